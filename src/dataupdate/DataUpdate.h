@@ -1,0 +1,13 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// Names found by the last getfiles; index 0 is always the empty entry.
+std::vector<std::wstring>& FileList();
+
+void getfiles(std::wstring& curDirPath, const std::wstring& MyFilter);
+void collect_inSrc_andCopy_toDest(const std::wstring& SrcDir, const std::wstring& DestDir, const std::wstring& backdir,
+                                  std::wstring filext, std::wstring filex_);
+void collect_inSrc_andCopyAll_toDest(const std::wstring& FromDir, const std::wstring& ToDir);
+void myStatusUpdate(const std::wstring& fullfil_N_path);
+void make_backup_of_Maindir(std::wstring& backdir, const bool& withvraux);

@@ -1,0 +1,17 @@
+#pragma once
+#include <windows.h>
+
+#include <functional>
+
+// The whole run, from the first instruction to ExitUpdate. Never returns.
+[[noreturn]] void RunUpdate(HINSTANCE instance);
+
+// Runs one step under the driver's error handler: a RunError shows its text with Retry and Cancel;
+// Retry runs the step again, Cancel asks whether to quit (and runs it again when the user says No).
+void RunStep(const std::function<void()>& step);
+// Runs one step with its failures ignored.
+void RunIgnoringFailures(const std::function<void()>& step);
+
+// The parts of the run, in order; exposed so tests can run them one at a time.
+void StartUp();
+[[noreturn]] void UpdateSequence();

@@ -1,0 +1,197 @@
+#include "driver/MainWindow.h"
+
+#include <cmath>
+
+#include "../res/resource.h"
+#include "driver/RunContext.h"
+#include "install/Exit.h"
+#include "platform/Fonts.h"
+#include "platform/Utils.h"
+#include "text/Text.h"
+
+namespace {
+
+const wchar_t kMainClass[] = L"KUpdateMain";
+constexpr int kPic1Id = 1001;
+constexpr int kPic1WidthTwips = 9504, kPic1HeightTwips = 1860;
+
+// The painting is kept in a bitmap so what was drawn stays when the window is covered and uncovered.
+HBITMAP g_canvas = nullptr;
+SIZE g_canvasSize{};
+
+HFONT TitleFont(HWND w) {
+    HFONT f = GetFormFont(w);
+    return f ? f : CachedFont(L"Times New Roman", 24, true, true, WindowDpi(w));
+}
+
+// The product picture: a target with a trajectory arc and the product name, drawn with GDI so it is
+// crisp at any DPI.
+void DrawProductPicture(HDC dc, RECT r) {
+    int w = r.right - r.left, h = r.bottom - r.top;
+    HBRUSH back = CreateSolidBrush(RGB(16, 24, 48));
+    FillRect(dc, &r, back);
+    DeleteObject(back);
+    int cy = r.top + h / 2, cx = r.left + h / 2 + h / 8;
+    COLORREF rings[] = {RGB(240, 240, 240), RGB(30, 30, 30), RGB(240, 240, 240), RGB(200, 30, 30)};
+    for (int i = 0; i < 4; ++i) {
+        int rad = (h * 2 / 5) * (4 - i) / 4;
+        HBRUSH b = CreateSolidBrush(rings[i]);
+        HGDIOBJ ob = SelectObject(dc, b);
+        HGDIOBJ op = SelectObject(dc, GetStockObject(NULL_PEN));
+        Ellipse(dc, cx - rad, cy - rad, cx + rad, cy + rad);
+        SelectObject(dc, op);
+        SelectObject(dc, ob);
+        DeleteObject(b);
+    }
+    // The flight of a bullet from the muzzle into the target.
+    HPEN arc = CreatePen(PS_DOT, 1, RGB(255, 200, 40));
+    HGDIOBJ op = SelectObject(dc, arc);
+    int x0 = r.right - h / 3;
+    MoveToEx(dc, x0, cy + h / 4, nullptr);
+    POINT curve[3] = {{x0 - w / 4, cy - h / 2}, {cx + w / 6, cy - h / 3}, {cx, cy}};
+    PolyBezierTo(dc, curve, 3);
+    SelectObject(dc, op);
+    DeleteObject(arc);
+
+    int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    HFONT name = CachedFont(L"Arial", h * 72.0 / dpi * 0.42, true, false, dpi);
+    HGDIOBJ of = SelectObject(dc, name);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(230, 236, 255));
+    RECT tr{cx + h / 2, r.top, r.right - h / 2, r.bottom};
+    DrawTextW(dc, L"KESTROVAL", -1, &tr, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
+    SelectObject(dc, of);
+}
+
+LRESULT CALLBACK MainProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(w, &ps);
+        if (g_canvas) {
+            HDC mem = CreateCompatibleDC(dc);
+            HGDIOBJ old = SelectObject(mem, g_canvas);
+            BitBlt(dc, 0, 0, g_canvasSize.cx, g_canvasSize.cy, mem, 0, 0, SRCCOPY);
+            SelectObject(mem, old);
+            DeleteDC(mem);
+        }
+        EndPaint(w, &ps);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        if (g_canvas) return 1;
+        break;
+    case WM_DRAWITEM: {
+        auto* di = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
+        if (di->CtlID == kPic1Id) {
+            DrawProductPicture(di->hDC, di->rcItem);
+            return TRUE;
+        }
+        break;
+    }
+    case WM_CLOSE:
+        // A close request from the user is an exit request like the dialogs' Exit buttons.
+        ExitUpdate(w, 3);
+        return 0;
+    case WM_DPICHANGED: {
+        auto* r = reinterpret_cast<RECT*>(lp);
+        SetWindowPos(w, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top, SWP_NOZORDER);
+        return 0;
+    }
+    }
+    return DefWindowProcW(w, msg, wp, lp);
+}
+
+}  // namespace
+
+HWND CreateMainWindow(HINSTANCE instance) {
+    WNDCLASSEXW wc{sizeof wc};
+    wc.lpfnWndProc = MainProc;
+    wc.hInstance = instance;
+    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_KUPDATE));
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = CreateSolidBrush(RGB(0xC0, 0xC0, 0xC0));
+    wc.lpszClassName = kMainClass;
+    RegisterClassExW(&wc);
+    // Fixed single border; no minimise or maximise box.
+    HWND w = CreateWindowExW(0, kMainClass, L"Kestroval Update V3", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 0, 0,
+                             640, 480, nullptr, nullptr, instance, nullptr);
+    int dpi = WindowDpi(w);
+    CreateWindowExW(0, L"STATIC", L"Kestroval", WS_CHILD | SS_OWNERDRAW, 0, 0, TwipsToPixels(kPic1WidthTwips, dpi),
+                    TwipsToPixels(kPic1HeightTwips, dpi), w, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPic1Id)),
+                    instance, nullptr);
+    Ctx().MainWindow = w;
+    return w;
+}
+
+void ShowMainWindow() {
+    HWND w = Ctx().MainWindow;
+    SetWindowTextW(w, Ctx().SetupTitle.c_str());
+    int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+    SetWindowPos(w, nullptr, 0, 0, sw, static_cast<int>(std::lround(sh * 0.75)), SWP_NOZORDER);
+    ShowWindow(w, SW_SHOWNORMAL);
+    PaintMainWindow();
+    RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
+void PaintMainWindow() {
+    HWND w = Ctx().MainWindow;
+    RECT client{};
+    GetClientRect(w, &client);
+    int h = static_cast<int16_t>(client.bottom), wd = static_cast<int16_t>(client.right);
+    if (h <= 0 || wd <= 0) return;
+    HDC screen = GetDC(w);
+    if (g_canvas) DeleteObject(g_canvas);
+    g_canvas = CreateCompatibleBitmap(screen, wd, h);
+    g_canvasSize = SIZE{wd, h};
+    HDC dc = CreateCompatibleDC(screen);
+    HGDIOBJ oldBmp = SelectObject(dc, g_canvas);
+    HBRUSH grey = CreateSolidBrush(RGB(0xC0, 0xC0, 0xC0));
+    FillRect(dc, &client, grey);
+    DeleteObject(grey);
+
+    // Bands two pixels apart, three high, so they overlap; full blue at the top falling to black.
+    float blue = 255.0f;
+    const float step = -510.0f / static_cast<float>(h);
+    for (int y = 0; y <= h; y += 2) {
+        if (blue <= 0) break;
+        HBRUSH b = CreateSolidBrush(RGB(0, 0, static_cast<int>(std::lround(blue))));
+        RECT band{-1, y - 1, wd, y + 2};
+        FillRect(dc, &band, b);
+        DeleteObject(b);
+        blue += step;
+    }
+
+    std::wstring caption = MainWindowCaption();
+    HGDIOBJ oldFont = SelectObject(dc, TitleFont(w));
+    SetBkMode(dc, TRANSPARENT);
+    SIZE text{};
+    GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &text);
+    SetTextColor(dc, RGB(0, 0, 0));
+    TextOutW(dc, 8, 8, caption.c_str(), static_cast<int>(caption.size()));
+    SetTextColor(dc, RGB(255, 255, 255));
+    TextOutW(dc, 4, 4, caption.c_str(), static_cast<int>(caption.size()));
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldBmp);
+    DeleteDC(dc);
+    ReleaseDC(w, screen);
+
+    // The picture sits below the title, one title line further down, centred.
+    HWND pic = GetDlgItem(w, kPic1Id);
+    RECT pr{};
+    GetWindowRect(pic, &pr);
+    int picW = pr.right - pr.left;
+    int top = (4 + text.cy) * 2;
+    SetWindowPos(pic, nullptr, wd / 2 - picW / 2, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
+}
+
+void SetMainWindowCaption(const std::wstring& caption) { SetWindowTextW(Ctx().MainWindow, caption.c_str()); }
+
+std::wstring MainWindowCaption() {
+    HWND w = Ctx().MainWindow;
+    int n = GetWindowTextLengthW(w);
+    std::wstring s(static_cast<size_t>(n) + 1, L'\0');
+    GetWindowTextW(w, s.data(), n + 1);
+    s.resize(static_cast<size_t>(n));
+    return s;
+}

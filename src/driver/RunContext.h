@@ -1,0 +1,62 @@
+#pragma once
+// The one record of run state that every operation of the update reads and writes.
+#include <windows.h>
+#include <cstdint>
+#include <string>
+
+struct RunContext {
+    // Start-up.
+    std::wstring ProductName;
+    std::wstring SourceDir;
+    std::wstring SetupListPath;
+    std::wstring LanguageFilePath;
+    std::wstring LanguageFileName;
+    std::wstring AgreementFileName;
+    std::wstring MessageTitle;
+    std::wstring AppTitle;
+    std::wstring SetupTitle;
+    std::wstring AppVersion;
+    std::wstring AddSizes;
+    std::wstring AppExe;
+    bool ForceUseDefDir = false;
+    // Line breaks, built at start-up.
+    std::wstring LF;
+    std::wstring LFLF;
+    std::wstring CRLF;
+
+    // Locating and destination.
+    std::wstring AppDir;
+    std::wstring AppFolderName;
+    std::wstring InstallDir;
+    std::wstring DataRoot;
+    bool OldAppVersion = false;
+    bool SiblingInstalled = false;
+    bool SkipBackup = false;
+
+    // Progress.
+    int32_t BytesDone = 0;
+    int32_t BytesExpected = 0;
+
+    std::wstring SearchTarget;
+    std::wstring AgreementText;
+    bool AgreementDeclined = false;
+    int16_t DialogResult = 0;
+
+    // Disk space.
+    std::wstring TempDir;
+    bool SpaceWarningAccepted = false;
+
+    // Version-checked copy bookkeeping, cleaned up at exit.
+    std::wstring InstallTempName;
+    std::wstring InstallTempDir;
+    bool IgnoreWarningShown = false;
+
+    // Windows the exit path needs to close or focus.
+    HWND MainWindow = nullptr;
+    HWND CopyDialog = nullptr;
+};
+
+// The single instance of the run.
+RunContext& Ctx();
+// Tests start every case from an empty record.
+void ResetRunContext();

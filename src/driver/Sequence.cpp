@@ -1,0 +1,257 @@
+// The update sequence: locate, choose the destination, search, back up, agree, update, end.
+#include <shlobj.h>
+
+#include "actions/Actions.h"
+#include "dataupdate/DataUpdate.h"
+#include "dialogs/Dialogs.h"
+#include "driver/Driver.h"
+#include "driver/MainWindow.h"
+#include "driver/RunContext.h"
+#include "driver/VersionMath.h"
+#include "install/CopyInstall.h"
+#include "install/DestDirs.h"
+#include "install/DiskSpace.h"
+#include "install/Exit.h"
+#include "platform/Messages.h"
+#include "platform/EndProgram.h"
+#include "platform/SpecFolder.h"
+#include "platform/Utils.h"
+#include "shell/Shell.h"
+#include "text/Text.h"
+
+namespace {
+
+struct DataRow {
+    int row;
+    const wchar_t* subdir;  // empty: the application directory itself
+    const wchar_t* filext;
+    const wchar_t* filex_;
+};
+
+// The data types of the update, in the order they are installed.
+const DataRow kDataRows[] = {
+    {1, L"", L".htm", L".htm"},
+    {2, L"", L".txt", L".txt"},
+    {3, L"data\\powders\\", L".pro", L".pr_"},
+    {4, L"data\\powders\\", L".bpw", L".bp_"},
+    {5, L"data\\calibers\\", L".vol", L".vo_"},
+    {6, L"data\\bullets\\", L".bul", L".bu_"},
+    {7, L"data\\weapons\\", L".gun", L".gu_"},
+    {8, L"data\\targets\\", L".wmf", L".wm_"},
+    {9, L"data\\targets\\", L".tgt", L".tg_"},
+    {10, L"data\\pictures\\", L".jpg", L".jpg"},
+    {11, L"data\\pictures\\propell\\", L".jpg", L".jpg"},
+    {12, L"data\\drag\\", L".drg", L".dr_"},
+    {13, L"data\\wind\\", L".wif", L".wif"},
+    {14, L"data\\user\\", L".gpy", L".gp_"},
+};
+
+bool RowApplies(int row) {
+    if (row == 11) return !Ctx().OldAppVersion;
+    if (row >= 12) return Ctx().SiblingInstalled;
+    return true;
+}
+
+// A normal file of exactly that name (letter case aside) in the directory.
+bool HasNormalFile(const std::wstring& dir, const std::wstring& name) {
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((dir + name).c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    bool found = false;
+    do {
+        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && EqualsNoCase(fd.cFileName, name)) found = true;
+    } while (!found && FindNextFileW(h, &fd));
+    FindClose(h);
+    return found;
+}
+
+// Reads the installed version of the main executable in dir; sets OldAppVersion and tells about an
+// installation too old for this update. Returns the version (all zero when unreadable).
+InstalledVersionInfo ReadAndJudgeVersion(const std::wstring& dir) {
+    RunContext& c = Ctx();
+    VS_FIXEDFILEINFO record{};
+    InstalledVersionInfo v{};
+    c.OldAppVersion = false;
+    if (ReadFileVersion(dir + L"\\" + c.AppExe, record)) {
+        v = ReadInstalledVersion(record);
+        if (v.value <= 3.6f) c.OldAppVersion = true;
+        if (v.value < 3.0f)
+            ShowMessage(FormatText(L"resLOG_UPDATEOUT", {{L"|1", FormatSingle(v.value)}}), 0, c.SetupTitle);
+    } else {
+        v = ReadInstalledVersion(record);
+    }
+    return v;
+}
+
+// Where the application keeps its data: a documents folder holding its settings file, else the
+// application directory itself.
+void SettleDataRoot() {
+    RunContext& c = Ctx();
+    RunIgnoringFailures([&c] {
+        EnsureTrailingSeparator(c.InstallDir);
+        DeleteFileW((c.InstallDir + L"update.log").c_str());
+    });
+    std::wstring q;
+    RunIgnoringFailures([&c, &q] { q = LocateInDocuments(c.MainWindow, c.AppFolderName + L"\\kstrvfw.set"); });
+    RunIgnoringFailures([&c, &q] {
+        if (q.empty() || !IsDirectoryPresent(q)) {
+            c.DataRoot = c.AppDir;
+        } else {
+            c.DataRoot = q + c.AppFolderName + L"\\";
+            LocateInAppData(c.MainWindow, c.AppFolderName + L"\\lan\\english.cnv");
+        }
+        EnsureTrailingSeparator(c.DataRoot);
+    });
+}
+
+// When the destination has moved away from the first-guessed application directory (the user chose
+// another one, or the search found the application elsewhere), the whole update follows it: the
+// agreement, the backup and the data files all land in the one installation the user picked.
+void FollowMovedInstallation() {
+    RunContext& c = Ctx();
+    if (EqualsNoCase(c.InstallDir, c.AppDir)) return;
+    c.AppDir = c.InstallDir;
+    c.AppFolderName = LastPathElement(c.AppDir);
+    InstalledVersionInfo v = ReadAndJudgeVersion(c.InstallDir);
+    SetMainWindowCaption(c.SetupTitle + VersionCaption(FormatText(L"resINSTTO"), v));
+    SettleDataRoot();
+}
+
+}  // namespace
+
+[[noreturn]] void UpdateSequence() {
+    RunContext& c = Ctx();
+    HWND main = c.MainWindow;
+    InstalledVersionInfo version{};
+
+    // Locate the installation.
+    std::wstring p;
+    RunStep([&] { p = LookupAppPath(c.AppExe); });
+    RunStep([&] { c.AppDir = p.empty() ? GetShellFolderPath(CSIDL_PROGRAM_FILES) + L"\\Kestroval" : DirectoryOfPath(p); });
+    RunStep([&] {
+        c.AppFolderName = LastPathElement(c.AppDir);
+        c.InstallDir = c.AppDir;
+        EnsureTrailingSeparator(c.AppDir);
+        EnsureTrailingSeparator(c.InstallDir);
+    });
+    RunStep([&] { version = ReadAndJudgeVersion(c.InstallDir); });
+    RunStep([&] { SetMainWindowCaption(MainWindowCaption() + VersionCaption(FormatText(L"resINSTTO"), version)); });
+    SettleDataRoot();
+
+    // Destination and disk space, until the check passes.
+    for (;;) {
+        RunStep([] { ShowBeginDialog(); });
+        RunStep([] { PrepareDiskSpaceTable(); });
+        RunStep([] {
+            SetMousePointer(11);
+            ShowWaitMessage(FormatText(L"resDISKSPACE"));
+        });
+        int32_t addSizes = 0;
+        RunStep([&] { addSizes = ParseAddSizes(c.AddSizes); });
+        RunStep([&] { ComputeProgressBase(addSizes, c.SkipBackup, c.OldAppVersion, c.BytesExpected, c.BytesDone); });
+        RunStep([] {
+            CloseWaitMessage();
+            SetMousePointer(0);
+        });
+        bool enough = true;
+        RunStep([&] { enough = CheckDiskSpace(); });
+        if (enough) break;
+    }
+
+    // Find the application when it is not where it was expected.
+    bool found = false;
+    RunStep([&] { found = HasNormalFile(c.InstallDir, c.AppExe); });
+    // After a search the steps up to the agreement carry on past failures; otherwise they run under
+    // the error handler.
+    auto step = [&found](const std::function<void()>& s) {
+        if (found) RunStep(s);
+        else RunIgnoringFailures(s);
+    };
+    if (!found) {
+        RunStep([] {
+            DefaultBeep();
+            ShowWaitMessage(FormatText(L"resKESTROVAL"));
+        });
+        step([&] {
+            SetMousePointer(0);
+            c.SearchTarget = L"KSTRVFW.EXE";
+            ShowSearchDialog();
+            CloseWaitMessage();
+        });
+        step([&] {
+            if (!c.SearchTarget.empty()) {
+                c.InstallDir = DirectoryOfPath(c.SearchTarget);
+                EnsureTrailingSeparator(c.InstallDir);
+            }
+        });
+    }
+    step([] { FollowMovedInstallation(); });
+
+    // Backup.
+    std::wstring backupName;
+    step([&] { c.SiblingInstalled = HasNormalFile(c.InstallDir, L"VR_AUX.EXE"); });
+    step([&] {
+        ShowCopyDialog();
+        UpdateStatusBar(CopyDialogStatusPicture(), 0, true);
+        UpdateStatusBar(CopyDialogStatusPicture(), ProgressFraction(c.BytesDone, c.BytesExpected));
+    });
+    step([&] { make_backup_of_Maindir(backupName, c.SiblingInstalled); });
+
+    // The agreement, installed as NOTE.TXT and read before anything else changes.
+    step([&] { BeginLogAction(L"PrivateFile", L"\"" + c.InstallDir + L"NOTE.TXT\""); });
+    bool copied = false;
+    step([&] { copied = CopyInstallFile(c.SourceDir + L"lan\\", c.InstallDir, c.AgreementFileName, L"NOTE.TXT"); });
+    if (!copied) {
+        ShowMessage(FormatText(L"resCANTCOPYLOG", {{L"|1", c.SourceDir + L"lan\\" + c.AgreementFileName}}), 16,
+                    c.MessageTitle);
+        ExitUpdate(main, 5);
+    }
+    bool loaded = false;
+    step([&] { loaded = LoadAgreementText(c.InstallDir + L"note.txt"); });
+    if (!loaded) {
+        ShowMessage(FormatText(L"resCANTOPEN") + c.InstallDir + c.AgreementFileName, 16, c.MessageTitle);
+        ExitUpdate(main, 5);
+    }
+    step([] {
+        SetMousePointer(0);
+        ShowAgreementDialog();
+    });
+    if (c.AgreementDeclined) {
+        ShowMessage(FormatText(L"resINTERRUPTED", {{L"|1", c.AppTitle}}), 16, c.MessageTitle);
+        ExitUpdate(main, 5);
+    }
+
+    // The data update.
+    RunStep([] { SetMousePointer(11); });
+    for (const DataRow& r : kDataRows) {
+        if (!RowApplies(r.row)) continue;
+        RunStep([&] {
+            std::wstring s = r.subdir;
+            if (s.empty())
+                collect_inSrc_andCopy_toDest(c.SourceDir, c.AppDir, c.AppDir + backupName, r.filext, r.filex_);
+            else
+                collect_inSrc_andCopy_toDest(c.SourceDir + s, c.DataRoot + s, c.DataRoot + backupName + s, r.filext,
+                                             r.filex_);
+        });
+    }
+    RunStep([] {
+        UpdateStatusBar(CopyDialogStatusPicture(), 1, true);
+        CloseCopyDialog();
+        SetMousePointer(0);
+    });
+
+    // End.
+    RunStep([] {
+        ShowWaitMessage(FormatText(L"resPROGMAN"));
+        CloseWaitMessage();
+    });
+    RunStep([] { ActivateProgramManager(); });
+    RunStep([&] {
+        if (IsWithinLogAction()) {
+            ShowMessage(FormatText(L"resSTILLWITHINACTION"), 48, c.SetupTitle);
+            ExitUpdate(main, 5);
+        }
+    });
+    ExitUpdate(main, 6);
+    EndProgram(6);
+}

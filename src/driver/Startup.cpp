@@ -1,0 +1,80 @@
+// Start-up: run settings, language, main window and welcome, up to the update sequence.
+#include "driver/Driver.h"
+#include "driver/MainWindow.h"
+#include "driver/RunContext.h"
+#include "install/Exit.h"
+#include "install/SetupList.h"
+#include "platform/Fonts.h"
+#include "platform/Messages.h"
+#include "platform/Utils.h"
+#include "dialogs/Dialogs.h"
+#include "text/LanSel.h"
+#include "text/Text.h"
+
+namespace {
+
+std::wstring ExeDirectory() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n < path.size()) {
+            path.resize(n);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    size_t slash = path.find_last_of(L'\\');
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+}
+
+std::wstring Setup(const wchar_t* key) { return ReadSetupValue(Ctx().SetupListPath, L"Setup", key); }
+
+}  // namespace
+
+void StartUp() {
+    RunContext& c = Ctx();
+    c.ProductName = L"Kestroval";
+    // The directory always ends in exactly one backslash, also at the root of a drive.
+    RunStep([&c] { c.SourceDir = ExeDirectory(); });
+    RunStep([&c] {
+        ApplyLanguageFont(c.MainWindow);
+        HFONT title = CachedFont(L"Times New Roman", 24, true, true, WindowDpi(c.MainWindow));
+        SetFormFont(c.MainWindow, title);
+    });
+    RunStep([&c] {
+        c.LF = L"\n";
+        c.LFLF = L"\n\n";
+        c.CRLF = L"\r\n";
+    });
+    RunStep([&c] { c.SetupListPath = c.SourceDir + L"SETUP.LST"; });
+    RunStep([&c] { c.AppVersion = Setup(L"AppVersion"); });
+    RunStep([&c] {
+        c.AddSizes = Setup(L"AddSizes");
+        if (c.AddSizes.empty()) c.AddSizes = L"70000000";
+    });
+    RunStep([&c] { c.LanguageFilePath = c.SourceDir + L"kupdata.eng"; });
+    RunStep([&c] {
+        ShowLanguageSelection();
+        c.LanguageFilePath = c.SourceDir + c.LanguageFileName;
+    });
+    RunStep([] { CheckLanguageFile(); });
+    RunStep([&c] {
+        c.AppTitle = Setup(L"Title");
+        if (c.AppTitle.empty()) {
+            ShowMessage(FormatText(L"resNOSETUPLST") + c.CRLF + c.SetupListPath, 16, c.MessageTitle);
+            c.SetupTitle = FormatText(L"resSETUP", {{L"|1", c.AppTitle}}) + c.AppVersion;
+            ExitUpdate(c.MainWindow, 5);
+        }
+    });
+    RunStep([&c] { c.SetupTitle = FormatText(L"resSETUP", {{L"|1", c.AppTitle}}); });
+    RunStep([] { ShowMainWindow(); });
+    RunStep([] { ShowWelcomeDialog(); });
+    RunStep([&c] { c.AppExe = ToUpper(Setup(L"AppExe")); });
+    RunStep([&c] { c.ForceUseDefDir = EqualsNoCase(Setup(L"ForceUseDefDir"), L"1"); });
+}
+
+void RunUpdate(HINSTANCE instance) {
+    CreateMainWindow(instance);
+    StartUp();
+    UpdateSequence();
+}

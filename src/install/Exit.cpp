@@ -1,0 +1,86 @@
+// The one way out of a run: confirm where the user asked to quit, clean up, say how it ended, end.
+#include "install/Exit.h"
+
+#include "actions/Actions.h"
+#include "driver/RunContext.h"
+#include "platform/EndProgram.h"
+#include "platform/Messages.h"
+#include "platform/Utils.h"
+#include "shell/Shell.h"
+#include "text/Text.h"
+
+namespace {
+
+std::wstring Titled(const wchar_t* key) { return FormatText(key, {{L"|1", Ctx().AppTitle}}); }
+
+// Each clean-up step stands alone: whatever fails, the program must still end.
+bool IsVersionTempName(const std::wstring& name) {
+    std::wstring lower = ToLower(name);
+    return lower.size() >= 7 && lower.find(L'\\') == std::wstring::npos && lower.compare(0, 3, L"ver") == 0 &&
+           lower.compare(lower.size() - 4, 4, L".tmp") == 0;
+}
+
+template <typename Step>
+void Attempt(Step step) {
+    try {
+        step();
+    } catch (const ProgramEnded&) {
+        throw;
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+void ExitUpdate(HWND form, int reason) {
+    RunContext& c = Ctx();
+    if (reason == 3) {
+        if (ShowMessage(FormatText(L"resASKEXIT"), 292, c.SetupTitle) == kAnswerNo) return;
+    } else if (reason == 4) {
+        std::wstring question = FormatText(L"resINCOMPLETE") + c.LFLF + FormatText(L"resQUITNOW") + c.LFLF +
+                                FormatText(L"resQUITSETUP");
+        if (ShowMessage(question, 292, c.MessageTitle) == kAnswerNo) return;
+    }
+
+    Attempt([] {
+        // A failing abort reports itself and may end the run from inside; never loop on a stuck stack.
+        for (int guard = 0; guard < 1000 && IsWithinLogAction(); ++guard) AbortLogAction();
+    });
+    // Files are opened and closed within each operation, so none is open at this point.
+    Attempt([&c] {
+        std::wstring name = StripAtNul(c.InstallTempName);
+        if (!name.empty() && name.front() == L'\\') name.erase(0, 1);
+        // Only ever the service's own temporary copy: the buffer may hold anything after a call that
+        // did not use it, and the installed file of the same directory must never be taken for it.
+        if (IsVersionTempName(name)) {
+            std::wstring dir = c.InstallTempDir;
+            EnsureTrailingSeparator(dir);
+            DeleteFileW((dir + name).c_str());
+        }
+    });
+    Attempt([form, &c] {
+        if (form && form != c.MainWindow && IsWindow(form)) DestroyWindow(form);
+    });
+    Attempt([&c] {
+        if (c.MainWindow && IsWindow(c.MainWindow)) SetFocus(c.MainWindow);
+    });
+
+    Attempt([reason, &c] {
+        switch (reason) {
+        case 1111: break;
+        case 5: ShowMessage(Titled(L"resERROR"), 16, c.SetupTitle); break;
+        case 6:
+            ShowMessage(Titled(L"resSUCCESS"), 0, c.SetupTitle);
+            if (IsNT4BeforeSP2()) ShowMessage(FormatText(L"resNT4WithoutSP2"), 64, c.SetupTitle);
+            break;
+        default: ShowMessage(Titled(L"resINTERRUPTED") + c.LFLF + Titled(L"resCANRUN"), 16, c.SetupTitle); break;
+        }
+    });
+
+    Attempt([] { StopLogging(); });
+    Attempt([] { RemoveStartupLeftover(); });
+    Attempt([&c] {
+        if (c.MainWindow && IsWindow(c.MainWindow)) DestroyWindow(c.MainWindow);
+    });
+    EndProgram(reason);
+}

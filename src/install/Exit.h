@@ -1,0 +1,6 @@
+#pragma once
+#include <windows.h>
+
+// The one way a run ends. Reasons 3 and 4 ask first and return when the user declines.
+// Every other reason ends the program inside the call.
+void ExitUpdate(HWND form, int reason);

@@ -1,0 +1,15 @@
+// KUPDATE.EXE: brings a Kestroval installation up to date from an update medium.
+// The command line is not acted on.
+#include <windows.h>
+#include <commctrl.h>
+
+#include "driver/Driver.h"
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&icc);
+    // Never let the system ask "insert a disk" on its own: the run asks the user itself, in the
+    // chosen language, with Retry and Cancel.
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    RunUpdate(instance);
+}

@@ -1,0 +1,9 @@
+#pragma once
+#include <windows.h>
+#include <string>
+
+std::wstring SpecFolderPath(HWND owner, int csidl, DWORD flags);
+std::wstring LocateInDocuments(HWND owner, const std::wstring& rel);
+std::wstring LocateInAppData(HWND owner, const std::wstring& rel);
+std::wstring LookupAppPath(const std::wstring& exe);
+std::wstring ReadRegString(HKEY key, const std::wstring& name);

@@ -1,0 +1,6 @@
+#pragma once
+#include <string>
+
+std::wstring GetProgramsFolder();
+void ActivateProgramManager();
+void RemoveStartupLeftover();

@@ -1,0 +1,87 @@
+#include "TestSupport.h"
+
+#include <shellapi.h>
+
+#include "driver/RunContext.h"
+
+namespace {
+void ThrowOnEnd(int reason) { throw ProgramEnded{reason}; }
+int g_scratchCounter = 0;
+
+void CreateParents(const std::wstring& path) {
+    for (size_t i = 3; i < path.size(); ++i)
+        if (path[i] == L'\\') CreateDirectoryW(path.substr(0, i).c_str(), nullptr);
+}
+}  // namespace
+
+ScriptedSeam::ScriptedSeam() { SetMessageSeam(this); }
+ScriptedSeam::~ScriptedSeam() { SetMessageSeam(nullptr); }
+
+int ScriptedSeam::Ask(BoxKind kind, const std::wstring& text, int style, const std::wstring& title) {
+    asked.push_back({kind, text, style, title});
+    if (!answers_.empty()) {
+        int a = answers_.front();
+        answers_.pop_front();
+        return a;
+    }
+    ranOutOfAnswers = true;
+    switch (style & 0xF) {
+    case 2: return 3;  // Abort
+    case 3: case 4: return 6;  // Yes
+    case 5: return 4;  // Retry
+    default: return 1;
+    }
+}
+
+CatchProgramEnd::CatchProgramEnd() { SetEndProgramHook(&ThrowOnEnd); }
+CatchProgramEnd::~CatchProgramEnd() { SetEndProgramHook(nullptr); }
+
+ScratchDir::ScratchDir() {
+    wchar_t tmp[MAX_PATH];
+    GetTempPathW(MAX_PATH, tmp);
+    path_ = std::wstring(tmp) + L"kut" + std::to_wstring(GetCurrentProcessId()) + L"_" +
+            std::to_wstring(++g_scratchCounter) + L"\\";
+    CreateDirectoryW(path_.c_str(), nullptr);
+}
+
+ScratchDir::~ScratchDir() {
+    std::wstring from = path_.substr(0, path_.size() - 1);
+    from.push_back(L'\0');
+    SHFILEOPSTRUCTW op{};
+    op.wFunc = FO_DELETE;
+    op.pFrom = from.c_str();
+    op.fFlags = FOF_NO_UI;
+    SHFileOperationW(&op);
+}
+
+void WriteFileBytes(const std::wstring& path, const std::string& bytes) {
+    CreateParents(path);
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(h);
+}
+
+void WriteUtf16File(const std::wstring& path, const std::wstring& text) {
+    std::string bytes = "\xFF\xFE";
+    bytes.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+    WriteFileBytes(path, bytes);
+}
+
+std::string ReadFileBytes(const std::wstring& path) {
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return {};
+    std::string out;
+    char buf[65536];
+    DWORD got = 0;
+    while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got) out.append(buf, got);
+    CloseHandle(h);
+    return out;
+}
+
+bool FileExists(const std::wstring& path) {
+    DWORD a = GetFileAttributesW(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}

@@ -1,0 +1,62 @@
+#pragma once
+// Shared fixtures of the unit tests: a scripted message seam that records every question, a
+// throwing end of program, and scratch folders.
+#include <windows.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/EndProgram.h"
+#include "platform/Messages.h"
+
+struct AskedBox {
+    BoxKind kind;
+    std::wstring text;
+    int style;
+    std::wstring title;
+};
+
+class ScriptedSeam : public MessageSeam {
+public:
+    ScriptedSeam();
+    ~ScriptedSeam() override;
+    // Answers given in order; when the script runs out the first button of the style is pressed
+    // (OK, Abort, Yes, Retry) and the box is marked unscripted.
+    void Answer(int answer) { answers_.push_back(answer); }
+    int Ask(BoxKind kind, const std::wstring& text, int style, const std::wstring& title) override;
+    void Beep() override { ++beeps; }
+
+    std::vector<AskedBox> asked;
+    int beeps = 0;
+    bool ranOutOfAnswers = false;
+
+private:
+    std::deque<int> answers_;
+};
+
+// While alive, ending the program throws ProgramEnded instead of ending the test process.
+class CatchProgramEnd {
+public:
+    CatchProgramEnd();
+    ~CatchProgramEnd();
+};
+
+// A fresh, empty folder under the temp directory, removed with everything in it at the end.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    const std::wstring& Path() const { return path_; }  // with trailing backslash
+    std::wstring operator/(const std::wstring& rel) const { return path_ + rel; }
+
+private:
+    std::wstring path_;
+};
+
+// Writes bytes to a file, creating parent folders.
+void WriteFileBytes(const std::wstring& path, const std::string& bytes);
+// Writes text as UTF-16LE with a byte order mark, the form of the medium's language files.
+void WriteUtf16File(const std::wstring& path, const std::wstring& text);
+std::string ReadFileBytes(const std::wstring& path);
+bool FileExists(const std::wstring& path);
