@@ -1,0 +1,33 @@
+# Sourced by the scripts: a private Wine prefix and a private X display for a job.
+#   ku_wine_prefix DIR    makes DIR an initialised prefix without the Z: drive (which maps all of Linux)
+#   ku_start_xvfb         starts Xvfb on a free display, exports DISPLAY, stops it on exit
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml="}
+
+ku_wine_prefix() {
+  export WINEPREFIX=$1
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    mkdir -p "$WINEPREFIX"
+    wineboot -i >"$WINEPREFIX.boot.log" 2>&1 || true
+    wineserver -w || true
+  fi
+  rm -f "$WINEPREFIX/dosdevices/z:"
+}
+
+ku_start_xvfb() {
+  local d
+  for d in $(seq 90 140); do
+    if [ ! -e "/tmp/.X$d-lock" ] && [ ! -e "/tmp/.X11-unix/X$d" ]; then
+      Xvfb ":$d" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+      KU_XVFB_PID=$!
+      export DISPLAY=":$d"
+      sleep 1
+      if kill -0 "$KU_XVFB_PID" 2>/dev/null; then
+        trap 'kill $KU_XVFB_PID 2>/dev/null || true; [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null || true' EXIT
+        return 0
+      fi
+    fi
+  done
+  echo "no free X display" >&2
+  return 1
+}

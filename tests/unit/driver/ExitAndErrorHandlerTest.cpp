@@ -1,0 +1,134 @@
+// The ends of a run and the driver's error handler, with scripted answers.
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "driver/Driver.h"
+#include "driver/RunContext.h"
+#include "install/Exit.h"
+#include "platform/RunError.h"
+
+namespace {
+
+class ExitTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetRunContext();
+        RunContext& c = Ctx();
+        c.LF = L"\n";
+        c.LFLF = L"\n\n";
+        c.CRLF = L"\r\n";
+        c.AppTitle = L"Kestroval 4";
+        c.SetupTitle = L"Kestroval 4 Update";
+        c.MessageTitle = L"Update message";
+        c.LanguageFilePath = dir / L"kupdata.eng";
+        WriteUtf16File(c.LanguageFilePath,
+                       L"[message]\r\n"
+                       L"resASKEXIT=Quit |1 now?\r\n"
+                       L"resINCOMPLETE=Incomplete.\r\nresQUITNOW=Quit now?\r\nresQUITSETUP=Quit setup.\r\n"
+                       L"resINTERRUPTED=|1 was interrupted.\r\nresCANRUN=Run |1 again later.\r\n"
+                       L"resERROR=|1 failed.\r\nresSUCCESS=|1 is up to date.\r\n"
+                       L"resUNEXPECTED=Unexpected error.\r\n");
+    }
+    ScratchDir dir;
+    ScriptedSeam seam;
+    CatchProgramEnd catcher;
+};
+
+int EndReason(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const ProgramEnded& e) {
+        return e.reason;
+    }
+    return -1;
+}
+
+TEST_F(ExitTest, QuitQuestionsReturnOnNo) {
+    seam.Answer(kAnswerNo);
+    ExitUpdate(nullptr, 3);
+    ASSERT_EQ(seam.asked.size(), 1u);
+    // The question's text is not titled: its placeholder stays as the file has it.
+    EXPECT_EQ(seam.asked[0].text, L"Quit |1 now?");
+    EXPECT_EQ(seam.asked[0].style, 292);
+    EXPECT_EQ(seam.asked[0].title, L"Kestroval 4 Update");
+
+    seam.Answer(kAnswerNo);
+    ExitUpdate(nullptr, 4);
+    ASSERT_EQ(seam.asked.size(), 2u);
+    EXPECT_EQ(seam.asked[1].text, L"Incomplete.\n\nQuit now?\n\nQuit setup.");
+    EXPECT_EQ(seam.asked[1].title, L"Update message");
+}
+
+TEST_F(ExitTest, EveryReasonEndsWithItsMessage) {
+    struct Case {
+        int reason;
+        std::vector<int> answers;
+        std::wstring finalText;
+        int finalStyle;
+    };
+    const Case cases[] = {
+        {3, {kAnswerYes}, L"Kestroval 4 was interrupted.\n\nRun Kestroval 4 again later.", 16},
+        {4, {kAnswerYes}, L"Kestroval 4 was interrupted.\n\nRun Kestroval 4 again later.", 16},
+        {5, {}, L"Kestroval 4 failed.", 16},
+        {6, {}, L"Kestroval 4 is up to date.", 0},
+        {42, {}, L"Kestroval 4 was interrupted.\n\nRun Kestroval 4 again later.", 16},
+    };
+    for (const Case& c : cases) {
+        seam.asked.clear();
+        for (int a : c.answers) seam.Answer(a);
+        EXPECT_EQ(EndReason([&] { ExitUpdate(nullptr, c.reason); }), c.reason);
+        ASSERT_FALSE(seam.asked.empty()) << c.reason;
+        EXPECT_EQ(seam.asked.back().text, c.finalText) << c.reason;
+        EXPECT_EQ(seam.asked.back().style, c.finalStyle) << c.reason;
+        EXPECT_EQ(seam.asked.back().title, L"Kestroval 4 Update") << c.reason;
+        EXPECT_EQ(seam.asked.size(), c.answers.size() + 1) << c.reason;
+    }
+}
+
+TEST_F(ExitTest, LanguageCheckEndShowsNothing) {
+    EXPECT_EQ(EndReason([] { ExitUpdate(nullptr, 1111); }), 1111);
+    EXPECT_TRUE(seam.asked.empty());
+}
+
+TEST_F(ExitTest, RemovesOnlyTheVersionCopysTemporaryFile) {
+    std::wstring installed = dir / L"NOTE.TXT";
+    std::wstring temp = dir / L"ver1a2b.tmp";
+    WriteFileBytes(installed, "agreement");
+    WriteFileBytes(temp, "partial");
+    Ctx().InstallTempDir = dir.Path();
+    Ctx().InstallTempName = L"\\ver1a2b.tmp" + std::wstring(240, L'\0');
+    EndReason([] { ExitUpdate(nullptr, 5); });
+    EXPECT_FALSE(FileExists(temp));
+    EXPECT_TRUE(FileExists(installed));
+
+    // A buffer left holding the installed file's own name must not cost the user that file.
+    Ctx().InstallTempName = L"NOTE.TXT";
+    EndReason([] { ExitUpdate(nullptr, 5); });
+    EXPECT_TRUE(FileExists(installed));
+}
+
+TEST_F(ExitTest, ErrorHandlerRetriesAndAsksBeforeQuitting) {
+    int calls = 0;
+    auto failTwice = [&calls] {
+        if (++calls <= 2) throw RunError(13, L"Type mismatch");
+    };
+    // Retry, then Cancel answered No to the quit question: the step runs a third time and passes.
+    seam.Answer(kAnswerRetry);
+    seam.Answer(kAnswerCancel);
+    seam.Answer(kAnswerNo);
+    RunStep(failTwice);
+    EXPECT_EQ(calls, 3);
+    ASSERT_EQ(seam.asked.size(), 3u);
+    EXPECT_EQ(seam.asked[0].text, L"Type mismatch\n\nUnexpected error.");
+    EXPECT_EQ(seam.asked[0].style, 53);
+    EXPECT_EQ(seam.asked[0].title, L"Kestroval 4 Update");
+    EXPECT_EQ(seam.asked[2].style, 292);
+
+    // Cancel and Yes: the run ends as interrupted.
+    seam.asked.clear();
+    seam.Answer(kAnswerCancel);
+    seam.Answer(kAnswerYes);
+    EXPECT_EQ(EndReason([] { RunStep([] { throw RunError(6, L"Overflow"); }); }), 4);
+}
+
+}  // namespace
