@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Runs KUpdate on the bundled sample medium against a sample Kestroval 3.6 installation in a Wine
+# prefix of its own, then prints what changed in the installation.
+# With DISPLAY set the utility is yours to click through; without one a scripted walk-through runs
+# under Xvfb and saves a screenshot of every dialog into build/sample/shots/.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${KU_BUILD:-$root/build}
+"$root/scripts/build.sh" "$build"
+. "$root/scripts/wine-env.sh"
+
+work=$build/sample
+rm -rf "$work/medium" "$work/data-new" "$work/data-old" "$work/before.txt" "$work/after.txt"
+mkdir -p "$work"
+"$root/sample/make-sample-data.sh" "$work/data-new" "$work/data-old" 3
+"$build/native/mkmedium" --template "$root/medium/template" --data "$work/data-new" \
+    --exe "$build/bin/KUPDATE.EXE" --dll "$build/bin/KUSUPP.DLL" --out "$work/medium"
+
+# A fresh prefix: C: holds the installation, D: is the medium.
+rm -rf "$work/wine"
+ku_wine_prefix "$work/wine"
+ln -sfn "$work/medium" "$WINEPREFIX/dosdevices/d:"
+inst="$WINEPREFIX/drive_c/Program Files/Kestroval"
+mkdir -p "$inst"
+cp "$build/bin/stubs/kstrvfw_3_6_0_12/KSTRVFW.exe" "$inst/KSTRVFW.EXE"
+cp "$build/bin/stubs/vr_aux/VR_AUX.exe" "$inst/VR_AUX.EXE"
+cp -r "$work/data-old/data" "$inst/"
+echo "old notes" > "$inst/readme.txt"
+echo "last run" > "$inst/update.log"
+wine reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion\App Paths\KSTRVFW.EXE' /ve /d \
+    'C:\Program Files\Kestroval\KSTRVFW.EXE' /f >/dev/null 2>&1
+wineserver -w
+
+snapshot() { (cd "$inst" && find . -type f -print0 | sort -z | xargs -0 md5sum) > "$1"; }
+snapshot "$work/before.txt"
+
+if [ -n "${DISPLAY:-}" ] && [ -z "${KU_SCRIPTED:-}" ]; then
+  echo "KUpdate is starting; the medium is drive D:, the installation C:\\Program Files\\Kestroval."
+  wine 'D:\KUPDATE.EXE' >"$work/wine.log" 2>&1 || true
+  wineserver -w
+else
+  ku_start_xvfb
+  mkdir -p "$work/shots"
+  "$root/tests/e2e/walkthrough.sh" "$build" "$work/shots" || { echo "walk-through failed"; exit 1; }
+  echo "Screenshots: $work/shots"
+fi
+
+snapshot "$work/after.txt"
+echo
+echo "What changed in C:\\Program Files\\Kestroval:"
+diff <(sed 's/^[0-9a-f]*  //' "$work/before.txt") <(sed 's/^[0-9a-f]*  //' "$work/after.txt") | grep '^[<>]' \
+  | sed 's/^>/  added  /; s/^</  removed/' || true
+join -j 2 <(awk '{print $1, $2}' "$work/before.txt" | sort -k2) <(awk '{print $1, $2}' "$work/after.txt" | sort -k2) \
+  | awk '$2 != $3 {print "  changed " $1}' || true

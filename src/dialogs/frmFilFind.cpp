@@ -1,0 +1,166 @@
+// frmFilFind: looks for the application's executable on every drive from C: upward and offers each hit.
+#include "dialogs/frmFilFind.h"
+
+#include <cmath>
+#include <vector>
+
+#include "dialogs/ControlIds.h"
+#include "dialogs/Dialogs.h"
+#include "dialogs/Form.h"
+#include "driver/RunContext.h"
+#include "platform/Utils.h"
+#include "text/Text.h"
+
+std::wstring DriveSearch::SearchAllDrives(DWORD mask) {
+    state = Searching;
+    DirsSearched = 0;
+    if (mask != 0) {
+        int highest = static_cast<int>(std::floor(std::log2(static_cast<double>(mask))));
+        for (int i = 2; i <= highest; ++i) {
+            if (state == Searching && (mask & (1u << i))) {
+                std::wstring root(1, static_cast<wchar_t>(L'A' + i));
+                SearchDirTree(root + L":\\");
+            }
+        }
+    }
+    if (state == Searching || state == Stopped) result.clear();
+    state = Stopped;
+    return result;
+}
+
+void DriveSearch::SearchDirTree(const std::wstring& dir) {
+    observer_.EnteringDirectory(dir, DirsSearched);
+    if (state != Searching) return;
+    // The subdirectories are listed before the directory's own hits are offered.
+    std::vector<std::wstring> subdirs;
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileExW((dir + L"*.*").c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr,
+                                FIND_FIRST_EX_LARGE_FETCH);
+    if (h != INVALID_HANDLE_VALUE) {
+        do {
+            if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && fd.cFileName[0] != L'.')
+                subdirs.emplace_back(fd.cFileName);
+        } while (FindNextFileW(h, &fd));
+        FindClose(h);
+    }
+    SearchInDir(dir);
+    for (const std::wstring& s : subdirs) {
+        if (state != Searching) return;
+        SearchDirTree(dir + s + L"\\");
+    }
+}
+
+void DriveSearch::SearchInDir(const std::wstring& dir) {
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileExW((dir + name_).c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr, 0);
+    ++DirsSearched;
+    if (h == INVALID_HANDLE_VALUE) return;
+    do {
+        if (state != Searching) break;
+        std::wstring path = dir + fd.cFileName;
+        observer_.OfferHit(path);
+        if (state == Accepted) {
+            result = path;
+            break;
+        }
+        if (state == Stopped) {
+            result.clear();
+            break;
+        }
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+}
+
+namespace {
+
+class frmFilFind : public Form, private DriveSearch::Observer {
+public:
+    frmFilFind()
+        : Form(6804, 3120,
+               {
+                   {L"Label1", ControlKind::Label, IDC_FIND_LABEL1, 240, 75, 6390, 1020},
+                   {L"cancelBtn", ControlKind::Button, IDC_FIND_CANCEL, 4770, 1248, 1890, 390},
+                   {L"Label3", ControlKind::Label, IDC_FIND_LABEL3, 228, 1368, 4188, 252},
+                   {L"text2", ControlKind::EditMulti, IDC_FIND_TEXT2, 192, 1728, 6468, 636, 0},
+                   {L"StopBtn", ControlKind::Button, IDC_FIND_STOP, 225, 2550, 1890, 408},
+                   {L"Label2", ControlKind::LabelCenter, IDC_FIND_LABEL2, 2745, 2610, 1500, 285},
+                   {L"WeiterBtn", ControlKind::Button, IDC_FIND_WEITER, 4770, 2550, 1890, 408},
+               }),
+          search_(Ctx().SearchTarget, *this) {}
+
+protected:
+    DWORD WindowStyle() const override { return WS_POPUP | WS_CAPTION | DS_MODALFRAME; }
+
+    void Form_Load() override {
+        ApplyLanguageFont(hwnd_);
+        CenterDialog(hwnd_);
+        SetText(IDC_FIND_CANCEL, FormatText(L"resSTOPSEARCH"));
+        SetText(IDC_FIND_LABEL3, FormatText(L"resPLEASEWAIT"));
+        SetText(IDC_FIND_STOP, FormatText(L"resBTNOK"));
+        SetText(IDC_FIND_WEITER, FormatText(L"resNEXTFILE"));
+        SetCaption(FormatText(L"resKESTROVAL"));
+        // The hit is shown in a box with a horizontal scroll bar only: one line, scrollable.
+        HWND text2 = Item(IDC_FIND_TEXT2);
+        SetWindowLongPtrW(text2, GWL_STYLE, (GetWindowLongPtrW(text2, GWL_STYLE) & ~WS_VSCROLL) | WS_HSCROLL);
+        SetText(IDC_FIND_TEXT2, L"");
+        search_.state = DriveSearch::Searching;
+        Ctx().SearchTarget.clear();
+        searchFor_ = FormatText(L"resSEARCHFOR");
+        pleaseWait_ = FormatText(L"resPLEASEWAIT");
+    }
+
+    void Form_Activate() override {
+        Ctx().SearchTarget = search_.SearchAllDrives(GetLogicalDrives());
+        Unload();
+    }
+
+    void OnCommand(int id, int code) override {
+        if (code != BN_CLICKED) return;
+        if (id == IDC_FIND_STOP) search_.state = DriveSearch::Accepted;
+        else if (id == IDC_FIND_WEITER) search_.state = DriveSearch::Searching;
+        else if (id == IDC_FIND_CANCEL || id == IDCANCEL) search_.state = DriveSearch::Stopped;
+    }
+
+    // Closing the window stops the search, as the stop button does.
+    bool Form_QueryUnload() override {
+        search_.state = DriveSearch::Stopped;
+        return true;
+    }
+
+private:
+    void EnteringDirectory(const std::wstring& dir, int32_t dirsSearched) override {
+        SetText(IDC_FIND_LABEL1, searchFor_ + L"  " + name_ + L"\r\nin\r\n" + dir);
+        SetIfChanged(IDC_FIND_LABEL3, pleaseWait_);
+        SetText(IDC_FIND_LABEL2, std::to_wstring(dirsSearched));
+        YieldToEvents();
+    }
+
+    void OfferHit(const std::wstring& path) override {
+        SetIfChanged(IDC_FIND_LABEL3, FormatText(L"resFILEFOUND"));
+        SetText(IDC_FIND_TEXT2, path);
+        SetFocus(Item(IDC_FIND_STOP));
+        SendMessageW(hwnd_, DM_SETDEFID, IDC_FIND_STOP, 0);
+        // Waiting for a decision: sleep until input arrives, then let the buttons run.
+        search_.state = DriveSearch::Waiting;
+        while (search_.state == DriveSearch::Waiting && IsLoaded()) {
+            WaitMessage();
+            YieldToEvents();
+        }
+    }
+
+    void SetIfChanged(int id, const std::wstring& text) {
+        if (GetText(id) != text) SetText(id, text);
+    }
+
+    DriveSearch search_;
+    std::wstring name_ = Ctx().SearchTarget;
+    std::wstring searchFor_, pleaseWait_;
+};
+
+}  // namespace
+
+void ShowSearchDialog() {
+    frmFilFind form;
+    if (!form.Load(Ctx().MainWindow)) return;
+    form.ShowModal();
+}
