@@ -1,5 +1,7 @@
 #pragma once
 // The setup-toolkit support library (KUSUPP.DLL beside the exe), loaded by name on first use.
+#include <windows.h>
+
 #include <cstdint>
 #include <string>
 

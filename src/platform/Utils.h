@@ -34,6 +34,8 @@ bool IsWinNTFamily();
 bool IsWin95Family();
 bool HasExplorerShell();
 bool IsNT4BeforeSP2();
+// The version rule behind IsNT4BeforeSP2 for a version record already known to be of the NT family.
+bool IsNT4BeforeSP2Version(const OSVERSIONINFOW& info);
 
 // File versions.
 bool ReadFileVersion(const std::wstring& file, VS_FIXEDFILEINFO& record);

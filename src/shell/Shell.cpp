@@ -1,0 +1,89 @@
+// The end-of-run contact with the shell: its Programs folder, its window, and the Startup clean-up.
+#include <windows.h>
+
+#include "shell/Shell.h"
+
+#include "platform/SpecFolder.h"
+#include "platform/Utils.h"
+#include "text/Text.h"
+
+namespace {
+
+struct CaptionSearch {
+    std::wstring prefix;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchCaptionPrefix(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<CaptionSearch*>(param);
+    int length = GetWindowTextLengthW(window);
+    if (length < static_cast<int>(search->prefix.size())) return TRUE;
+    std::wstring caption(static_cast<size_t>(length) + 1, L'\0');
+    caption.resize(static_cast<size_t>(GetWindowTextW(window, caption.data(), length + 1)));
+    if (caption.size() >= search->prefix.size() &&
+        EqualsNoCase(caption.substr(0, search->prefix.size()), search->prefix)) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The top-level window with exactly this caption, else the first one whose caption begins with it.
+HWND FindWindowByCaption(const std::wstring& caption) {
+    if (caption.empty()) return nullptr;
+    if (HWND exact = FindWindowW(nullptr, caption.c_str())) return exact;
+    CaptionSearch search{caption};
+    EnumWindows(&MatchCaptionPrefix, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+}  // namespace
+
+std::wstring GetProgramsFolder() {
+    std::wstring folder;
+    if (HasExplorerShell()) {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", 0,
+                          KEY_READ, &key) == ERROR_SUCCESS) {
+            folder = StripAtNul(ReadRegString(key, L"Programs"));
+            RegCloseKey(key);
+        }
+    }
+    if (!folder.empty()) EnsureTrailingSeparator(folder);
+    return folder;
+}
+
+void ActivateProgramManager() {
+    HWND window = FindWindowByCaption(FormatText(L"resPROGRAMMANAGER"));
+    if (!window) window = FindWindowByCaption(L"Program Manager");
+    if (window) SetForegroundWindow(window);
+    SetLastError(ERROR_SUCCESS);
+}
+
+// A start-up entry that an earlier, interrupted setup may have left behind to run at the next logon.
+// Only files directly in the user's Startup folder are considered, never anything relative to the
+// current directory.
+void RemoveStartupLeftover() {
+    std::wstring programs = GetProgramsFolder();
+    if (programs.empty()) {
+        SetLastError(ERROR_SUCCESS);
+        return;
+    }
+    std::wstring startup = programs + L"Startup\\";
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW((startup + L"*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) {
+        SetLastError(ERROR_SUCCESS);
+        return;
+    }
+    do {
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        if (!ContainsNoCase(entry.cFileName, L"ST5UNST U")) continue;
+        std::wstring path = startup + entry.cFileName;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
+            SetFileAttributesW(path.c_str(), entry.dwFileAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+        DeleteFileW(path.c_str());
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
+    SetLastError(ERROR_SUCCESS);
+}
