@@ -12,7 +12,7 @@ for ext in "${!dirs[@]}"; do
   d=${dirs[$ext]}
   mkdir -p "$new/data/$d" "$old/data/$d"
   for i in $(seq 1 "$count"); do
-    n=${names[$(( (i - 1) % ${#names[@]} ))]}$([ "$i" -gt ${#names[@]} ] && echo "_$i")
+    n=${names[$(( (i - 1) % ${#names[@]} ))]}; [ "$i" -gt ${#names[@]} ] && n="${n}_$i"
     {
       echo "[$ext]"; echo "Name=$n"; echo "Edition=3.7"
       for k in $(seq 1 40); do echo "Row$k=$(( (k * 7919 + i * 104729) % 100000 ))"; done

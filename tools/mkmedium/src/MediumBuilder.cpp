@@ -1,0 +1,391 @@
+#include "MediumBuilder.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <set>
+#include <system_error>
+
+#include "TextEncoding.h"
+
+namespace mkmedium {
+namespace {
+
+// Installed extension of each type that the update program expands from the medium.
+constexpr std::array<const char*, 9> kCompressedTypes = {".pro", ".bpw", ".vol", ".bul", ".gun",
+                                                         ".wmf", ".tgt", ".drg", ".gpy"};
+constexpr std::array<const char*, 4> kLanguages = {"eng", "ger", "fra", "rus"};
+
+// Names on the medium are compared the way the update program's platform compares them; ASCII
+// folding is enough for the fixed names we look for and for the collisions that matter in practice.
+std::string Folded(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+std::string FoldedName(const fs::path& path)
+{
+    return Folded(path.filename().u8string());
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix)
+{
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool IsHidden(const fs::path& path)
+{
+    const std::string name = path.filename().u8string();
+    return !name.empty() && name[0] == '.';
+}
+
+std::vector<fs::directory_entry> SortedEntries(const fs::path& dir)
+{
+    std::error_code ec;
+    fs::directory_iterator it(dir, ec);
+    std::vector<fs::directory_entry> entries;
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) entries.push_back(*it);
+    if (ec) throw MediumError("cannot list " + DisplayPath(dir) + ": " + ec.message());
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
+    return entries;
+}
+
+fs::path Normalised(const fs::path& path)
+{
+    std::error_code ec;
+    fs::path result = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    if (ec) result = fs::absolute(path).lexically_normal();
+    if (result.has_relative_path() && result.filename().empty()) result = result.parent_path();
+    return result;
+}
+
+bool IsSameOrInside(const fs::path& inner, const fs::path& outer)
+{
+    auto i = inner.begin();
+    for (auto o = outer.begin(); o != outer.end(); ++o, ++i)
+        if (i == inner.end() || *i != *o) return false;
+    return true;
+}
+
+enum class Action { Copy, Text, Compress };
+
+struct PlannedFile {
+    fs::path source;
+    fs::path target;  // relative to the output directory
+    Action action;
+};
+
+// Collects everything to be written so that a bad input or a name clash stops the run before the
+// output directory has been touched.
+class Plan {
+public:
+    void AddFile(const fs::path& source, const fs::path& target, Action action)
+    {
+        const std::string key = Folded(target.generic_u8string());
+        const auto [it, inserted] = owners_.emplace(key, source);
+        if (!inserted)
+            throw MediumError(DisplayPath(it->second) + " and " + DisplayPath(source) + " would both be written as " +
+                              target.generic_u8string() + " (names on the medium ignore letter case)");
+        files_.push_back({source, target, action});
+    }
+
+    void AddDirectory(const fs::path& target) { directories_.push_back(target); }
+
+    bool Writes(const fs::path& target) const { return owners_.count(Folded(target.generic_u8string())) != 0; }
+
+    bool MakesDirectory(const fs::path& target) const
+    {
+        const std::string key = Folded(target.generic_u8string());
+        for (const fs::path& dir : directories_)
+            if (Folded(dir.generic_u8string()) == key) return true;
+        return false;
+    }
+
+    const std::vector<PlannedFile>& Files() const { return files_; }
+    const std::vector<fs::path>& Directories() const { return directories_; }
+
+private:
+    std::map<std::string, fs::path> owners_;
+    std::vector<PlannedFile> files_;
+    std::vector<fs::path> directories_;
+};
+
+void RequireFile(const fs::path& path, const char* what)
+{
+    std::error_code ec;
+    if (path.empty()) throw MediumError(std::string("no ") + what + " given");
+    if (!fs::is_regular_file(path, ec)) throw MediumError(std::string(what) + " " + DisplayPath(path) + " is not a file");
+}
+
+void RequireDirectory(const fs::path& path, const char* what)
+{
+    std::error_code ec;
+    if (path.empty()) throw MediumError(std::string("no ") + what + " given");
+    if (!fs::is_directory(path, ec))
+        throw MediumError(std::string(what) + " " + DisplayPath(path) + " is not a directory");
+}
+
+void CheckOutputPlacement(const MediumOptions& options)
+{
+    const fs::path out = Normalised(options.outDir);
+    const std::pair<const fs::path*, const char*> inputs[] = {{&options.templateDir, "template directory"},
+                                                              {&options.dataDir, "data directory"}};
+    for (const auto& [input, what] : inputs) {
+        const fs::path in = Normalised(*input);
+        if (IsSameOrInside(out, in) || IsSameOrInside(in, out))
+            throw MediumError("output directory " + DisplayPath(options.outDir) + " and " + what + " " +
+                              DisplayPath(*input) + " overlap; the output must lie outside the inputs");
+    }
+    std::error_code ec;
+    if (fs::exists(options.outDir, ec) && !fs::is_directory(options.outDir, ec))
+        throw MediumError("output " + DisplayPath(options.outDir) + " exists and is not a directory");
+}
+
+// kupdata.* and lan\eula.* are texts the program reads through wide calls; everything else
+// in the template is shipped byte for byte.
+void PlanAgreements(Plan& plan, const fs::path& lanDir, const fs::path& target, MediumSummary& summary)
+{
+    plan.AddDirectory(target);
+    std::set<std::string> seen;
+    for (const auto& entry : SortedEntries(lanDir)) {
+        const fs::path& path = entry.path();
+        std::error_code ec;
+        if (IsHidden(path)) continue;
+        if (!entry.is_regular_file(ec)) {
+            summary.warnings.push_back(DisplayPath(path) + " is not a file; ignored");
+            continue;
+        }
+        const std::string name = FoldedName(path);
+        const bool agreement = StartsWith(name, "eula.");
+        if (agreement) seen.insert(name);
+        plan.AddFile(path, target / path.filename(), agreement ? Action::Text : Action::Copy);
+    }
+    for (const char* language : kLanguages)
+        if (!seen.count(std::string("eula.") + language))
+            summary.warnings.push_back("template has no " + target.u8string() + "/eula." + language);
+}
+
+void PlanTemplate(Plan& plan, const fs::path& templateDir, MediumSummary& summary)
+{
+    bool haveSetupList = false;
+    bool haveLan = false;
+    std::set<std::string> seen;
+    for (const auto& entry : SortedEntries(templateDir)) {
+        const fs::path& path = entry.path();
+        const std::string name = FoldedName(path);
+        std::error_code ec;
+        if (IsHidden(path)) continue;
+        if (entry.is_directory(ec)) {
+            if (name == "lan") {
+                haveLan = true;
+                PlanAgreements(plan, path, path.filename(), summary);
+            } else {
+                summary.warnings.push_back("template directory " + DisplayPath(path) + " is not part of a medium; ignored");
+            }
+            continue;
+        }
+        if (!entry.is_regular_file(ec)) {
+            summary.warnings.push_back(DisplayPath(path) + " is not a file; ignored");
+            continue;
+        }
+        if (name == "setup.lst") haveSetupList = true;
+        const bool languageFile = StartsWith(name, "kupdata.");
+        if (languageFile) seen.insert(name);
+        plan.AddFile(path, path.filename(), languageFile ? Action::Text : Action::Copy);
+    }
+    if (!haveSetupList) throw MediumError("template directory " + DisplayPath(templateDir) + " has no SETUP.LST");
+    for (const char* language : kLanguages)
+        if (!seen.count(std::string("kupdata.") + language))
+            summary.warnings.push_back(std::string("template has no kupdata.") + language);
+    if (!haveLan) summary.warnings.push_back("template has no lan directory with the licence agreements");
+}
+
+// The update program takes a medium file's base name up to its first dot, so a.b.pr_ is looked
+// for as a.pr_ and never installed under its own name.
+void WarnAboutSecondDot(const fs::path& source, const fs::path& mediumName, MediumSummary& summary)
+{
+    const std::string name = mediumName.u8string();
+    const std::size_t first = name.find('.');
+    if (first == std::string::npos || first == name.rfind('.')) return;
+    const std::string lookedFor = name.substr(0, first) + mediumName.extension().u8string();
+    summary.warnings.push_back(DisplayPath(source) + ": the update program takes the name up to the first dot and looks for " +
+                               lookedFor + "; this file will not be installed");
+}
+
+void PlanData(Plan& plan, const fs::path& dir, const fs::path& target, MediumSummary& summary)
+{
+    if (!target.empty()) plan.AddDirectory(target);
+    for (const auto& entry : SortedEntries(dir)) {
+        const fs::path& path = entry.path();
+        std::error_code ec;
+        if (IsHidden(path)) continue;
+        if (entry.is_directory(ec)) {
+            PlanData(plan, path, target / path.filename(), summary);
+            continue;
+        }
+        if (!entry.is_regular_file(ec)) {
+            summary.warnings.push_back(DisplayPath(path) + " is not a file; ignored");
+            continue;
+        }
+        const fs::path mediumName = MediumFileName(path.filename());
+        WarnAboutSecondDot(path, mediumName, summary);
+        plan.AddFile(path, target / mediumName, IsStoredCompressed(path.filename()) ? Action::Compress : Action::Copy);
+    }
+}
+
+void WriteText(const PlannedFile& file, const fs::path& target, MediumSummary& summary)
+{
+    const Bytes bytes = ReadFileBytes(file.source);
+    if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {  // already in the form the program reads
+        WriteFileBytes(target, bytes);
+        ++summary.copied;
+        return;
+    }
+    if (const auto wide = Utf8TextToUtf16Le(bytes)) {
+        WriteFileBytes(target, *wide);
+        ++summary.reencoded;
+        return;
+    }
+    WriteFileBytes(target, bytes);
+    ++summary.copied;
+    summary.warnings.push_back(DisplayPath(file.source) +
+                               " is not UTF-8; copied unchanged (the program reads it in the ANSI code page)");
+}
+
+void Execute(const Plan& plan, const fs::path& out, MediumSummary& summary)
+{
+    std::error_code ec;
+    fs::create_directories(out, ec);
+    if (ec) throw MediumError("cannot create output directory " + DisplayPath(out) + ": " + ec.message());
+    for (const fs::path& dir : plan.Directories()) {
+        fs::create_directories(out / dir, ec);
+        if (ec) throw MediumError("cannot create directory " + DisplayPath(out / dir) + ": " + ec.message());
+    }
+    for (const PlannedFile& file : plan.Files()) {
+        const fs::path target = out / file.target;
+        switch (file.action) {
+        case Action::Copy:
+            WriteFileBytes(target, ReadFileBytes(file.source));
+            ++summary.copied;
+            break;
+        case Action::Text:
+            WriteText(file, target, summary);
+            break;
+        case Action::Compress: {
+            const CompressedSize size = CompressFile(file.source, target, MissingLetter(file.source.filename()));
+            summary.bytesBeforeCompression += size.original;
+            summary.bytesAfterCompression += size.packed;
+            ++summary.compressed;
+            break;
+        }
+        }
+    }
+}
+
+// Files left over from an earlier build would be installed like the new ones; the tool does not
+// delete anything it did not write, so it names them.
+void WarnAboutLeftovers(const Plan& plan, const fs::path& out, MediumSummary& summary)
+{
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(out, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        const fs::path relative = it->path().lexically_relative(out);
+        if (!plan.Writes(relative))
+            summary.warnings.push_back(DisplayPath(it->path()) + " was not written by this build (left from an earlier one?)");
+    }
+}
+
+}  // namespace
+
+bool IsStoredCompressed(const fs::path& fileName)
+{
+    const std::string extension = Folded(fileName.extension().u8string());
+    return std::find(kCompressedTypes.begin(), kCompressedTypes.end(), extension) != kCompressedTypes.end();
+}
+
+fs::path MediumFileName(const fs::path& fileName)
+{
+    if (!IsStoredCompressed(fileName)) return fileName;
+    fs::path::string_type name = fileName.native();
+    name.back() = static_cast<fs::path::value_type>('_');
+    return fs::path(name);
+}
+
+char MissingLetter(const fs::path& fileName)
+{
+    const fs::path::string_type extension = fileName.extension().native();
+    if (extension.size() < 2) return 0;
+    const auto last = extension.back();
+    return last > 0x20 && last < 0x7F ? static_cast<char>(last) : 0;
+}
+
+CompressedSize CompressFile(const fs::path& source, const fs::path& target, char missingChar)
+{
+    const Bytes original = ReadFileBytes(source);
+    Bytes packed;
+    try {
+        packed = CompressSzdd(original, missingChar);
+    } catch (const std::length_error& e) {
+        throw MediumError(DisplayPath(source) + ": " + e.what());
+    }
+    WriteFileBytes(target, packed);
+    const ExpandResult check = ExpandSzdd(ReadFileBytes(target));
+    if (!check.ok || check.data != original)
+        throw MediumError("check of " + DisplayPath(target) + " failed: " +
+                          (check.ok ? "it does not expand to the bytes of " + DisplayPath(source) : check.error));
+    return {original.size(), packed.size()};
+}
+
+std::uintmax_t ExpandFile(const fs::path& source, const fs::path& target)
+{
+    const ExpandResult result = ExpandSzdd(ReadFileBytes(source));
+    if (!result.ok) throw MediumError(DisplayPath(source) + ": " + result.error);
+    WriteFileBytes(target, result.data);
+    return result.data.size();
+}
+
+MediumSummary BuildMedium(const MediumOptions& options)
+{
+    RequireDirectory(options.templateDir, "template directory");
+    RequireDirectory(options.dataDir, "data directory");
+    RequireFile(options.exe, "program file");
+    RequireFile(options.dll, "DLL");
+    for (const fs::path& extra : options.extras) RequireFile(extra, "extra file");
+    if (options.outDir.empty()) throw MediumError("no output directory given");
+    CheckOutputPlacement(options);
+
+    MediumSummary summary;
+    Plan plan;
+    plan.AddFile(options.exe, options.exe.filename(), Action::Copy);
+    plan.AddFile(options.dll, options.dll.filename(), Action::Copy);
+    for (const fs::path& extra : options.extras) plan.AddFile(extra, extra.filename(), Action::Copy);
+    PlanTemplate(plan, options.templateDir, summary);
+    // The data tree is the medium's own layout: data\ with its type folders, and the files of the
+    // application directory beside it.
+    PlanData(plan, options.dataDir, fs::path(), summary);
+    if (!plan.MakesDirectory(fs::path("data")))
+        summary.warnings.push_back("data directory " + DisplayPath(options.dataDir) +
+                                   " holds no data folder; the update program reads its data files from data\\ on the medium");
+
+    Execute(plan, options.outDir, summary);
+    WarnAboutLeftovers(plan, options.outDir, summary);
+    return summary;
+}
+
+std::string SummaryLine(const MediumOptions& options, const MediumSummary& summary)
+{
+    const std::size_t total = summary.compressed + summary.copied + summary.reencoded;
+    std::string line = "mkmedium: " + DisplayPath(options.outDir) + ": " + std::to_string(total) + " files, " +
+                       std::to_string(summary.compressed) + " compressed (" +
+                       std::to_string(summary.bytesBeforeCompression) + " -> " +
+                       std::to_string(summary.bytesAfterCompression) + " bytes), " +
+                       std::to_string(summary.reencoded) + " texts as UTF-16LE, " + std::to_string(summary.copied) +
+                       " copied";
+    if (!summary.warnings.empty()) line += ", " + std::to_string(summary.warnings.size()) + " warnings";
+    return line;
+}
+
+}  // namespace mkmedium

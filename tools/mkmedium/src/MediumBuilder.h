@@ -1,0 +1,58 @@
+// Lays out an update medium: the program and its DLL, the setup list, the language and agreement
+// files, the application-directory files and the data tree with its compressed file types.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "FileIo.h"
+
+namespace mkmedium {
+
+// The data file types that the update program installs from a compressed medium file.
+bool IsStoredCompressed(const fs::path& fileName);
+
+// n140.pro -> n140.pr_ for a type stored compressed; any other name is returned unchanged.
+fs::path MediumFileName(const fs::path& fileName);
+
+// The letter the medium name loses, for the LZ header (0 when the name has no extension or the
+// letter is not ASCII).
+char MissingLetter(const fs::path& fileName);
+
+struct CompressedSize {
+    std::uintmax_t original = 0;
+    std::uintmax_t packed = 0;
+};
+
+// Compresses `source` into `target` and reads the result back through our own expander; a result
+// that does not expand to the source bytes is an error.
+CompressedSize CompressFile(const fs::path& source, const fs::path& target, char missingChar);
+// Returns the expanded size.
+std::uintmax_t ExpandFile(const fs::path& source, const fs::path& target);
+
+struct MediumOptions {
+    fs::path templateDir;
+    fs::path dataDir;
+    fs::path exe;
+    fs::path dll;
+    std::vector<fs::path> extras;
+    fs::path outDir;
+};
+
+struct MediumSummary {
+    std::size_t compressed = 0;
+    std::size_t copied = 0;
+    std::size_t reencoded = 0;
+    std::uintmax_t bytesBeforeCompression = 0;
+    std::uintmax_t bytesAfterCompression = 0;
+    std::vector<std::string> warnings;
+};
+
+// Checks every input and every output name before it writes anything; throws MediumError.
+MediumSummary BuildMedium(const MediumOptions& options);
+
+std::string SummaryLine(const MediumOptions& options, const MediumSummary& summary);
+
+}  // namespace mkmedium

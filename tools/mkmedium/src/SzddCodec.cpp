@@ -1,0 +1,261 @@
+#include "SzddCodec.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+namespace mkmedium {
+namespace {
+
+constexpr std::uint8_t kSignature[8] = {'S', 'Z', 'D', 'D', 0x88, 0xF0, 0x27, 0x33};
+constexpr std::uint8_t kModeLzss = 'A';
+
+constexpr std::size_t kWindowSize = 4096;
+constexpr std::size_t kWindowMask = kWindowSize - 1;
+// The expander writes its first byte here; the rest of the window starts out as blanks, which a
+// match may copy before any of them has been overwritten.
+constexpr std::size_t kWindowStart = kWindowSize - 16;
+constexpr std::uint8_t kWindowFill = ' ';
+
+constexpr std::size_t kMinMatch = 3;
+constexpr std::size_t kMaxMatch = 18;
+// A match source is kept at least one match length clear of the write position seen from the far side
+// of the ring, so no expander can read a byte the same match has already overwritten, whatever order
+// it reads and writes in.
+constexpr std::size_t kMaxDistance = kWindowSize - kMaxMatch;
+
+constexpr unsigned kHashBits = 15;
+// Bounds the work per position on highly repetitive input; a chain of 4096 made text and mixed
+// samples less than 0.1% smaller at twice the time.
+constexpr unsigned kMaxChain = 64;
+
+void PutLe32(Bytes& out, std::uint32_t value)
+{
+    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+std::uint32_t GetLe32(const std::uint8_t* p)
+{
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+
+// Groups items eight to a flag byte; a set bit (lowest first) marks a literal.
+class ItemWriter {
+public:
+    explicit ItemWriter(Bytes& out) : out_(out) {}
+
+    void Literal(std::uint8_t value)
+    {
+        StartItem(true);
+        out_.push_back(value);
+    }
+
+    void Match(std::size_t windowPos, std::size_t length)
+    {
+        StartItem(false);
+        out_.push_back(static_cast<std::uint8_t>(windowPos & 0xFF));
+        out_.push_back(static_cast<std::uint8_t>(((windowPos >> 4) & 0xF0) | (length - kMinMatch)));
+    }
+
+private:
+    void StartItem(bool literal)
+    {
+        if (bit_ == 8) {
+            flagIndex_ = out_.size();
+            out_.push_back(0);
+            bit_ = 0;
+        }
+        if (literal) out_[flagIndex_] |= static_cast<std::uint8_t>(1u << bit_);
+        ++bit_;
+    }
+
+    Bytes& out_;
+    std::size_t flagIndex_ = 0;
+    unsigned bit_ = 8;
+};
+
+struct Match {
+    std::size_t length = 0;
+    std::size_t source = 0;  // index into the history buffer
+};
+
+// Works on the history buffer: the blanks the expander's window starts with, then the data. Index i
+// of that buffer lands at window position i % 4096, so a match source translates directly.
+class MatchFinder {
+public:
+    explicit MatchFinder(const Bytes& history)
+        : buf_(history), head_(std::size_t(1) << kHashBits, kNone), prev_(kWindowSize, kNone)
+    {
+    }
+
+    void Insert(std::size_t pos)
+    {
+        if (pos + kMinMatch > buf_.size()) return;
+        const std::size_t h = Hash(pos);
+        prev_[pos & kWindowMask] = head_[h];
+        head_[h] = static_cast<std::int64_t>(pos);
+    }
+
+    // Every position before `pos` must have been inserted.
+    Match Find(std::size_t pos) const
+    {
+        Match best;
+        const std::size_t limit = std::min(kMaxMatch, buf_.size() - pos);
+        if (limit < kMinMatch) return best;
+        const std::int64_t lowest = pos > kMaxDistance ? std::int64_t(pos - kMaxDistance) : 0;
+        const std::uint8_t* current = buf_.data() + pos;
+        std::int64_t candidate = head_[Hash(pos)];
+        for (unsigned chain = 0; candidate >= lowest && chain < kMaxChain; ++chain) {
+            const std::uint8_t* source = buf_.data() + candidate;
+            // Bytes past `pos` are compared too: the expander copies one byte at a time, so a source
+            // that runs into the bytes being written repeats them.
+            if (best.length == 0 || source[best.length] == current[best.length]) {
+                std::size_t length = 0;
+                while (length < limit && source[length] == current[length]) ++length;
+                if (length > best.length) {
+                    best.length = length;
+                    best.source = static_cast<std::size_t>(candidate);
+                    if (length == limit) break;
+                }
+            }
+            const std::int64_t next = prev_[static_cast<std::size_t>(candidate) & kWindowMask];
+            if (next >= candidate) break;
+            candidate = next;
+        }
+        if (best.length < kMinMatch) best.length = 0;
+        return best;
+    }
+
+private:
+    static constexpr std::int64_t kNone = -1;
+
+    std::size_t Hash(std::size_t pos) const
+    {
+        const std::uint32_t key = std::uint32_t(buf_[pos]) | std::uint32_t(buf_[pos + 1]) << 8 |
+                                  std::uint32_t(buf_[pos + 2]) << 16;
+        return (key * 2654435761u) >> (32 - kHashBits);
+    }
+
+    const Bytes& buf_;
+    std::vector<std::int64_t> head_;
+    std::vector<std::int64_t> prev_;
+};
+
+void EncodeStream(const std::uint8_t* data, std::size_t size, Bytes& out)
+{
+    Bytes history(kWindowStart + size, kWindowFill);
+    std::copy(data, data + size, history.begin() + kWindowStart);
+
+    MatchFinder finder(history);
+    for (std::size_t i = 0; i < kWindowStart; ++i) finder.Insert(i);
+
+    ItemWriter writer(out);
+    const std::size_t end = history.size();
+    std::size_t pos = kWindowStart;
+    Match current = pos < end ? finder.Find(pos) : Match{};
+    while (pos < end) {
+        finder.Insert(pos);
+        if (current.length == 0) {
+            writer.Literal(history[pos]);
+            ++pos;
+            if (pos < end) current = finder.Find(pos);
+            continue;
+        }
+        // One step of lazy evaluation: a longer match one byte later is worth a literal now.
+        if (current.length < kMaxMatch && pos + 1 < end) {
+            const Match next = finder.Find(pos + 1);
+            if (next.length > current.length) {
+                writer.Literal(history[pos]);
+                ++pos;
+                current = next;
+                continue;
+            }
+        }
+        writer.Match(current.source & kWindowMask, current.length);
+        for (std::size_t k = 1; k < current.length; ++k) finder.Insert(pos + k);
+        pos += current.length;
+        if (pos < end) current = finder.Find(pos);
+    }
+}
+
+}  // namespace
+
+Bytes CompressSzdd(const std::uint8_t* data, std::size_t size, char missingChar)
+{
+    if (size > std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("file too large for the LZ form (its length field has 32 bits)");
+    Bytes out(std::begin(kSignature), std::end(kSignature));
+    out.push_back(kModeLzss);
+    out.push_back(static_cast<std::uint8_t>(missingChar));
+    PutLe32(out, static_cast<std::uint32_t>(size));
+    out.reserve(kSzddHeaderSize + size + size / 8 + 1);
+    EncodeStream(data, size, out);
+    return out;
+}
+
+bool HasSzddSignature(const std::uint8_t* data, std::size_t size)
+{
+    return size >= sizeof kSignature && std::memcmp(data, kSignature, sizeof kSignature) == 0;
+}
+
+ExpandResult ExpandSzdd(const std::uint8_t* data, std::size_t size)
+{
+    ExpandResult result;
+    if (size < kSzddHeaderSize || !HasSzddSignature(data, size)) {
+        result.error = "not an LZ-compressed file (no SZDD header)";
+        return result;
+    }
+    if (data[8] != kModeLzss) {
+        result.error = "unknown compression mode " + std::to_string(data[8]);
+        return result;
+    }
+    result.header.missingChar = static_cast<char>(data[9]);
+    result.header.expandedLength = GetLe32(data + 10);
+
+    // The length field is not trusted for the allocation: a stream cannot expand to more than
+    // 18 bytes per 2 input bytes.
+    Bytes& out = result.data;
+    out.reserve(std::min<std::size_t>(result.header.expandedLength, (size - kSzddHeaderSize) * 9));
+
+    std::uint8_t window[kWindowSize];
+    std::memset(window, kWindowFill, sizeof window);
+    std::size_t writePos = kWindowStart;
+    auto emit = [&](std::uint8_t value) {
+        out.push_back(value);
+        window[writePos] = value;
+        writePos = (writePos + 1) & kWindowMask;
+    };
+
+    std::size_t in = kSzddHeaderSize;
+    while (in < size) {
+        const unsigned flags = data[in++];
+        for (unsigned bit = 0; bit < 8 && in < size; ++bit) {
+            if (flags & (1u << bit)) {
+                emit(data[in++]);
+                continue;
+            }
+            if (in + 1 >= size) {
+                result.error = "stream ends inside a match at offset " + std::to_string(in);
+                return result;
+            }
+            const unsigned low = data[in++];
+            const unsigned high = data[in++];
+            std::size_t source = low | (high & 0xF0u) << 4;
+            const std::size_t length = (high & 0x0Fu) + kMinMatch;
+            for (std::size_t k = 0; k < length; ++k) {
+                emit(window[source]);
+                source = (source + 1) & kWindowMask;
+            }
+        }
+    }
+    if (out.size() != result.header.expandedLength) {
+        result.error = "header announces " + std::to_string(result.header.expandedLength) +
+                       " bytes, the stream expands to " + std::to_string(out.size());
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+}  // namespace mkmedium

@@ -1,0 +1,47 @@
+// The single-file LZ form that the platform's version-checked install and its LZ expansion library
+// read: a 14-byte header followed by an LZSS stream over a 4096-byte window.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace mkmedium {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::size_t kSzddHeaderSize = 14;
+
+// `missingChar` is the letter that the medium name lost to "_" (the "o" of n140.pro -> n140.pr_);
+// the expansion library uses it to rebuild the original name. 0 means "no letter".
+Bytes CompressSzdd(const std::uint8_t* data, std::size_t size, char missingChar);
+inline Bytes CompressSzdd(const Bytes& data, char missingChar)
+{
+    return CompressSzdd(data.data(), data.size(), missingChar);
+}
+
+struct SzddHeader {
+    char missingChar = 0;
+    std::uint32_t expandedLength = 0;
+};
+
+bool HasSzddSignature(const std::uint8_t* data, std::size_t size);
+
+struct ExpandResult {
+    bool ok = false;
+    std::string error;  // set when !ok
+    SzddHeader header;
+    Bytes data;
+};
+
+// Strict: anything the compressor above would never write (bad signature, another mode, a stream cut
+// inside a match, a length field that disagrees with the stream) is reported as an error, because the
+// platform's own expansion would silently install the damaged result.
+ExpandResult ExpandSzdd(const std::uint8_t* data, std::size_t size);
+inline ExpandResult ExpandSzdd(const Bytes& data)
+{
+    return ExpandSzdd(data.data(), data.size());
+}
+
+}  // namespace mkmedium

@@ -1,0 +1,18 @@
+// The language and agreement files are written in UTF-8 in the source tree; the update program reads
+// them through the wide profile and file calls, which understand UTF-16LE with a byte-order mark on
+// every Windows and on Wine, whatever the ANSI code page of the machine.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace mkmedium {
+
+// Strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF). A UTF-8 byte-order mark
+// at the start is dropped. Every line end (CR LF, LF or a lone CR) becomes CR LF.
+// Returns nothing when the bytes are not valid UTF-8: such a file is an old single-byte one and is
+// shipped unchanged.
+std::optional<std::vector<std::uint8_t>> Utf8TextToUtf16Le(const std::vector<std::uint8_t>& utf8);
+
+}  // namespace mkmedium

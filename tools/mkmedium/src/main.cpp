@@ -1,0 +1,129 @@
+// mkmedium: turns a template folder and a data tree into the layout of an update medium.
+
+#include <exception>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Console.h"
+#include "MediumBuilder.h"
+
+namespace {
+
+using namespace mkmedium;
+
+const char kUsage[] =
+    "usage: mkmedium --template DIR --data DIR --exe FILE --dll FILE --out DIR [--extra FILE]...\n"
+    "       mkmedium compress IN OUT    (one file into the LZ form)\n"
+    "       mkmedium expand IN OUT      (one LZ file back, checked strictly)";
+
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+std::string SizeText(std::uintmax_t bytes)
+{
+    return std::to_string(bytes) + " bytes";
+}
+
+int RunSingleFile(const std::string& command, const std::vector<fs::path>& args)
+{
+    if (args.size() != 3) throw UsageError(command + " takes an input file and an output file");
+    const fs::path& in = args[1];
+    const fs::path& out = args[2];
+    std::error_code ec;
+    if (fs::equivalent(in, out, ec)) throw MediumError("input and output are the same file: " + DisplayPath(in));
+    if (command == "compress") {
+        const CompressedSize size = CompressFile(in, out, MissingLetter(in.filename()));
+        PrintLine(stdout, "mkmedium: " + DisplayPath(in) + " (" + SizeText(size.original) + ") -> " +
+                              DisplayPath(out) + " (" + SizeText(size.packed) + ")");
+    } else {
+        const std::uintmax_t size = ExpandFile(in, out);
+        PrintLine(stdout, "mkmedium: " + DisplayPath(in) + " -> " + DisplayPath(out) + " (" + SizeText(size) + ")");
+    }
+    return 0;
+}
+
+MediumOptions ParseMediumOptions(const std::vector<fs::path>& args)
+{
+    MediumOptions options;
+    const std::map<std::string, fs::path*> single = {{"--template", &options.templateDir},
+                                                     {"--data", &options.dataDir},
+                                                     {"--exe", &options.exe},
+                                                     {"--dll", &options.dll},
+                                                     {"--out", &options.outDir}};
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i].u8string();
+        if (name.compare(0, 2, "--") != 0) throw UsageError("unexpected argument " + name);
+        fs::path value;
+        const std::size_t equals = name.find('=');
+        if (equals != std::string::npos) {
+            value = fs::u8path(name.substr(equals + 1));
+            name.erase(equals);
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            throw UsageError(name + " needs a value");
+        }
+        if (name == "--extra") {
+            options.extras.push_back(value);
+            continue;
+        }
+        const auto it = single.find(name);
+        if (it == single.end()) throw UsageError("unknown argument " + name);
+        if (!it->second->empty()) throw UsageError(name + " given twice");
+        if (value.empty()) throw UsageError(name + " needs a value");
+        *it->second = value;
+    }
+    for (const auto& [name, target] : single)
+        if (target->empty()) throw UsageError(name + " is missing");
+    return options;
+}
+
+int Run(const std::vector<fs::path>& args)
+{
+    if (args.empty()) throw UsageError("nothing to do");
+    const std::string first = args[0].u8string();
+    if (first == "-h" || first == "--help") {
+        PrintLine(stdout, kUsage);
+        return 0;
+    }
+    if (first == "compress" || first == "expand") return RunSingleFile(first, args);
+
+    const MediumOptions options = ParseMediumOptions(args);
+    const MediumSummary summary = BuildMedium(options);
+    for (const std::string& warning : summary.warnings) PrintLine(stderr, "mkmedium: warning: " + warning);
+    PrintLine(stdout, SummaryLine(options, summary));
+    return 0;
+}
+
+int RunMain(const std::vector<fs::path>& args)
+{
+    try {
+        return Run(args);
+    } catch (const UsageError& e) {
+        PrintLine(stderr, std::string("mkmedium: ") + e.what());
+        PrintLine(stderr, kUsage);
+        return 2;
+    } catch (const std::exception& e) {
+        PrintLine(stderr, std::string("mkmedium: error: ") + e.what());
+        return 1;
+    }
+}
+
+}  // namespace
+
+#ifdef _WIN32
+// Wide arguments, so that file names outside the ANSI code page reach the tool intact.
+int wmain(int argc, wchar_t** argv)
+{
+    return RunMain(std::vector<fs::path>(argv + 1, argv + argc));
+}
+#else
+int main(int argc, char** argv)
+{
+    return RunMain(std::vector<fs::path>(argv + 1, argv + argc));
+}
+#endif

@@ -1,0 +1,300 @@
+#include "MediumBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+
+#include "SzddCodec.h"
+
+namespace mkmedium {
+namespace {
+
+Bytes FromText(const std::string& text)
+{
+    return Bytes(text.begin(), text.end());
+}
+
+Bytes Utf16LeWithBom(const std::u16string& text)
+{
+    Bytes bytes = {0xFF, 0xFE};
+    for (char16_t unit : text) {
+        bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+    }
+    return bytes;
+}
+
+void Put(const fs::path& path, const Bytes& bytes)
+{
+    WriteFileBytes(path, bytes);
+}
+
+void Put(const fs::path& path, const std::string& text)
+{
+    WriteFileBytes(path, FromText(text));
+}
+
+bool Mentions(const std::vector<std::string>& warnings, const std::string& fragment)
+{
+    for (const std::string& w : warnings)
+        if (w.find(fragment) != std::string::npos) return true;
+    return false;
+}
+
+TEST(MediumNames, CompressedTypesLoseTheirLastLetter)
+{
+    struct Case {
+        const char* name;
+        const char* mediumName;
+        char missing;
+    };
+    const Case cases[] = {
+        {"n140.pro", "n140.pr_", 'o'}, {"N140.PRO", "N140.PR_", 'O'}, {"a.bpw", "a.bp_", 'w'},
+        {"a.vol", "a.vo_", 'l'},       {"a.Bul", "a.Bu_", 'l'},       {"a.gun", "a.gu_", 'n'},
+        {"a.wmf", "a.wm_", 'f'},       {"a.tgt", "a.tg_", 't'},       {"a.drg", "a.dr_", 'g'},
+        {"a.gpy", "a.gp_", 'y'},       {"a.b.gun", "a.b.gu_", 'n'},
+        // Stored as they are.
+        {"p.jpg", "p.jpg", 'g'},       {"w.wif", "w.wif", 'f'},       {"r.htm", "r.htm", 'm'},
+        {"r.txt", "r.txt", 't'},       {"x.prox", "x.prox", 'x'},     {"x.pr_", "x.pr_", '_'},
+        {"pro", "pro", 0},             {"x.", "x.", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MediumFileName(fs::u8path(c.name)).u8string(), c.mediumName);
+        EXPECT_EQ(IsStoredCompressed(fs::u8path(c.name)), std::string(c.name) != c.mediumName);
+        EXPECT_EQ(MissingLetter(fs::u8path(c.name)), c.missing);
+    }
+}
+
+// A scratch folder with the inputs of a complete medium.
+class MediumBuild : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::random_device seed;
+        root_ = fs::temp_directory_path() / ("mkmedium-test-" + std::to_string(seed()));
+        fs::create_directories(root_);
+        options_.templateDir = root_ / "template";
+        options_.dataDir = root_ / "new";
+        dataTree_ = options_.dataDir / "data";
+        options_.exe = root_ / "bin" / "KUPDATE.EXE";
+        options_.dll = root_ / "bin" / "KUSUPP.DLL";
+        options_.extras = {root_ / "bin" / "autorun.inf"};
+        options_.outDir = root_ / "medium";
+
+        Put(options_.exe, Bytes{'M', 'Z', 0, 1, 2, 0xFF});
+        Put(options_.dll, Bytes{'M', 'Z', 9, 9});
+        Put(options_.extras[0], "[autorun]\r\nopen=KUPDATE.EXE\r\n");
+
+        const fs::path t = options_.templateDir;
+        Put(t / "SETUP.LST", "[Setup]\nTitle=Kestroval update\n");
+        Put(t / "kupdata.eng", "[message]\nresOK=OK\n");
+        Put(t / "kupdata.rus", "\xEF\xBB\xBF[message]\nresOK=Готово\n");
+        Put(t / "kupdata.fra", "[message]\r\nresOK=Terminé\r\n");
+        Put(t / "kupdata.ger", "[message]\r\nresOK=Pr\xFC" "fung\r\n");  // an old single-byte file
+        Put(t / "lan" / "eula.eng", "Licence agreement\nline 2");
+        Put(t / "lan" / "eula.rus", "Лицензионное соглашение\n");
+        Put(t / "lan" / "eula.ger", "Lizenzvertrag");
+        Put(t / "lan" / "eula.fra", Utf16LeWithBom(u"Contrat de licence"));
+        Put(t / "readme.htm", "<html>\n</html>\n");
+        Put(t / "info.txt", "info\n");
+        Put(t / ".keep", "");
+
+        const fs::path d = dataTree_;
+        Put(d / "powders" / "n140.pro", "[Powder]\r\nName=N140\r\nBurnRate=0.0123\r\n");
+        Put(d / "powders" / "N150.BPW", Bytes(3000, 0x42));
+        Put(d / "calibers" / "308.vol", "308 Win\r\n");
+        Put(d / "pictures" / "p.jpg", Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 0x10});
+        Put(d / "wind" / "w.wif", "wind\n");
+        Put(d / "user" / fs::u8path("Профиль.gpy"), "user profile");
+        Put(d / "drag" / "g1.drg", Bytes());
+        Put(d / "targets" / ".gitkeep", "");
+        Put(options_.dataDir / "whatsnew.txt", "new in 3.7\n");
+    }
+
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+
+    fs::path Out(const std::string& relative) const { return options_.outDir / fs::u8path(relative); }
+
+    // The expanded content of a compressed medium file, with its header letter.
+    std::pair<Bytes, char> Expanded(const std::string& relative) const
+    {
+        const ExpandResult result = ExpandSzdd(ReadFileBytes(Out(relative)));
+        EXPECT_TRUE(result.ok) << relative << ": " << result.error;
+        return {result.data, result.header.missingChar};
+    }
+
+    fs::path root_;
+    MediumOptions options_;
+    fs::path dataTree_;  // the data folder inside the data directory
+};
+
+TEST_F(MediumBuild, LaysOutACompleteMedium)
+{
+    const MediumSummary summary = BuildMedium(options_);
+
+    for (const fs::path* input : {&options_.exe, &options_.dll, &options_.extras[0]})
+        EXPECT_EQ(ReadFileBytes(options_.outDir / input->filename()), ReadFileBytes(*input)) << input->u8string();
+    for (const char* name : {"SETUP.LST", "readme.htm", "info.txt", "kupdata.ger", "lan/eula.fra"})
+        EXPECT_EQ(ReadFileBytes(Out(name)), ReadFileBytes(options_.templateDir / fs::u8path(name))) << name;
+    EXPECT_FALSE(fs::exists(Out(".keep")));
+
+    EXPECT_EQ(ReadFileBytes(Out("kupdata.eng")), Utf16LeWithBom(u"[message]\r\nresOK=OK\r\n"));
+    EXPECT_EQ(ReadFileBytes(Out("kupdata.rus")), Utf16LeWithBom(u"[message]\r\nresOK=Готово\r\n"));
+    EXPECT_EQ(ReadFileBytes(Out("kupdata.fra")), Utf16LeWithBom(u"[message]\r\nresOK=Terminé\r\n"));
+    EXPECT_EQ(ReadFileBytes(Out("lan/eula.eng")), Utf16LeWithBom(u"Licence agreement\r\nline 2"));
+    EXPECT_EQ(ReadFileBytes(Out("lan/eula.rus")), Utf16LeWithBom(u"Лицензионное соглашение\r\n"));
+
+    struct Compressed {
+        const char* source;
+        const char* medium;
+        char missing;
+    };
+    const Compressed compressed[] = {{"powders/n140.pro", "data/powders/n140.pr_", 'o'},
+                                     {"powders/N150.BPW", "data/powders/N150.BP_", 'W'},
+                                     {"calibers/308.vol", "data/calibers/308.vo_", 'l'},
+                                     {"user/Профиль.gpy", "data/user/Профиль.gp_", 'y'},
+                                     {"drag/g1.drg", "data/drag/g1.dr_", 'g'}};
+    for (const Compressed& c : compressed) {
+        SCOPED_TRACE(c.medium);
+        const auto [data, missing] = Expanded(c.medium);
+        EXPECT_EQ(data, ReadFileBytes(dataTree_ / fs::u8path(c.source)));
+        EXPECT_EQ(missing, c.missing);
+        EXPECT_FALSE(fs::exists(Out(std::string("data/") + c.source)));
+    }
+    EXPECT_EQ(fs::file_size(Out("data/drag/g1.dr_")), kSzddHeaderSize);
+    EXPECT_EQ(ReadFileBytes(Out("data/pictures/p.jpg")), ReadFileBytes(dataTree_ / "pictures" / "p.jpg"));
+    EXPECT_EQ(ReadFileBytes(Out("data/wind/w.wif")), FromText("wind\n"));
+    EXPECT_TRUE(fs::is_directory(Out("data/targets")));
+    EXPECT_TRUE(fs::is_empty(Out("data/targets")));
+    EXPECT_EQ(ReadFileBytes(Out("whatsnew.txt")), FromText("new in 3.7\n"));
+
+    EXPECT_EQ(summary.compressed, 5u);
+    EXPECT_EQ(summary.reencoded, 6u);
+    ASSERT_EQ(summary.warnings.size(), 1u) << summary.warnings.front();
+    EXPECT_TRUE(Mentions(summary.warnings, "kupdata.ger is not UTF-8"));
+}
+
+TEST_F(MediumBuild, RebuildReplacesFilesAndNamesLeftovers)
+{
+    BuildMedium(options_);
+    Put(dataTree_ / "powders" / "n140.pro", "changed");
+    fs::remove(dataTree_ / "calibers" / "308.vol");
+
+    const MediumSummary summary = BuildMedium(options_);
+
+    EXPECT_EQ(Expanded("data/powders/n140.pr_").first, FromText("changed"));
+    EXPECT_TRUE(Mentions(summary.warnings, "308.vo_ was not written by this build"));
+}
+
+TEST_F(MediumBuild, WarnsAboutMissingLanguagesAndNamesWithTwoDots)
+{
+    fs::remove(options_.templateDir / "kupdata.fra");
+    fs::remove(options_.templateDir / "lan" / "eula.rus");
+    Put(dataTree_ / "powders" / "a.b.pro", "x");
+
+    const MediumSummary summary = BuildMedium(options_);
+
+    EXPECT_TRUE(Mentions(summary.warnings, "no kupdata.fra"));
+    EXPECT_TRUE(Mentions(summary.warnings, "eula.rus"));
+    EXPECT_TRUE(Mentions(summary.warnings, "looks for a.pr_"));
+    EXPECT_TRUE(fs::exists(Out("data/powders/a.b.pr_")));
+}
+
+TEST_F(MediumBuild, WarnsWhenTheDataDirectoryHoldsNoDataFolder)
+{
+    options_.dataDir = dataTree_;
+    const MediumSummary summary = BuildMedium(options_);
+    EXPECT_TRUE(Mentions(summary.warnings, "holds no data folder"));
+}
+
+struct BadInputCase {
+    const char* name;
+    std::function<void(MediumOptions&)> spoil;
+    const char* message;
+};
+
+class MediumBuildRefuses : public MediumBuild, public testing::WithParamInterface<BadInputCase> {};
+
+TEST_P(MediumBuildRefuses, BeforeWritingAnything)
+{
+    GetParam().spoil(options_);
+    const bool outExisted = fs::exists(options_.outDir);
+    try {
+        BuildMedium(options_);
+        ADD_FAILURE() << "no error";
+    } catch (const MediumError& e) {
+        EXPECT_NE(std::string(e.what()).find(GetParam().message), std::string::npos) << e.what();
+    }
+    if (!outExisted) {
+        EXPECT_FALSE(fs::exists(options_.outDir));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, MediumBuildRefuses,
+    testing::Values(
+        BadInputCase{"MissingTemplate", [](MediumOptions& o) { o.templateDir /= "nowhere"; }, "is not a directory"},
+        BadInputCase{"NoSetupList", [](MediumOptions& o) { fs::remove(o.templateDir / "SETUP.LST"); },
+                     "has no SETUP.LST"},
+        BadInputCase{"MissingData", [](MediumOptions& o) { o.dataDir = o.dataDir.parent_path() / "nodata"; },
+                     "data directory"},
+        BadInputCase{"MissingExe", [](MediumOptions& o) { fs::remove(o.exe); }, "program file"},
+        BadInputCase{"DllIsADirectory", [](MediumOptions& o) { o.dll = o.dll.parent_path(); }, "DLL"},
+        BadInputCase{"MissingExtra", [](MediumOptions& o) { o.extras.push_back(o.exe.parent_path() / "x.txt"); },
+                     "extra file"},
+        BadInputCase{"OutputInsideData", [](MediumOptions& o) { o.outDir = o.dataDir / "medium"; }, "overlap"},
+        BadInputCase{"OutputAroundTemplate", [](MediumOptions& o) { o.outDir = o.templateDir.parent_path(); },
+                     "overlap"},
+        BadInputCase{"OutputIsAFile",
+                     [](MediumOptions& o) {
+                         o.outDir = o.exe;
+                     },
+                     "not a directory"},
+        BadInputCase{"CompressedAndPlainNamesClash",
+                     [](MediumOptions& o) { Put(o.dataDir / "data" / "powders" / "n140.pr_", "x"); }, "n140.pr_"},
+        BadInputCase{"NamesDifferOnlyInCase",
+                     [](MediumOptions& o) { Put(o.dataDir / "data" / "powders" / "N140.PR_", "x"); },
+                     "would both be written as"},
+        BadInputCase{"DataClashesWithTemplate", [](MediumOptions& o) { Put(o.dataDir / "README.HTM", "x"); },
+                     "would both be written as"},
+        BadInputCase{"ExtraClashesWithTemplate",
+                     [](MediumOptions& o) {
+                         Put(o.exe.parent_path() / "setup.lst", "x");
+                         o.extras.push_back(o.exe.parent_path() / "setup.lst");
+                     },
+                     "SETUP.LST"}),
+    [](const testing::TestParamInfo<BadInputCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MediumBuild, UnwritableOutputIsAnError)
+{
+    Put(root_ / "blocker", "a file where a directory is needed");
+    options_.outDir = root_ / "blocker" / "medium";
+    EXPECT_THROW(BuildMedium(options_), MediumError);
+}
+
+TEST_F(MediumBuild, SingleFileCommandsRoundTripAndCheckTheirInput)
+{
+    const fs::path source = dataTree_ / "powders" / "n140.pro";
+    CompressFile(source, root_ / "n140.pr_", MissingLetter(source.filename()));
+    ExpandFile(root_ / "n140.pr_", root_ / "n140.out");
+    EXPECT_EQ(ReadFileBytes(root_ / "n140.out"), ReadFileBytes(source));
+
+    try {
+        ExpandFile(source, root_ / "never");
+        ADD_FAILURE() << "expanded a file that is not compressed";
+    } catch (const MediumError& e) {
+        EXPECT_NE(std::string(e.what()).find("no SZDD header"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(fs::exists(root_ / "never"));
+    EXPECT_THROW(CompressFile(root_ / "missing.pro", root_ / "missing.pr_", 'o'), MediumError);
+}
+
+}  // namespace
+}  // namespace mkmedium
