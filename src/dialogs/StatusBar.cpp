@@ -1,0 +1,202 @@
+// The percentage bar: a centred text, then the bar laid over it in not-XOR mode, so the covered part
+// of the text shows white on the bar and stays readable.
+#include "dialogs/StatusBar.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cwchar>
+#include <map>
+
+#include "dialogs/Dialogs.h"
+
+namespace {
+
+const COLORREF kForeground = RGB(0, 0, 128);
+const COLORREF kBackground = RGB(255, 255, 255);
+
+// What is drawn into one picture box, kept until the box is destroyed.
+struct Surface {
+    HBITMAP bitmap = nullptr;
+    DWORD* bits = nullptr;  // 32-bit top-down rows
+    int w = 0, h = 0;
+    // What the bitmap shows; an unchanged picture is neither drawn again nor repainted.
+    bool drawn = false;
+    std::wstring text;
+    int bar = -1;
+    HFONT font = nullptr;
+};
+
+std::map<HWND, Surface>& Surfaces() {
+    static std::map<HWND, Surface> surfaces;
+    return surfaces;
+}
+
+void FreeSurface(HWND picture) {
+    auto it = Surfaces().find(picture);
+    if (it == Surfaces().end()) return;
+    if (it->second.bitmap) DeleteObject(it->second.bitmap);
+    Surfaces().erase(it);
+}
+
+// A window handle is reused once its window is gone; the drawing must go with it.
+LRESULT CALLBACK PictureSubclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR) {
+    if (msg == WM_NCDESTROY) {
+        FreeSurface(hwnd);
+        RemoveWindowSubclass(hwnd, &PictureSubclass, id);
+    }
+    return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+Surface* SurfaceFor(HWND picture, int w, int h) {
+    auto it = Surfaces().find(picture);
+    if (it != Surfaces().end() && it->second.w == w && it->second.h == h) return &it->second;
+    if (it == Surfaces().end()) SetWindowSubclass(picture, &PictureSubclass, 1, 0);
+    Surface& s = Surfaces()[picture];
+    if (s.bitmap) DeleteObject(s.bitmap);
+    s = Surface{};
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    s.bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!s.bitmap) {
+        Surfaces().erase(picture);
+        return nullptr;
+    }
+    s.bits = static_cast<DWORD*>(bits);
+    s.w = w;
+    s.h = h;
+    std::fill(s.bits, s.bits + static_cast<size_t>(w) * h, 0x00FFFFFFu);
+    return &s;
+}
+
+// The picture's own font without smoothing: the not-XOR bar turns the two colours exactly into each
+// other, while smoothed edge pixels would come out in stray colours under the bar.
+HFONT PlainFontOf(HWND picture) {
+    static std::map<HFONT, HFONT> plain;  // fonts live for the whole run
+    HFONT source = reinterpret_cast<HFONT>(SendMessageW(picture, WM_GETFONT, 0, 0));
+    if (!source) source = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    auto it = plain.find(source);
+    if (it != plain.end()) return it->second;
+    LOGFONTW lf{};
+    GetObjectW(source, sizeof lf, &lf);
+    lf.lfQuality = NONANTIALIASED_QUALITY;
+    HFONT made = CreateFontIndirectW(&lf);
+    return plain[source] = made ? made : source;
+}
+
+void FillInMode(HDC dc, int mode, COLORREF colour, int left, int top, int right, int bottom) {
+    SetROP2(dc, mode);
+    HBRUSH brush = CreateSolidBrush(colour);
+    HGDIOBJ oldBrush = SelectObject(dc, brush);
+    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+    // Without a pen the rectangle leaves out its right and bottom edge.
+    Rectangle(dc, left, top, right + 1, bottom + 1);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(brush);
+}
+
+void Draw(Surface& s, HFONT font, const std::wstring& text, float fraction, int bar) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ oldBitmap = SelectObject(dc, s.bitmap);
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    // A new background colour clears the whole picture.
+    std::fill(s.bits, s.bits + static_cast<size_t>(s.w) * s.h, 0x00FFFFFFu);
+    SetBkColor(dc, kBackground);
+    SetTextColor(dc, kForeground);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    int x = static_cast<int>(std::lround(s.w / 2.0 - extent.cx / 2.0));
+    int y = static_cast<int>(std::lround(s.h / 2.0 - extent.cy / 2.0));
+    FillInMode(dc, R2_COPYPEN, kBackground, x, y, x + extent.cx, y + extent.cy);
+    SetBkMode(dc, TRANSPARENT);
+    TextOutW(dc, x, y, text.c_str(), static_cast<int>(text.size()));
+    if (fraction > 0)
+        FillInMode(dc, R2_NOTXORPEN, kForeground, 0, 0, bar, s.h);
+    else
+        FillInMode(dc, R2_NOTXORPEN, kBackground, 0, 0, s.w, s.h);  // leaves every pixel as it is
+    SetROP2(dc, R2_COPYPEN);
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldBitmap);
+    DeleteDC(dc);
+    GdiFlush();
+}
+
+}  // namespace
+
+std::wstring StatusBarText(float fraction, bool borderCase) {
+    double percent = std::floor(static_cast<double>(fraction) * 100.0 + 0.5);
+    if (!borderCase) {
+        if (percent == 0) percent = 1;
+        if (percent == 100) percent = 99;
+    }
+    if (percent == 0) percent = 0;  // never "-0"
+    wchar_t text[400];
+    swprintf(text, 400, L"%.0f%%", percent);
+    return text;
+}
+
+int StatusBarFillWidth(int width, float fraction) {
+    double w = static_cast<double>(width) * static_cast<double>(fraction);
+    if (!(w > 0)) return 0;
+    if (w >= width) return width;
+    return static_cast<int>(std::lround(w));
+}
+
+void UpdateStatusBar(HWND picture, float fraction, bool borderCase) {
+    if (!picture || !IsWindow(picture) || !std::isfinite(fraction)) return;
+    RECT client{};
+    GetClientRect(picture, &client);
+    if (client.right <= 0 || client.bottom <= 0) return;
+    Surface* s = SurfaceFor(picture, client.right, client.bottom);
+    if (!s) return;
+    HFONT font = PlainFontOf(picture);
+    std::wstring text = StatusBarText(fraction, borderCase);
+    int bar = fraction > 0 ? StatusBarFillWidth(s->w, fraction) : 0;
+    if (s->drawn && s->text == text && s->bar == bar && s->font == font) return;
+    Draw(*s, font, text, fraction, bar);
+    s->drawn = true;
+    s->text = text;
+    s->bar = bar;
+    s->font = font;
+    InvalidateRect(picture, nullptr, FALSE);
+    UpdateWindow(picture);
+}
+
+void DrawStatusBarItem(const DRAWITEMSTRUCT& item) {
+    auto it = Surfaces().find(item.hwndItem);
+    const RECT& r = item.rcItem;
+    if (it == Surfaces().end()) {
+        HBRUSH white = CreateSolidBrush(kBackground);
+        FillRect(item.hDC, &r, white);
+        DeleteObject(white);
+        return;
+    }
+    HDC memory = CreateCompatibleDC(item.hDC);
+    HGDIOBJ old = SelectObject(memory, it->second.bitmap);
+    BitBlt(item.hDC, r.left, r.top, r.right - r.left, r.bottom - r.top, memory, r.left, r.top, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+}
+
+bool ReadStatusBarPixels(HWND picture, std::vector<COLORREF>& out, int& w, int& h) {
+    auto it = Surfaces().find(picture);
+    if (it == Surfaces().end() || !it->second.drawn) return false;
+    GdiFlush();
+    const Surface& s = it->second;
+    w = s.w;
+    h = s.h;
+    out.resize(static_cast<size_t>(w) * h);
+    for (size_t i = 0; i < out.size(); ++i) {
+        DWORD p = s.bits[i];
+        out[i] = RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    }
+    return true;
+}

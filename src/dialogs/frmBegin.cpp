@@ -1,0 +1,254 @@
+// frmBegin: the destination, the backup option and the button that starts the update.
+#include "dialogs/frmBegin.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "dialogs/ControlIds.h"
+#include "dialogs/Dialogs.h"
+#include "driver/RunContext.h"
+#include "install/DestDirs.h"
+#include "install/Exit.h"
+#include "platform/Utils.h"
+#include "text/Text.h"
+
+namespace {
+
+constexpr COLORREF kTransparent = RGB(0, 255, 0);
+// Least room between a text and the control under it.
+constexpr int kTextGap = 60;
+
+// Draws in a 64 x 64 grid scaled to the bitmap: a screen with an arrow pointing into it, over a box.
+void DrawPicture(HDC dc, int width, int height) {
+    RECT all{0, 0, width, height};
+    HBRUSH green = CreateSolidBrush(kTransparent);
+    FillRect(dc, &all, green);
+    DeleteObject(green);
+    int side = std::min(width, height);
+    int ox = (width - side) / 2, oy = (height - side) / 2;
+    auto X = [&](int v) { return ox + v * side / 64; };
+    auto Y = [&](int v) { return oy + v * side / 64; };
+    int pen = std::max(1, side / 48);
+
+    auto polygon = [&](std::initializer_list<POINT> grid, COLORREF fill, COLORREF edge) {
+        std::vector<POINT> pts;
+        for (POINT p : grid) pts.push_back(POINT{X(p.x), Y(p.y)});
+        HBRUSH b = CreateSolidBrush(fill);
+        HPEN p = CreatePen(PS_SOLID, pen, edge);
+        HGDIOBJ ob = SelectObject(dc, b), op = SelectObject(dc, p);
+        Polygon(dc, pts.data(), static_cast<int>(pts.size()));
+        SelectObject(dc, ob);
+        SelectObject(dc, op);
+        DeleteObject(b);
+        DeleteObject(p);
+    };
+    const COLORREF black = RGB(0, 0, 0);
+    // The box the data comes from.
+    polygon({{6, 44}, {30, 44}, {30, 60}, {6, 60}}, RGB(196, 148, 84), black);
+    polygon({{6, 44}, {12, 38}, {36, 38}, {30, 44}}, RGB(224, 184, 120), black);
+    polygon({{30, 44}, {36, 38}, {36, 54}, {30, 60}}, RGB(160, 112, 56), black);
+    // The computer: case, screen and stand.
+    polygon({{24, 6}, {60, 6}, {60, 36}, {24, 36}}, RGB(192, 192, 192), black);
+    polygon({{28, 10}, {56, 10}, {56, 32}, {28, 32}}, RGB(0, 64, 160), black);
+    polygon({{38, 36}, {46, 36}, {48, 42}, {36, 42}}, RGB(160, 160, 160), black);
+    polygon({{30, 42}, {54, 42}, {56, 46}, {28, 46}}, RGB(192, 192, 192), black);
+    // The arrow from the box into the screen.
+    polygon({{14, 36}, {14, 22}, {30, 22}, {30, 16}, {42, 25}, {30, 34}, {30, 28}, {20, 28}, {20, 36}},
+            RGB(255, 200, 0), black);
+}
+
+}  // namespace
+
+HBITMAP MakeInstallPicture(int width, int height, COLORREF background) {
+    if (width <= 0 || height <= 0) return nullptr;
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = -height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ReleaseDC(nullptr, screen);
+    if (!bmp) return nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    DrawPicture(dc, width, height);
+    GdiFlush();
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    // The button draws the bitmap as it is, so the transparent colour becomes the button's own.
+    auto* px = static_cast<DWORD*>(bits);
+    const DWORD key = 0x0000FF00;  // green as the DIB stores it (0x00RRGGBB)
+    const DWORD face = (GetRValue(background) << 16) | (GetGValue(background) << 8) | GetBValue(background);
+    for (int i = 0; i < width * height; ++i)
+        if ((px[i] & 0x00FFFFFF) == key) px[i] = face;
+    return bmp;
+}
+
+frmBegin::frmBegin()
+    : Form(kDesignWidth, kDesignHeight,
+           {
+               {L"lblBegin", ControlKind::Label, IDC_BEGIN_LBLBEGIN, 288, 132, 6456, 255},
+               {L"cmdInstall", ControlKind::DefButton, IDC_BEGIN_INSTALL, 330, 510, 1224, 1128, BS_BITMAP},
+               {L"lblInstallMsg", ControlKind::Label, IDC_BEGIN_LBLINSTALLMSG, 1728, 912, 5568, 255},
+               {L"Check1", ControlKind::CheckBox, IDC_BEGIN_CHECK1, 1752, 1656, 5508, 276},
+               {L"fraDir", ControlKind::Frame, IDC_BEGIN_FRADIR, 135, 2010, 7296, 660},
+               {L"lblDestDir", ControlKind::Label, IDC_BEGIN_LBLDESTDIR, 135, 300, 4440, 240, SS_PATHELLIPSIS,
+                IDC_BEGIN_FRADIR},
+               {L"cmdChDir", ControlKind::Button, IDC_BEGIN_CHDIR, 4890, 195, 2310, 390, 0, IDC_BEGIN_FRADIR},
+               {L"cmdExit", ControlKind::Button, IDC_BEGIN_EXIT, 2610, 3030, 2205, 420},
+           }) {}
+
+frmBegin::~frmBegin() {
+    Unload();
+    if (picture_) DeleteObject(picture_);
+}
+
+void frmBegin::Form_Load() {
+    RunContext& c = Ctx();
+    ApplyLanguageFont(hwnd_);
+    SetSizeTwips(kDesignWidth + WidthTwips() - InnerWidthTwips(), kDesignHeight + HeightTwips() - InnerHeightTwips());
+
+    CheckDlgButton(hwnd_, IDC_BEGIN_CHECK1, BST_UNCHECKED);
+    SetText(IDC_BEGIN_FRADIR, FormatText(L"resFRMDIRECTORY"));
+    SetText(IDC_BEGIN_CHDIR, FormatText(L"resBTNCHGDIR"));
+    SetText(IDC_BEGIN_EXIT, FormatText(L"resBTNEXIT"));
+    SetText(IDC_BEGIN_LBLBEGIN, FormatText(L"resLBLBEGIN"));
+    // The picture button has no visible text; its window text is what screen readers announce.
+    std::wstring tip = FormatText(L"resBTNTOOLTIPBEGIN");
+    SetText(IDC_BEGIN_INSTALL, tip);
+    AddTooltip(tip);
+    SetText(IDC_BEGIN_CHECK1, FormatText(L"resCBXDESKTOPICON"));
+    SetCaption(c.SetupTitle);
+
+    SetBold(IDC_BEGIN_LBLINSTALLMSG, true);
+    SetText(IDC_BEGIN_LBLINSTALLMSG,
+            FormatText(c.ForceUseDefDir ? L"resSPECNODEST" : L"resSPECDEST", {{L"|1", c.AppTitle}}));
+    FitLabelHeight(IDC_BEGIN_LBLBEGIN);
+    FitLabelHeight(IDC_BEGIN_LBLINSTALLMSG);
+    SetText(IDC_BEGIN_LBLDESTDIR, c.InstallDir);
+
+    RECT button = ControlTwips(IDC_BEGIN_INSTALL);
+    int inset = 2 * GetSystemMetrics(SM_CXEDGE) + 4;
+    picture_ = MakeInstallPicture(Px(button.right - button.left) - inset, Px(button.bottom - button.top) - inset,
+                                  GetSysColor(COLOR_BTNFACE));
+    SendMessageW(Item(IDC_BEGIN_INSTALL), BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture_));
+
+    KeepTextsApart();
+
+    if (c.ForceUseDefDir) {
+        // The frame's contents are the form's own children: they go with it.
+        for (int id : {IDC_BEGIN_FRADIR, IDC_BEGIN_LBLDESTDIR, IDC_BEGIN_CHDIR}) ShowWindow(Item(id), SW_HIDE);
+        RECT exit = ControlTwips(IDC_BEGIN_EXIT);
+        int d = static_cast<int16_t>(exit.top - exitTopIfNoDestDir_);
+        MoveControl(IDC_BEGIN_EXIT, exit.left, exit.top - d, exit.right - exit.left, exit.bottom - exit.top);
+        SetSizeTwips(WidthTwips(), HeightTwips() - d);
+    }
+
+    RECT frame = ControlTwips(IDC_BEGIN_FRADIR);
+    RECT exit = ControlTwips(IDC_BEGIN_EXIT);
+    DrawEtchedLine(hwnd_, frame.left, exit.top - (exit.bottom - exit.top) / 2, frame.right - frame.left);
+    CenterDialog(hwnd_);
+}
+
+void frmBegin::AddTooltip(const std::wstring& text) {
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&icc);
+    tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, GetModuleHandleW(nullptr),
+                               nullptr);
+    if (!tooltip_) return;
+    TTTOOLINFOW tool{};
+    // The oldest layout of the record, which every version of the control accepts.
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = hwnd_;
+    tool.uId = reinterpret_cast<UINT_PTR>(Item(IDC_BEGIN_INSTALL));
+    tool.lpszText = const_cast<wchar_t*>(text.c_str());
+    SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+// A long text in another language must not run into the controls below it: those move down (with
+// the marker line) and the form grows by as much. With the texts of the design nothing moves.
+void frmBegin::KeepTextsApart() {
+    struct Push {
+        HWND form;
+        int fromTopPx, byPx;
+    };
+    auto pushBelow = [this](int labelId, int belowId) {
+        int below = ControlTwips(belowId).top;
+        int push = ControlTwips(labelId).bottom + kTextGap - below;
+        if (push <= 0) return;
+        Push args{hwnd_, Px(below), Px(push)};
+        EnumChildWindows(
+            hwnd_,
+            [](HWND child, LPARAM p) -> BOOL {
+                const auto* a = reinterpret_cast<const Push*>(p);
+                if (GetParent(child) != a->form) return TRUE;
+                RECT r{};
+                GetWindowRect(child, &r);
+                MapWindowPoints(nullptr, a->form, reinterpret_cast<POINT*>(&r), 2);
+                if (r.top >= a->fromTopPx)
+                    SetWindowPos(child, nullptr, r.left, r.top + a->byPx, 0, 0,
+                                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&args));
+        if (exitTopIfNoDestDir_ >= below) exitTopIfNoDestDir_ += push;
+        SetSizeTwips(WidthTwips(), HeightTwips() + push);
+    };
+    pushBelow(IDC_BEGIN_LBLBEGIN, IDC_BEGIN_INSTALL);
+    pushBelow(IDC_BEGIN_LBLINSTALLMSG, IDC_BEGIN_CHECK1);
+}
+
+bool frmBegin::BackupTicked() const { return IsDlgButtonChecked(hwnd_, IDC_BEGIN_CHECK1) == BST_CHECKED; }
+
+void frmBegin::OnCommand(int id, int code) {
+    if (code != BN_CLICKED) return;
+    switch (id) {
+    case IDC_BEGIN_CHECK1: Check1_Click(); break;
+    case IDC_BEGIN_CHDIR: cmdChDir_Click(); break;
+    case IDC_BEGIN_INSTALL:
+    case IDOK: cmdInstall_Click(); break;
+    case IDC_BEGIN_EXIT:
+    case IDCANCEL: cmdExit_Click(); break;
+    }
+}
+
+void frmBegin::Check1_Click() { Ctx().SkipBackup = !BackupTicked(); }
+
+void frmBegin::cmdChDir_Click() {
+    ChooseDestination();
+    if (!hwnd_) return;
+    SetActiveWindow(hwnd_);
+    if (Ctx().DialogResult == 1) {
+        SetText(IDC_BEGIN_LBLDESTDIR, Ctx().InstallDir);
+        SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(IDC_BEGIN_INSTALL)), TRUE);
+    }
+}
+
+void frmBegin::cmdInstall_Click() {
+    if (!CheckNotInSourceDir(Ctx().InstallDir)) return;
+    Ctx().SkipBackup = !BackupTicked();
+    Unload();
+    YieldToEvents();
+}
+
+void frmBegin::cmdExit_Click() { ExitUpdate(hwnd_, 3); }
+
+bool frmBegin::Form_QueryUnload() {
+    ExitUpdate(hwnd_, 3);
+    return true;
+}
+
+void ShowBeginDialog() {
+    frmBegin form;
+    if (!form.Load(Ctx().MainWindow)) return;
+    form.ShowModal();
+}

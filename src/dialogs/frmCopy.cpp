@@ -1,0 +1,164 @@
+#include "dialogs/frmCopy.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "dialogs/ControlIds.h"
+#include "dialogs/Dialogs.h"
+#include "dialogs/StatusBar.h"
+#include "driver/RunContext.h"
+#include "install/Exit.h"
+#include "platform/Events.h"
+#include "platform/Utils.h"
+#include "text/Text.h"
+
+namespace {
+
+// Twips. The bar gets a sunken edge like any picture box; its drawing fills the inside.
+// lblDestFile wraps like an edit control, so a long path without blanks still breaks at the
+// right edge and uses both lines, while the label keeps the whole path as its text.
+std::vector<ControlSpec> Controls() {
+    return {
+        {L"lblCopy", ControlKind::Label, IDC_COPY_LBLCOPY, 165, 0, 5640, 255},
+        {L"lblDestFile", ControlKind::Label, IDC_COPY_LBLDESTFILE, 168, 300, 5640, 528, SS_EDITCONTROL},
+        {L"picStatus", ControlKind::Picture, IDC_COPY_PICSTATUS, 168, 864, 5592, 384},
+        {L"cmdExit", ControlKind::DefButton, IDC_COPY_EXIT, 2085, 1368, 1665, 420},
+    };
+}
+
+// Room kept below the button when the window has to grow: the gap between the bar and the button.
+constexpr int kBottomMargin = 120;
+
+std::unique_ptr<frmCopy>& CopyForm() {
+    static std::unique_ptr<frmCopy> form;
+    return form;
+}
+
+frmCopy* LoadedCopyForm() {
+    frmCopy* f = CopyForm().get();
+    return f && f->IsLoaded() ? f : nullptr;
+}
+
+}  // namespace
+
+frmCopy::frmCopy() : Form(5916, 1824, Controls()) {}
+
+void frmCopy::Form_Load() {
+    ApplyLanguageFont(hwnd_);
+    SetText(IDC_COPY_LBLCOPY, FormatText(L"resLBLDESTFILE"));
+    FitLabelToText(IDC_COPY_LBLCOPY);
+    SetText(IDC_COPY_LBLDESTFILE, L"");
+    SetText(IDC_COPY_EXIT, FormatText(L"resBTNCANCEL"));
+    SetCaption(Ctx().SetupTitle);
+    HWND pic = Item(IDC_COPY_PICSTATUS);
+    SetWindowLongPtrW(pic, GWL_EXSTYLE, GetWindowLongPtrW(pic, GWL_EXSTYLE) | WS_EX_CLIENTEDGE);
+    SetWindowPos(pic, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    FitClientToControls();
+    Ctx().CopyDialog = hwnd_;
+}
+
+// The outer size of the table was measured with a thinner caption than today's; the window grows
+// so the button is never cut off by its lower edge.
+void frmCopy::FitClientToControls() {
+    int right = 0, bottom = 0;
+    for (int id : {IDC_COPY_LBLCOPY, IDC_COPY_LBLDESTFILE, IDC_COPY_PICSTATUS, IDC_COPY_EXIT}) {
+        RECT r = ControlTwips(id);
+        right = std::max<int>(right, r.right);
+        bottom = std::max<int>(bottom, r.bottom);
+    }
+    int growW = std::max(0, right - InnerWidthTwips());
+    int growH = std::max(0, bottom + kBottomMargin - InnerHeightTwips());
+    if (growW || growH) SetSizeTwips(WidthTwips() + growW, HeightTwips() + growH);
+}
+
+void frmCopy::cmdExit_Click() { ExitUpdate(hwnd_, 3); }
+
+void frmCopy::OnCommand(int id, int code) {
+    // Enter (the default button) and Esc (the cancel button) both mean the one button.
+    if ((id == IDC_COPY_EXIT && code == BN_CLICKED) || id == IDOK || id == IDCANCEL) cmdExit_Click();
+}
+
+bool frmCopy::Form_QueryUnload() {
+    ExitUpdate(hwnd_, 3);
+    return true;
+}
+
+void frmCopy::ShowFile(const std::wstring& path) {
+    if (path == shownFile_) return;
+    shownFile_ = path;
+    HWND label = Item(IDC_COPY_LBLDESTFILE);
+    SetWindowTextW(label, path.c_str());
+    UpdateWindow(label);
+}
+
+// The exit path destroys the window directly; the form must not hold on to it afterwards.
+void frmCopy::Forget() {
+    UnregisterModelessWindow(hwnd_);
+    ForgetEtchedLines(hwnd_);
+    if (Ctx().CopyDialog == hwnd_) Ctx().CopyDialog = nullptr;
+    hwnd_ = nullptr;
+}
+
+bool frmCopy::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
+    switch (msg) {
+    case WM_DRAWITEM:
+        if (wp != IDC_COPY_PICSTATUS) return false;
+        DrawStatusBarItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
+        *result = TRUE;
+        return true;
+    case WM_DESTROY:
+        Forget();
+        return false;
+    default:
+        return false;
+    }
+}
+
+void ShowCopyDialog() {
+    frmCopy* f = LoadedCopyForm();
+    if (!f) {
+        CopyForm() = std::make_unique<frmCopy>();
+        f = CopyForm().get();
+        if (!f->Load(Ctx().MainWindow)) {
+            CopyForm().reset();
+            return;
+        }
+        CenterDialog(f->Hwnd());
+        f->ShowModeless();
+    }
+    HWND w = f->Hwnd();
+    SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    SendMessageW(w, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(f->Item(IDC_COPY_EXIT)), TRUE);
+}
+
+void CloseCopyDialog() {
+    if (frmCopy* f = LoadedCopyForm()) {
+        HWND w = f->Hwnd();
+        f->Unload();
+        if (Ctx().CopyDialog == w) Ctx().CopyDialog = nullptr;
+    }
+    CopyForm().reset();
+}
+
+HWND CopyDialogStatusPicture() {
+    frmCopy* f = LoadedCopyForm();
+    return f ? f->Item(IDC_COPY_PICSTATUS) : nullptr;
+}
+
+void SetCopyDialogFile(const std::wstring& path) {
+    if (frmCopy* f = LoadedCopyForm()) f->ShowFile(path);
+}
+
+void BringCopyDialogToFront() {
+    frmCopy* f = LoadedCopyForm();
+    if (!f) return;
+    HWND w = f->Hwnd();
+    // Moving a window that is already in front costs a round trip to the window system per file.
+    for (HWND above = GetWindow(w, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV)) {
+        if (IsWindowVisible(above)) {
+            SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            return;
+        }
+    }
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The copy progress dialog: the file handled last, the percentage bar, and one button to quit.
+// The driver reaches it through ShowCopyDialog / CloseCopyDialog and friends (Dialogs.h).
+#include <string>
+
+#include "dialogs/Form.h"
+
+class frmCopy : public Form {
+public:
+    frmCopy();
+    void cmdExit_Click();
+    // Shows the path in lblDestFile and paints the label at once (nothing when it already shows it).
+    void ShowFile(const std::wstring& path);
+
+protected:
+    void Form_Load() override;
+    void OnCommand(int id, int code) override;
+    bool Form_QueryUnload() override;
+    bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override;
+
+private:
+    void FitClientToControls();
+    void Forget();
+
+    std::wstring shownFile_;
+};
+
+// Puts the copy dialog in front of the run's other windows again, when something has come over it.
+void BringCopyDialogToFront();

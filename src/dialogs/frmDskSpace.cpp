@@ -1,0 +1,153 @@
+// frmDskSpace: required, available and still-needed space of each drive of the disk space table.
+#include "dialogs/frmDskSpace.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "dialogs/ControlIds.h"
+#include "dialogs/Dialogs.h"
+#include "driver/RunContext.h"
+#include "install/DiskSpace.h"
+#include "install/Exit.h"
+#include "platform/Utils.h"
+#include "text/Text.h"
+
+namespace {
+constexpr int kHeadingShape = 0;  // shpHeading
+constexpr int kSpaceShape = 1;    // shpSpace
+}  // namespace
+
+std::wstring FormatKilobytes(double bytes) {
+    // std::llround rounds halves away from zero and gives an integer, so no negative zero survives.
+    long long k = std::llround(bytes / 1024.0);
+    return std::to_wstring(k) + L" K";
+}
+
+frmDskSpace::frmDskSpace()
+    : Form(kDesignWidth, kDesignHeight,
+           {
+               {L"lblNoSpace", ControlKind::Label, IDC_DSK_LBLNOSPACE, 195, 150, 1000, 255},
+               {L"lblDiskH", ControlKind::Label, IDC_DSK_LBLDISKH, 240, 1005, 500, 255},
+               {L"lblReqH", ControlKind::LabelRight, IDC_DSK_LBLREQH, 804, 804, 1260, 408},
+               {L"lblAvailH", ControlKind::LabelRight, IDC_DSK_LBLAVAILH, 2352, 804, 1260, 408},
+               {L"lblNeedH", ControlKind::LabelRight, IDC_DSK_LBLNEEDH, 3888, 804, 1260, 408},
+               // The templates of the rows (index 0); they stay hidden.
+               {L"lblDisk(0)", ControlKind::Label, IDC_DSK_ROW_DISK, 240, 1308, 504, 216},
+               {L"lblReq(0)", ControlKind::LabelRight, IDC_DSK_ROW_REQ, 804, 1308, 1260, 216},
+               {L"lblAvail(0)", ControlKind::LabelRight, IDC_DSK_ROW_AVAIL, 2340, 1308, 1260, 216},
+               {L"lblNeed(0)", ControlKind::LabelRight, IDC_DSK_ROW_NEED, 3888, 1308, 1260, 216},
+               {L"cmdChgDrv", ControlKind::DefButton, IDC_DSK_CHGDRV, 192, 1968, 1560, 420},
+               {L"cmdInstall", ControlKind::Button, IDC_DSK_INSTALL, 1875, 1965, 1560, 420},
+               {L"cmdExit", ControlKind::Button, IDC_DSK_EXIT, 3570, 1965, 1560, 420},
+           }) {
+    Shapes().push_back(Shape{RECT{192, 744, 192 + 4980, 744 + 480}, 1, false, true});
+    Shapes().push_back(Shape{RECT{192, 1224, 192 + 4980, 1224}, 1, false, true});
+}
+
+void frmDskSpace::Form_Load() {
+    ApplyLanguageFont(hwnd_);
+    SetSizeTwips(kDesignWidth + WidthTwips() - InnerWidthTwips(), kDesignHeight + HeightTwips() - InnerHeightTwips());
+    SetText(IDC_DSK_LBLNOSPACE, FormatText(L"resLBLNOSPACE"));
+    SetText(IDC_DSK_LBLDISKH, FormatText(L"resLBLDRIVE"));
+    SetText(IDC_DSK_LBLREQH, FormatText(L"resLBLREQUIRED"));
+    SetText(IDC_DSK_LBLAVAILH, FormatText(L"resLBLAVAIL"));
+    SetText(IDC_DSK_LBLNEEDH, FormatText(L"resLBLNEEDED"));
+    SetText(IDC_DSK_CHGDRV, FormatText(L"resBTNCHGDRV"));
+    SetText(IDC_DSK_INSTALL, FormatText(L"resBTNINSTALLNOW"));
+    SetText(IDC_DSK_EXIT, FormatText(L"resBTNEXIT"));
+    SetCaption(Ctx().SetupTitle);
+    FitLabelToText(IDC_DSK_LBLNOSPACE);
+    FitLabelToText(IDC_DSK_LBLDISKH);
+
+    AddRows();
+
+    RECT chg = ControlTwips(IDC_DSK_CHGDRV);
+    int buttonHeight = chg.bottom - chg.top;
+    int separatorY = static_cast<int>(std::lround(chg.top - 0.5 * buttonHeight));
+    DrawEtchedLine(hwnd_, 100, separatorY, static_cast<int>(std::lround(InnerWidthTwips() - 200.0)));
+    CenterDialog(hwnd_);
+}
+
+void frmDskSpace::AddRows() {
+    RECT templ = ControlTwips(IDC_DSK_ROW_DISK);
+    int16_t step = static_cast<int16_t>(std::lround((templ.bottom - templ.top) * 1.6));
+    int16_t top = static_cast<int16_t>(templ.top);
+    for (int id : {IDC_DSK_ROW_DISK, IDC_DSK_ROW_REQ, IDC_DSK_ROW_AVAIL, IDC_DSK_ROW_NEED})
+        ShowWindow(Item(id), SW_HIDE);
+
+    const std::wstring& drives = DiskSpaceDrives();
+    const std::vector<DriveSpace>& table = DiskSpaceTable();
+    int rows = 0;
+    for (size_t i = 0; i < drives.size() && i < table.size(); ++i) {
+        int row = static_cast<int>(i) + 1;
+        const DriveSpace& space = table[i];
+        double needed = space.FreeBytes < space.NeededBytes
+                            ? static_cast<double>(space.NeededBytes) - static_cast<double>(space.FreeBytes)
+                            : 0.0;
+        AddRowLabel(IDC_DSK_ROW_DISK, row, top, std::wstring(1, drives[i]) + L":");
+        AddRowLabel(IDC_DSK_ROW_REQ, row, top, FormatKilobytes(space.NeededBytes));
+        AddRowLabel(IDC_DSK_ROW_AVAIL, row, top, FormatKilobytes(space.FreeBytes));
+        AddRowLabel(IDC_DSK_ROW_NEED, row, top, FormatKilobytes(needed));
+        top = static_cast<int16_t>(top + step);
+        ++rows;
+    }
+
+    RECT& frame = Shapes()[kSpaceShape].twips;
+    frame.bottom = frame.top + step * rows;
+    Shapes()[kSpaceShape].visible = rows > 0;
+    int buttonTop = frame.bottom + (ControlTwips(IDC_DSK_CHGDRV).bottom - ControlTwips(IDC_DSK_CHGDRV).top);
+    int buttonHeight = 0;
+    for (int id : {IDC_DSK_CHGDRV, IDC_DSK_INSTALL, IDC_DSK_EXIT}) {
+        RECT b = ControlTwips(id);
+        buttonHeight = b.bottom - b.top;
+        MoveControl(id, b.left, buttonTop, b.right - b.left, buttonHeight);
+    }
+    SetSizeTwips(WidthTwips(), static_cast<int>(std::lround(buttonTop + 2.5 * buttonHeight)));
+    InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void frmDskSpace::AddRowLabel(int templateId, int row, int topTwips, const std::wstring& text) {
+    HWND templ = Item(templateId);
+    RECT r = ControlTwips(templateId);
+    // Copies of the template: same class, style (without its border) and font, and an ID of the row.
+    DWORD style = (static_cast<DWORD>(GetWindowLongPtrW(templ, GWL_STYLE)) & ~(WS_BORDER | SS_SUNKEN)) | WS_VISIBLE;
+    HWND label = CreateWindowExW(0, L"STATIC", text.c_str(), style, Px(r.left), Px(topTwips), Px(r.right - r.left),
+                                 Px(r.bottom - r.top), hwnd_,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(templateId + row)),
+                                 GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(label, WM_SETFONT, SendMessageW(templ, WM_GETFONT, 0, 0), FALSE);
+}
+
+void frmDskSpace::OnCommand(int id, int code) {
+    if (code != BN_CLICKED) return;
+    switch (id) {
+    case IDC_DSK_INSTALL: cmdInstall_Click(); break;
+    case IDC_DSK_CHGDRV:
+    case IDOK: cmdChgDrv_Click(); break;
+    case IDC_DSK_EXIT:
+    case IDCANCEL: cmdExit_Click(); break;
+    }
+}
+
+void frmDskSpace::cmdInstall_Click() {
+    Ctx().DialogResult = 1;
+    Unload();
+}
+
+void frmDskSpace::cmdChgDrv_Click() {
+    Ctx().DialogResult = 2;
+    Unload();
+}
+
+void frmDskSpace::cmdExit_Click() { ExitUpdate(hwnd_, 3); }
+
+bool frmDskSpace::Form_QueryUnload() {
+    ExitUpdate(hwnd_, 3);
+    return true;
+}
+
+void ShowDiskSpaceDialog() {
+    frmDskSpace form;
+    if (!form.Load(Ctx().MainWindow)) return;
+    form.ShowModal();
+}

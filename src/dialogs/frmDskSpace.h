@@ -1,0 +1,30 @@
+#pragma once
+// frmDskSpace: the drives that lack free space, with install-now, change-drive and exit.
+#include <string>
+
+#include "dialogs/Form.h"
+
+// A byte count as the dialog shows it in kilobytes: bytes / 1024 rounded to a whole number (halves away
+// from zero), at least one digit, no thousands separator, then " K". A value that rounds to zero is
+// "0 K", never "-0 K".
+std::wstring FormatKilobytes(double bytes);
+
+class frmDskSpace : public Form {
+public:
+    frmDskSpace();
+
+    static constexpr int kDesignWidth = 5364;
+    static constexpr int kDesignHeight = 2592;
+
+protected:
+    void Form_Load() override;
+    void OnCommand(int id, int code) override;
+    bool Form_QueryUnload() override;
+
+private:
+    void cmdInstall_Click();
+    void cmdChgDrv_Click();
+    void cmdExit_Click();
+    void AddRows();
+    void AddRowLabel(int templateId, int row, int topTwips, const std::wstring& text);
+};

@@ -1,0 +1,27 @@
+#pragma once
+// frmWelcome: the greeting shown once after the language is chosen; OK goes on, Exit asks to quit.
+#include "dialogs/Form.h"
+
+class frmWelcome : public Form {
+public:
+    frmWelcome();
+    ~frmWelcome() override;
+
+    // Inner size of the design, in twips.
+    static constexpr int kDesignWidth = 6432;
+    static constexpr int kDesignHeight = 2460;
+
+protected:
+    void Form_Load() override;
+    void OnCommand(int id, int code) override;
+    bool Form_QueryUnload() override;
+
+private:
+    void cmdOK_Click();
+    void cmdExit_Click();
+    // Keeps long texts inside the frame: what lies below a label that grew moves down with it.
+    void MakeRoomForTexts();
+    void CentreFrameAndButtons();
+
+    HICON icon_ = nullptr;
+};

@@ -1,0 +1,172 @@
+// Installs one medium file through the version-checked install: waits for the source, prepares the
+// destination, reads the result flags, retries forced where that helps and asks the user otherwise.
+#include "install/CopyInstall.h"
+
+#include <windows.h>
+
+#include "actions/Actions.h"
+#include "driver/RunContext.h"
+#include "install/DestDirs.h"
+#include "install/Exit.h"
+#include "install/VersionInstall.h"
+#include "platform/EndProgram.h"
+#include "platform/Messages.h"
+#include "platform/RunError.h"
+#include "platform/Utils.h"
+#include "text/Text.h"
+
+namespace {
+
+enum class CopyState { Undecided, Installed, Skipped, KeptInstalled };
+
+constexpr UINT kTempNameChars = 255;
+
+// The copy dialog is the window to close on the way out; before it exists, the main window.
+HWND ExitForm() {
+    RunContext& c = Ctx();
+    return c.CopyDialog ? c.CopyDialog : c.MainWindow;
+}
+
+// An empty file under the final name, so that the 8.3 form of the name exists and a skipped file
+// still shows up in the installation. Never opened over an existing file: one that could not be
+// opened for reading may still hold data.
+void CreatePlaceholder(const std::wstring& path) {
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    SetLastError(ERROR_SUCCESS);
+}
+
+struct Names {
+    std::wstring srcDir, srcName, destDir, destName;
+};
+
+// The Windows 95 family's service takes 8.3 names only.
+Names ShortNames(const Names& n) {
+    return {ToShortPath(n.srcDir), FileNameOfPath(ToShortPath(n.srcDir + n.srcName)), ToShortPath(n.destDir),
+            FileNameOfPath(ToShortPath(n.destDir + n.destName))};
+}
+
+// The Abort/Retry/Ignore question about a file the service could not install; returns the state
+// that follows (Undecided: attempt again).
+CopyState AskAboutFile(const std::wstring& destPath, const std::wstring& reason) {
+    RunContext& c = Ctx();
+    std::wstring message = destPath + c.LFLF + reason;
+    int answer = ShowMessage(message, 306, c.SetupTitle);
+    if (answer == kAnswerAbort) {
+        ExitUpdate(ExitForm(), 4);  // returns only when the user does not want to quit
+        return CopyState::Undecided;
+    }
+    if (answer != kAnswerIgnore) return CopyState::Undecided;
+    if (c.IgnoreWarningShown) return CopyState::Skipped;
+    c.IgnoreWarningShown = true;
+    message += c.LFLF + FormatText(L"resWARNIGNORE");
+    return ShowMessage(message, 292, c.SetupTitle) == kAnswerYes ? CopyState::Skipped : CopyState::Undecided;
+}
+
+void CloseLogAction(CopyState state) {
+    if (state == CopyState::Installed || state == CopyState::KeptInstalled) {
+        AddLogNote(FormatText(state == CopyState::Installed ? L"resLOG_FILECOPIED" : L"resLOG_FILEUPTODATE"));
+        CommitLogAction();
+    } else {
+        AbortLogAction();
+    }
+}
+
+}  // namespace
+
+bool WaitForSourceFile(const std::wstring& path) {
+    RunContext& c = Ctx();
+    while (!IsFilePresent(path)) {
+        int answer = ShowMessage(FormatText(L"resCANTOPEN") + c.LFLF + path, 306, c.MessageTitle);
+        if (answer == kAnswerIgnore) return false;
+        if (answer == kAnswerAbort) ExitUpdate(ExitForm(), 4);
+    }
+    return true;
+}
+
+bool CopyInstallFile(const std::wstring& srcDir, const std::wstring& destDirGiven, const std::wstring& srcName,
+                     const std::wstring& destName) {
+    RunContext& c = Ctx();
+    if (!WaitForSourceFile(srcDir + srcName)) {
+        AbortLogAction();
+        return false;
+    }
+    if (!IsPathLengthValid(destDirGiven + destName)) {
+        AbortLogAction();
+        ShowMessage(FormatText(L"resCANTCOPYPATHTOOLONG") + c.LFLF + FormatText(L"resCHOOSENEWDEST") + c.LFLF +
+                        destDirGiven + destName,
+                    0, c.MessageTitle);
+        ExitUpdate(ExitForm(), 5);
+        return false;
+    }
+    EnsureDestDirectory(destDirGiven);
+    std::wstring destDir = destDirGiven;
+    try {
+        destDir = ToLongPath(destDirGiven);
+    } catch (const RunError&) {
+    }
+
+    c.InstallTempName.assign(kTempNameChars, L'\0');
+    c.InstallTempDir = destDir;
+    UINT bufferLength = kTempNameChars;
+    bool force = false;
+    DWORD flags = 0;
+    CopyState state = CopyState::Undecided;
+    const std::wstring destPath = destDir + destName;
+
+    while (state == CopyState::Undecided) {
+        Names names{srcDir, srcName, destDir, destName};
+        if (!IsFilePresent(destPath)) CreatePlaceholder(destPath);
+        if (!IsWinNTFamily()) {
+            try {
+                names = ShortNames(names);
+            } catch (const RunError& e) {
+                ShowMessage(e.text + c.LFLF + FormatText(L"resUNEXPECTED"), 48, c.SetupTitle);
+                ExitUpdate(ExitForm(), 5);
+                return false;
+            }
+        }
+        try {
+            flags = ActiveVersionInstaller().Install(force ? VIFF_FORCEINSTALL : 0, names.srcName, names.destName,
+                                                     names.srcDir, names.destDir, c.InstallTempName, bufferLength);
+        } catch (const ProgramEnded&) {
+            throw;
+        } catch (...) {
+            ExitUpdate(ExitForm(), 5);
+            return false;
+        }
+
+        FlagTreatment row = TreatInstallFlags(flags);
+        if (row.force) force = true;
+        switch (row.action) {
+        case FlagAction::Installed:
+            // The Windows 95 family's service put the file under its 8.3 name; on the NT family
+            // both names are the same and there is nothing to rename.
+            if (names.destName != destName) MoveFileW((destDir + names.destName).c_str(), destPath.c_str());
+            state = CopyState::Installed;
+            break;
+        case FlagAction::KeepInstalled: state = CopyState::KeptInstalled; break;
+        case FlagAction::RetryForced: break;
+        case FlagAction::Ask: {
+            std::wstring reason = FormatText(row.key);
+            if (row.appendDrive) reason += destDir.substr(0, 2);
+            state = AskAboutFile(destPath, reason);
+            break;
+        }
+        case FlagAction::Fatal: {
+            std::wstring text = row.key ? FormatText(row.key) + FormatText(L"resNOINSTALL") : FormatText(L"resNOINSTALL");
+            ShowMessage(text, 48, c.SetupTitle);
+            state = CopyState::Skipped;
+            break;
+        }
+        }
+    }
+
+    if (flags & VIF_TEMPFILE) {
+        std::wstring temp = StripAtNul(c.InstallTempName);
+        if (!temp.empty() && temp.front() == L'\\') temp.erase(0, 1);
+        if (!temp.empty()) DeleteFileW((destDir + temp).c_str());
+    }
+    CloseLogAction(state);
+    return state != CopyState::Skipped;
+}

@@ -1,0 +1,161 @@
+// The checks that make a directory a usable destination, and the small path splitters.
+#include "install/DestDirs.h"
+
+#include <windows.h>
+
+#include "driver/RunContext.h"
+#include "platform/Messages.h"
+#include "platform/RunError.h"
+#include "platform/Utils.h"
+#include "text/Text.h"
+
+namespace {
+
+// Only whether the first entry of the place can be asked for counts; an empty drive root (nothing
+// to find) is readable.
+DWORD ListingError(const std::wstring& place) {
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW((place + L"\\*").c_str(), &entry);
+    if (find != INVALID_HANDLE_VALUE) {
+        FindClose(find);
+        return ERROR_SUCCESS;
+    }
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES) return ERROR_SUCCESS;
+    return error == ERROR_SUCCESS ? ERROR_NOT_READY : error;
+}
+
+std::wstring CurrentDirectory() {
+    DWORD n = GetCurrentDirectoryW(0, nullptr);
+    if (n == 0) return {};
+    std::wstring dir(n, L'\0');
+    n = GetCurrentDirectoryW(n, dir.data());
+    dir.resize(n);
+    return dir;
+}
+
+std::wstring Slashes(std::wstring path) {
+    for (wchar_t& ch : path)
+        if (ch == L'/') ch = L'\\';
+    return path;
+}
+
+bool EndsWith(const std::wstring& text, wchar_t ch) { return !text.empty() && text.back() == ch; }
+
+}  // namespace
+
+bool CheckDriveReadable(const std::wstring& path, const std::wstring& title) {
+    RunContext& c = Ctx();
+    const bool share = IsUncPath(path);
+    std::wstring place;
+    if (share) {
+        if (!GetUncShareRoot(path, place)) place = path;  // no share named: the listing fails and says why
+    } else {
+        place = path.substr(0, 2);
+    }
+
+    SetMousePointer(11);
+    bool readable = false;
+    for (;;) {
+        SetLastError(ERROR_SUCCESS);
+        DWORD error = ListingError(place);
+        if (error == ERROR_SUCCESS) {
+            readable = true;
+            break;
+        }
+        std::wstring message = SystemErrorText(error) + c.LFLF;
+        if (share)
+            message += FormatText(L"resCANTREADUNC", {{L"|1", path}}) + c.LFLF + FormatText(L"resCHECKUNC");
+        else
+            message += FormatText(L"resDRVREAD") + path + c.LFLF + FormatText(L"resDRVCHK");
+        if (ShowMessage(message, 53, title) != kAnswerRetry) {
+            SetLastError(ERROR_SUCCESS);
+            break;
+        }
+    }
+    SetMousePointer(0);
+    return readable;
+}
+
+std::wstring ValidateDirectory(const std::wstring& typed) {
+    RunContext& c = Ctx();
+    auto refuse = [&]() {
+        ShowMessage(FormatText(L"resDIRSPECIFIED") + c.LFLF + typed + c.LFLF + FormatText(L"resDIRINVALID"), 48,
+                    FormatText(L"resDIRINVNAME"));
+        return std::wstring();
+    };
+
+    if (IsFilePresent(typed)) return refuse();
+    // A drive with colon alone, a bare name and a relative name without a backslash are no directory.
+    if (typed.find(L'\\', 2) == std::wstring::npos) return refuse();
+
+    std::wstring buffer(MAX_PATH, L'\0');
+    DWORD n = GetFullPathNameW(typed.c_str(), MAX_PATH, buffer.data(), nullptr);
+    if (n > 0 && n < MAX_PATH) {
+        std::wstring full = StripAtNul(buffer);
+        if (!CheckDriveReadable(full, c.SetupTitle)) return refuse();
+        EnsureTrailingSeparator(full);
+        return full;
+    }
+
+    // No full path from the platform: the directory is good if it can be made the current one.
+    std::wstring path = typed;
+    bool changed = SetCurrentDirectoryW(path.c_str()) != FALSE;
+    EnsureTrailingSeparator(path);
+    if (!changed && !SetCurrentDirectoryW(path.c_str())) return refuse();
+    return path;
+}
+
+bool CheckNotInSourceDir(const std::wstring& dir) {
+    RunContext& c = Ctx();
+    // Nothing is known about the medium before its directory is: then nothing lies inside it.
+    if (c.SourceDir.empty() || !ContainsNoCase(dir, c.SourceDir)) return true;
+    ShowMessage(FormatText(L"resDIRSPECIFIED") + c.LF + dir + c.LF + FormatText(L"resSAMEASSRC"), 48, c.SetupTitle);
+    return false;
+}
+
+bool EnsureDestDirectory(const std::wstring& dir) {
+    // Whatever could not be created shows up when the file installer cannot write into it.
+    CreateDirectoryPath(dir);
+    return true;
+}
+
+std::wstring DirectoryOfPath(const std::wstring& given) {
+    const std::wstring path = Slashes(given);
+    const size_t length = path.size();
+    const size_t first = path.find(L'\\');
+    size_t cut = 0;  // characters kept, 0 for none
+    if (first != std::wstring::npos && first + 1 == length) {
+        cut = length == 1 ? 1 : length - 1;
+    } else {
+        size_t last = path.rfind(L'\\');
+        cut = last == std::wstring::npos ? 0 : last + 1;
+    }
+    std::wstring result;
+    if (cut > 0) {
+        result = path.substr(0, cut);
+        if (EndsWith(result, L':')) result += L'\\';
+    } else {
+        result = CurrentDirectory();
+    }
+    if (EndsWith(result, L'\\')) result.pop_back();
+    return result;
+}
+
+std::wstring LastPathElement(const std::wstring& path) {
+    std::wstring rest = path;
+    if (EndsWith(rest, L'\\')) rest.pop_back();
+    for (size_t slash = rest.find(L'\\'); slash != std::wstring::npos; slash = rest.find(L'\\'))
+        rest.erase(0, slash + 1);
+    return rest;
+}
+
+std::wstring FileNameOfPath(const std::wstring& path) {
+    std::wstring rest = path;
+    for (;;) {
+        size_t cut = rest.find(L'\\');
+        if (cut == std::wstring::npos) cut = rest.find(L':');
+        if (cut == std::wstring::npos) return rest;
+        rest.erase(0, cut + 1);
+    }
+}

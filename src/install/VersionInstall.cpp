@@ -1,0 +1,444 @@
+// The version-checked install of one file: the platform service, the guard around it, and the table
+// that turns its result into what the file copy does next.
+#include "install/VersionInstall.h"
+
+#include <winver.h>
+
+#include <algorithm>
+#include <cstring>
+#include <cwctype>
+#include <vector>
+
+#include "platform/RunError.h"
+#include "platform/Utils.h"
+
+namespace {
+
+// ---- The compressed form ----
+
+constexpr unsigned char kSzddSignature[8] = {'S', 'Z', 'D', 'D', 0x88, 0xF0, 0x27, 0x33};
+constexpr size_t kSzddHeaderSize = 14;
+constexpr unsigned char kSzddMethodA = 'A';
+
+// Expands the stream after the header, fed in pieces of any size. Only counts unless it is given a
+// place for the output: checking a medium file must not need memory for the whole expansion twice.
+class SzddExpander {
+public:
+    explicit SzddExpander(std::string* out) : out_(out) { std::memset(window_, ' ', sizeof window_); }
+
+    void Feed(const unsigned char* data, size_t size) {
+        for (size_t i = 0; i < size; ++i) Take(data[i]);
+    }
+    // Sound when no token was cut off and the expansion has the length the header promised.
+    bool EndsAt(uint32_t expectedLength) const { return !haveMatchLow_ && produced_ == expectedLength; }
+
+private:
+    void Take(unsigned char byte) {
+        if (haveMatchLow_) {
+            haveMatchLow_ = false;
+            unsigned offset = matchLow_ | ((byte & 0xF0u) << 4);
+            unsigned length = (byte & 0x0Fu) + 3;
+            for (unsigned k = 0; k < length; ++k) Emit(window_[(offset + k) & 0xFFFu]);
+            NextToken();
+            return;
+        }
+        if (tokensLeft_ == 0) {
+            flags_ = byte;
+            tokensLeft_ = 8;
+            return;
+        }
+        if (flags_ & 1u) {
+            Emit(byte);
+            NextToken();
+        } else {
+            matchLow_ = byte;
+            haveMatchLow_ = true;
+        }
+    }
+    void NextToken() {
+        flags_ >>= 1;
+        --tokensLeft_;
+    }
+    void Emit(unsigned char byte) {
+        window_[position_] = byte;
+        position_ = (position_ + 1) & 0xFFFu;
+        ++produced_;
+        if (out_) out_->push_back(static_cast<char>(byte));
+    }
+
+    std::string* out_;
+    unsigned char window_[4096];
+    unsigned position_ = 4096 - 16;
+    unsigned flags_ = 0;
+    int tokensLeft_ = 0;
+    unsigned matchLow_ = 0;
+    bool haveMatchLow_ = false;
+    uint64_t produced_ = 0;
+};
+
+bool HasSignature(const unsigned char* data, size_t size) {
+    return size >= sizeof kSzddSignature && std::memcmp(data, kSzddSignature, sizeof kSzddSignature) == 0;
+}
+
+uint32_t HeaderLength(const unsigned char* header) {
+    return static_cast<uint32_t>(header[10]) | (static_cast<uint32_t>(header[11]) << 8) |
+           (static_cast<uint32_t>(header[12]) << 16) | (static_cast<uint32_t>(header[13]) << 24);
+}
+
+// ---- Small file helpers ----
+
+struct FileHandle {
+    HANDLE h;
+    explicit FileHandle(HANDLE handle) : h(handle) {}
+    ~FileHandle() {
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+};
+
+std::wstring JoinPath(const std::wstring& dir, const std::wstring& name) {
+    if (dir.empty() || dir.back() == L'\\' || dir.back() == L'/') return dir + name;
+    return dir + L'\\' + name;
+}
+
+DWORD AttributesOf(const std::wstring& path) { return GetFileAttributesW(path.c_str()); }
+
+bool IsFile(DWORD attributes) {
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The service's temporary copies are "ver", a few hex digits and ".tmp".
+bool IsVersionTempName(const std::wstring& name) {
+    if (name.size() < 8 || name.size() > 11) return false;
+    std::wstring lower = ToLower(name);
+    if (lower.compare(0, 3, L"ver") != 0 || lower.compare(lower.size() - 4, 4, L".tmp") != 0) return false;
+    for (size_t i = 3; i < lower.size() - 4; ++i)
+        if (!iswxdigit(lower[i])) return false;
+    return true;
+}
+
+std::vector<std::wstring> VersionTempsIn(const std::wstring& dir) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW(JoinPath(dir, L"ver*.tmp").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsVersionTempName(entry.cFileName))
+            names.push_back(entry.cFileName);
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
+    return names;
+}
+
+bool Contains(const std::vector<std::wstring>& names, const std::wstring& name) {
+    for (const auto& n : names)
+        if (EqualsNoCase(n, name)) return true;
+    return false;
+}
+
+std::wstring BareTempName(const std::wstring& buffer) {
+    std::wstring name = StripAtNul(buffer);
+    if (!name.empty() && name.front() == L'\\') name.erase(0, 1);
+    return name;
+}
+
+// A name of our own beside the installed file that nothing else uses.
+std::wstring FreeNameIn(const std::wstring& dir, const wchar_t* prefix) {
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        unsigned value = (GetTickCount() + GetCurrentProcessId() * 7919u + ++counter) & 0xFFFFu;
+        wchar_t name[16];
+        swprintf(name, 16, L"%ls%04x.tmp", prefix, value);
+        std::wstring path = JoinPath(dir, name);
+        if (AttributesOf(path) == INVALID_FILE_ATTRIBUTES) return path;
+    }
+    return {};
+}
+
+// What it means for the install that the installed file could not even be copied aside.
+DWORD FlagsForUncopyableDestination(DWORD error) {
+    switch (error) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return VIF_OUTOFSPACE;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return VIF_SHARINGVIOLATION | VIF_CANNOTDELETE;
+    case ERROR_ACCESS_DENIED: return VIF_ACCESSVIOLATION;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY: return VIF_OUTOFMEMORY;
+    default: return VIF_CANNOTREADDST;
+    }
+}
+
+// A copy of the installed file beside it, kept for the length of one attempt. It is put back when
+// the service has deleted the installed file without putting the new one in its place.
+class SafetyCopy {
+public:
+    SafetyCopy(const std::wstring& dir, const std::wstring& file, DWORD attributes)
+        : dir_(dir), file_(file), attributes_(attributes) {}
+    ~SafetyCopy() {
+        if (!copy_.empty() && !keep_) {
+            SetFileAttributesW(copy_.c_str(), FILE_ATTRIBUTE_NORMAL);
+            DeleteFileW(copy_.c_str());
+        }
+    }
+    SafetyCopy(const SafetyCopy&) = delete;
+    SafetyCopy& operator=(const SafetyCopy&) = delete;
+
+    // 0 when the copy is made, else the platform error.
+    DWORD Make() {
+        copy_ = FreeNameIn(dir_, L"kus");
+        if (copy_.empty()) return ERROR_FILE_EXISTS;
+        if (!CopyFileW(file_.c_str(), copy_.c_str(), TRUE)) {
+            DWORD error = GetLastError();
+            // A copy that failed half-way (full disk) may still have left its name behind.
+            SetFileAttributesW(copy_.c_str(), FILE_ATTRIBUTE_NORMAL);
+            DeleteFileW(copy_.c_str());
+            copy_.clear();
+            return error ? error : ERROR_WRITE_FAULT;
+        }
+        // The copy takes the read-only attribute along; it must be deletable and movable.
+        SetFileAttributesW(copy_.c_str(), FILE_ATTRIBUTE_NORMAL);
+        return 0;
+    }
+
+    // Puts the old content back under its name. A file still found there is one the service has
+    // deleted while another program holds it: it vanishes when that program lets go, so it is moved
+    // aside first and the copy takes its name.
+    bool PutBack() {
+        if (IsFile(AttributesOf(file_))) {
+            std::wstring doomed = FreeNameIn(dir_, L"kud");
+            SetFileAttributesW(file_.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (!doomed.empty() && MoveFileExW(file_.c_str(), doomed.c_str(), 0)) DeleteFileW(doomed.c_str());
+        }
+        if (!MoveFileExW(copy_.c_str(), file_.c_str(), 0) &&
+            !MoveFileExW(copy_.c_str(), file_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+            // Leave the copy where it is rather than lose the last whole version of the file.
+            keep_ = true;
+            return false;
+        }
+        copy_.clear();
+        SetFileAttributesW(file_.c_str(), attributes_);
+        return true;
+    }
+
+private:
+    std::wstring dir_;
+    std::wstring file_;
+    DWORD attributes_;
+    std::wstring copy_;
+    bool keep_ = false;
+};
+
+// ---- The platform service ----
+
+// The ANSI form of a text when the code page holds every character of it.
+bool ToExactAnsi(const std::wstring& text, std::string& ansi) {
+    if (text.empty()) {
+        ansi.clear();
+        return true;
+    }
+    BOOL usedDefault = FALSE;
+    int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                nullptr, &usedDefault);
+    if (n <= 0 || usedDefault) return false;
+    ansi.assign(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()), ansi.data(), n,
+                        nullptr, &usedDefault);
+    return !usedDefault;
+}
+
+std::wstring FromAnsiText(const std::string& text) {
+    if (text.empty()) return {};
+    int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(n > 0 ? static_cast<size_t>(n) : 0, L'\0');
+    if (n > 0) MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+    return out;
+}
+
+std::wstring ShortForm(const std::wstring& path) {
+    std::wstring buffer(300, L'\0');
+    DWORD n = GetShortPathNameW(path.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0 || n >= buffer.size()) ThrowLastError();
+    buffer.resize(n);
+    return buffer;
+}
+
+std::wstring LastElement(const std::wstring& path) {
+    size_t slash = path.find_last_of(L"\\/:");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+// The service takes 8-bit names. A name the code page cannot hold goes in its 8.3 form, which the
+// file system gives in plain letters; the file must exist for that, which the file copy sees to
+// (it waits for the source and creates the destination before the first attempt).
+[[noreturn]] void ThrowNoAnsiForm() {
+    throw RunError(ERROR_NO_UNICODE_TRANSLATION, SystemErrorText(ERROR_NO_UNICODE_TRANSLATION));
+}
+
+std::string AnsiDir(const std::wstring& dir) {
+    std::string ansi;
+    if (ToExactAnsi(dir, ansi)) return ansi;
+    if (!ToExactAnsi(ShortForm(dir), ansi)) ThrowNoAnsiForm();
+    return ansi;
+}
+
+std::string AnsiName(const std::wstring& dir, const std::wstring& name, bool& shortened) {
+    std::string ansi;
+    shortened = false;
+    if (ToExactAnsi(name, ansi)) return ansi;
+    if (!ToExactAnsi(LastElement(ShortForm(JoinPath(dir, name))), ansi)) ThrowNoAnsiForm();
+    shortened = true;
+    return ansi;
+}
+
+// The 8-bit service because its wide twin here never hands back the name of its temporary copy,
+// which a forced second attempt needs.
+class PlatformInstaller : public VersionInstaller {
+public:
+    DWORD Install(DWORD flags, const std::wstring& srcName, const std::wstring& destName, const std::wstring& srcDir,
+                  const std::wstring& destDir, std::wstring& tempName, UINT& tempLength) override {
+        bool srcShortened = false, destShortened = false;
+        std::string aSrcName = AnsiName(srcDir, srcName, srcShortened);
+        std::string aDestName = AnsiName(destDir, destName, destShortened);
+        std::string aSrcDir = AnsiDir(srcDir);
+        std::string aDestDir = AnsiDir(destDir);
+
+        std::string aTemp;
+        ToExactAnsi(StripAtNul(tempName), aTemp);
+        // One more than declared: the service writes one byte past a buffer that the name fills.
+        std::vector<char> buffer(static_cast<size_t>(tempLength) + 2, '\0');
+        std::memcpy(buffer.data(), aTemp.data(), std::min<size_t>(aTemp.size(), tempLength));
+
+        DWORD result = VerInstallFileA(flags, aSrcName.data(), aDestName.data(), aSrcDir.data(), aDestDir.data(),
+                                       nullptr, buffer.data(), &tempLength);
+
+        std::wstring written = FromAnsiText(std::string(buffer.data()));
+        size_t size = std::max(tempName.size(), written.size());
+        tempName = written;
+        tempName.resize(size, L'\0');
+
+        if (result == 0 && destShortened) {
+            // The service put the new file under the 8.3 name; it belongs under the long one.
+            std::wstring installed = JoinPath(destDir, FromAnsiText(aDestName));
+            std::wstring wanted = JoinPath(destDir, destName);
+            if (!EqualsNoCase(installed, wanted)) MoveFileExW(installed.c_str(), wanted.c_str(), MOVEFILE_REPLACE_EXISTING);
+        }
+        return result;
+    }
+};
+
+PlatformInstaller g_platform;
+GuardedVersionInstaller g_guarded(g_platform);
+VersionInstaller* g_active = nullptr;
+
+}  // namespace
+
+// ---- The compressed form ----
+
+bool ExpandCompressed(const std::string& bytes, std::string* expanded) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (!HasSignature(data, bytes.size()) || bytes.size() < kSzddHeaderSize || data[8] != kSzddMethodA) return false;
+    if (expanded) expanded->clear();
+    SzddExpander expander(expanded);
+    expander.Feed(data + kSzddHeaderSize, bytes.size() - kSzddHeaderSize);
+    return expander.EndsAt(HeaderLength(data));
+}
+
+SourceCheck CheckInstallSource(const std::wstring& path) {
+    FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (file.h == INVALID_HANDLE_VALUE) return SourceCheck::Unreadable;
+    unsigned char header[kSzddHeaderSize];
+    DWORD got = 0;
+    if (!ReadFile(file.h, header, sizeof header, &got, nullptr)) return SourceCheck::Unreadable;
+    if (!HasSignature(header, got)) return SourceCheck::Plain;
+    // The service would take a header cut short for a plain file and install those few bytes.
+    if (got < kSzddHeaderSize || header[8] != kSzddMethodA) return SourceCheck::Damaged;
+
+    SzddExpander expander(nullptr);
+    std::vector<unsigned char> chunk(64 * 1024);
+    for (;;) {
+        if (!ReadFile(file.h, chunk.data(), static_cast<DWORD>(chunk.size()), &got, nullptr))
+            return SourceCheck::Unreadable;
+        if (got == 0) break;
+        expander.Feed(chunk.data(), got);
+    }
+    return expander.EndsAt(HeaderLength(header)) ? SourceCheck::Compressed : SourceCheck::Damaged;
+}
+
+// ---- The guard ----
+
+DWORD GuardedVersionInstaller::Install(DWORD flags, const std::wstring& srcName, const std::wstring& destName,
+                                       const std::wstring& srcDir, const std::wstring& destDir, std::wstring& tempName,
+                                       UINT& tempLength) {
+    SourceCheck source = CheckInstallSource(JoinPath(srcDir, srcName));
+    if (source == SourceCheck::Damaged || source == SourceCheck::Unreadable) return VIF_CANNOTREADSRC;
+
+    const std::wstring dest = JoinPath(destDir, destName);
+    const DWORD attributes = AttributesOf(dest);
+    const bool present = IsFile(attributes);
+
+    SafetyCopy safety(destDir, dest, attributes);
+    if (present) {
+        DWORD error = safety.Make();
+        if (error) return FlagsForUncopyableDestination(error);
+    }
+    // The service refuses a read-only file even when forced; forcing is the user's Retry after
+    // being told the file is write-protected, so it has to mean it.
+    const bool clearedReadOnly =
+        present && (flags & VIFF_FORCEINSTALL) && (attributes & FILE_ATTRIBUTE_READONLY) &&
+        SetFileAttributesW(dest.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+
+    const std::vector<std::wstring> tempsBefore = VersionTempsIn(destDir);
+    DWORD result = inner_.Install(flags, srcName, destName, srcDir, destDir, tempName, tempLength);
+
+    // Temporary copies this attempt made and did not hand over (a full disk leaves a part of one).
+    const std::wstring handedOver = (result & VIF_TEMPFILE) ? BareTempName(tempName) : std::wstring();
+    for (const std::wstring& name : VersionTempsIn(destDir))
+        if (!Contains(tempsBefore, name) && !EqualsNoCase(name, handedOver)) DeleteFileW(JoinPath(destDir, name).c_str());
+
+    if (present && ((result & VIF_CANNOTRENAME) || !IsFile(AttributesOf(dest)))) {
+        safety.PutBack();
+        // The new file did not arrive under its name, whatever the service said.
+        if (result == 0) result = VIF_CANNOTRENAME;
+    } else if (result != 0 && clearedReadOnly) {
+        SetFileAttributesW(dest.c_str(), attributes);
+    }
+    return result;
+}
+
+VersionInstaller& PlatformVersionInstaller() { return g_platform; }
+
+VersionInstaller& ActiveVersionInstaller() { return g_active ? *g_active : g_guarded; }
+
+void SetVersionInstaller(VersionInstaller* installer) { g_active = installer; }
+
+// ---- The flag table ----
+
+FlagTreatment TreatInstallFlags(DWORD flags) {
+    struct Row {
+        DWORD mask;
+        FlagTreatment treatment;
+    };
+    static const Row rows[] = {
+        {VIF_SRCOLD, {FlagAction::KeepInstalled, false, nullptr, false}},
+        {VIF_DIFFLANG | VIF_DIFFCODEPG | VIF_DIFFTYPE, {FlagAction::RetryForced, true, nullptr, false}},
+        {VIF_WRITEPROT, {FlagAction::Ask, true, L"resWRITEPROT", false}},
+        {VIF_FILEINUSE, {FlagAction::Ask, true, L"resINUSE", false}},
+        {VIF_OUTOFSPACE, {FlagAction::Ask, false, L"resOUTOFSPACE", true}},
+        {VIF_ACCESSVIOLATION, {FlagAction::Ask, false, L"resACCESSVIOLATION", false}},
+        {VIF_SHARINGVIOLATION, {FlagAction::Ask, false, L"resSHARINGVIOLATION", false}},
+        {VIF_OUTOFMEMORY, {FlagAction::Ask, false, L"resOUTOFMEMORY", false}},
+        {VIF_CANNOTCREATE, {FlagAction::Fatal, false, L"resCANNOTCREATE", false}},
+        {VIF_CANNOTDELETE, {FlagAction::Fatal, false, L"resCANNOTDELETE", false}},
+        {VIF_CANNOTRENAME, {FlagAction::Fatal, false, L"resCANNOTRENAME", false}},
+        {VIF_CANNOTREADSRC, {FlagAction::Fatal, false, L"resCANNOTREADSRC", false}},
+        {VIF_CANNOTREADDST, {FlagAction::Fatal, false, L"resCANNOTREADDST", false}},
+        {VIF_BUFFTOOSMALL, {FlagAction::Fatal, false, L"resBUFFTOOSMALL", false}},
+    };
+    if (flags == 0) return {FlagAction::Installed, false, nullptr, false};
+    for (const Row& row : rows)
+        if (flags & row.mask) return row.treatment;
+    return {FlagAction::Fatal, false, nullptr, false};
+}

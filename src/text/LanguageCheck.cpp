@@ -1,0 +1,66 @@
+// The check right after the language choice: without its file the run cannot say anything in the
+// user's language, so this message is the program's own, in the language of the file's extension.
+#include <exception>
+
+#include "driver/RunContext.h"
+#include "install/Exit.h"
+#include "platform/Messages.h"
+#include "platform/RunError.h"
+#include "text/NormalFile.h"
+#include "text/Text.h"
+
+namespace {
+
+struct MissingFileTexts {
+    const wchar_t* firstLine;
+    const wchar_t* lastLine;
+    const wchar_t* titleSuffix;
+};
+
+const MissingFileTexts kEnglish{L"The language file", L"does not exist! Setup will be terminated !",
+                                L" Setup1 Fatal Error"};
+const MissingFileTexts kGerman{L"Die sprachenabh\u00e4ngige Datei", L"ist nicht vorhanden! Setup wird beendet !",
+                               L" Setup1 Schwerer Fehler"};
+const MissingFileTexts kFrench{L"Impossible d'ouvrir le fichier:",
+                               L"Une erreur d'installation inattendue s'est produite!", L" Setup1 Erreur Fatal"};
+
+std::wstring LowerCase(std::wstring text) {
+    if (!text.empty()) CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
+    return text;
+}
+
+// Russian has no text of its own here: English is the one the Russian user is likeliest to read.
+const MissingFileTexts& TextsFor(const std::wstring& path) {
+    size_t dot = path.rfind(L'.');
+    std::wstring ext = LowerCase(dot == std::wstring::npos ? path : path.substr(dot + 1));
+    if (ext == L"ger") return kGerman;
+    if (ext == L"fra") return kFrench;
+    return kEnglish;
+}
+
+void CheckOrEnd() {
+    RunContext& ctx = Ctx();
+    const MissingFileTexts& texts = TextsFor(ctx.LanguageFilePath);
+    if (!IsNormalFile(ctx.LanguageFilePath)) {
+        std::wstring prompt =
+            std::wstring(texts.firstLine) + L"\r\n" + ctx.LanguageFilePath + L"\r\n" + texts.lastLine;
+        std::wstring title = ctx.ProductName + texts.titleSuffix;
+        DefaultBeep();
+        ShowPlainMessageBox(prompt, kStyleOK, title);
+        ExitUpdate(ctx.MainWindow, 1111);
+    }
+    ctx.MessageTitle = FormatText(L"resSETMSG");
+}
+
+}  // namespace
+
+void CheckLanguageFile() {
+    try {
+        CheckOrEnd();
+    } catch (const std::exception&) {
+        // RunError is one of these. The end of the program itself is not an exception of this kind,
+        // so an ending run passes straight through.
+        ShowMessage(L"An error occurred while initializing string resources used by Setup.", kIconStop, L"");
+        ExitUpdate(Ctx().MainWindow, 5);
+    }
+}

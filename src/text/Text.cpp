@@ -1,0 +1,60 @@
+// Text lookup in the chosen language file and the placeholder rule every message is built with.
+#include "text/Text.h"
+
+#include <vector>
+
+#include "driver/RunContext.h"
+#include "install/SetupList.h"
+
+std::wstring LookupText(const std::wstring& key) {
+    // Before a language is chosen there is no file to read, and the lookup must not touch the disk.
+    const std::wstring& file = Ctx().LanguageFilePath;
+    if (file.empty()) return std::wstring();
+    return ReadSetupValue(file, L"message", key);
+}
+
+namespace {
+
+bool MatchesAtNoCase(const std::wstring& text, size_t pos, const std::wstring& placeholder) {
+    if (pos + placeholder.size() > text.size()) return false;
+    return CompareStringOrdinal(text.c_str() + pos, static_cast<int>(placeholder.size()), placeholder.c_str(),
+                                static_cast<int>(placeholder.size()), TRUE) == CSTR_EQUAL;
+}
+
+// One pair: the search always starts again at the first character, so a placeholder that forms
+// across the edge of a replacement is replaced too. An occurrence made only of characters this pair
+// inserted is passed over; otherwise a value holding its own placeholder would be replaced forever.
+// Every accepted replacement consumes at least one character that was not inserted, so it ends.
+void ReplaceAll(std::wstring& text, const std::wstring& placeholder, const std::wstring& value) {
+    if (placeholder.empty()) return;
+    std::vector<bool> inserted(text.size(), false);
+    size_t pos = 0;
+    while (pos + placeholder.size() <= text.size()) {
+        if (!MatchesAtNoCase(text, pos, placeholder)) {
+            ++pos;
+            continue;
+        }
+        bool onlyInserted = true;
+        for (size_t i = pos; i < pos + placeholder.size() && onlyInserted; ++i) onlyInserted = inserted[i];
+        if (onlyInserted) {
+            ++pos;
+            continue;
+        }
+        text.replace(pos, placeholder.size(), value);
+        inserted.erase(inserted.begin() + static_cast<std::ptrdiff_t>(pos),
+                       inserted.begin() + static_cast<std::ptrdiff_t>(pos + placeholder.size()));
+        inserted.insert(inserted.begin() + static_cast<std::ptrdiff_t>(pos), value.size(), true);
+        pos = 0;
+    }
+}
+
+}  // namespace
+
+std::wstring ReplacePlaceholders(std::wstring text, const Placeholders& pairs) {
+    for (const auto& pair : pairs) ReplaceAll(text, pair.first, pair.second);
+    return text;
+}
+
+std::wstring FormatText(const std::wstring& key, const Placeholders& pairs) {
+    return ReplacePlaceholders(LookupText(key), pairs);
+}

@@ -1,0 +1,120 @@
+#include "KUpdate.h"
+
+#include "dialogs/ControlIds.h"
+#include "Text.h"
+#include "Transcript.h"
+
+namespace kud {
+namespace ku {
+
+const std::vector<LanguageButton>& LanguageButtons() {
+    static const std::vector<LanguageButton> buttons = {
+        {L"usengl", IDC_LANSEL_USENGL, L"&English", L"kupdata.eng"},
+        {L"francais", IDC_LANSEL_FRANCAIS, L"&Fran\u00E7ais", L"kupdata.fra"},
+        {L"german", IDC_LANSEL_GERMAN, L"&Deutsch", L"kupdata.ger"},
+        {L"ukengl", IDC_LANSEL_UKENGL, L"E&nglish", L"kupdata.eng"},
+        {L"russian", IDC_LANSEL_RUSSIAN, L"&Russian", L"kupdata.rus"},
+    };
+    return buttons;
+}
+
+const LanguageButton& ButtonNamed(const std::wstring& name) {
+    for (const LanguageButton& b : LanguageButtons())
+        if (name == b.name)
+            return b;
+    Fail(L"no language button named " + Quoted(name));
+}
+
+Medium::Medium(std::wstring root) : root_(std::move(root)) {
+    if (!root_.empty() && root_.back() != L'\\')
+        root_ += L'\\';
+}
+
+std::vector<std::wstring> Medium::PathSpellings(const std::wstring& relative) const {
+    std::vector<std::wstring> spellings{Path(relative)};
+    if (root_.size() == 3 && root_[1] == L':')
+        spellings.push_back(root_ + L"\\" + relative);
+    return spellings;
+}
+
+std::wstring Medium::SetupValue(const std::wstring& key) const {
+    IniFile ini;
+    ini.Load(SetupListPath());
+    return ini.Get(L"Setup", key);
+}
+
+std::wstring Medium::Text(const std::wstring& languageFile, const std::wstring& key) const {
+    IniFile ini;
+    if (!ini.Load(Path(languageFile)))
+        Fail(L"the language file " + Path(languageFile) + L" cannot be read by the driver");
+    bool found = false;
+    std::wstring text = ini.Get(L"message", key, &found);
+    if (!found)
+        Log().Line(L"note: " + languageFile + L" has no key " + key);
+    return text;
+}
+
+std::wstring Medium::Titled(const std::wstring& languageFile, const std::wstring& key) const {
+    return ReplacePlaceholder(Text(languageFile, key), L"|1", SetupValue(L"Title"));
+}
+
+std::wstring Medium::SetupTitle(const std::wstring& languageFile) const { return Titled(languageFile, L"resSETUP"); }
+
+MessageBoxInfo ExpectMessage(Context& ctx, const ExpectedMessage& expected, DWORD timeoutMs) {
+    MessageBoxInfo box = ctx.WaitMessageBox(timeoutMs, expected.what);
+    ExpectTextOneOf(expected.what + L" text", expected.texts, box.text);
+    if (expected.checkTitle)
+        ExpectText(expected.what + L" title", expected.title, box.title);
+    std::vector<std::wstring> want, got;
+    for (int id : expected.buttons)
+        want.push_back(ButtonName(id));
+    for (const MessageBoxButton& b : box.buttons)
+        got.push_back(ButtonName(b.id));
+    ExpectText(expected.what + L" buttons", Join(want, L", "), Join(got, L", "));
+    if (expected.defaultButton)
+        ExpectText(expected.what + L" default button", ButtonName(expected.defaultButton), ButtonName(box.defaultId));
+    if (expected.icon >= 0)
+        Expect(box.hasIcon == (expected.icon == 1),
+               expected.what + (expected.icon ? L": expected an icon, the message box shows none"
+                                              : L": expected no icon, the message box shows one"));
+    return box;
+}
+
+namespace {
+HWND WaitDialogHolding(Context& ctx, int controlId, const std::wstring& what, DWORD timeoutMs,
+                       const std::wstring& caption) {
+    WindowQuery q;
+    q.cls = kDialogClass;
+    q.childId = controlId;
+    HWND h = ctx.WaitWindow(q, timeoutMs, what);
+    std::wstring actual;
+    ReadText(h, actual);
+    ExpectText(what + L" caption", caption, actual);
+    return h;
+}
+}  // namespace
+
+HWND WaitLanguageDialog(Context& ctx) {
+    return WaitDialogHolding(ctx, IDC_LANSEL_USENGL, L"the language dialog", kFirstWindowMs, kLanguageDialogCaption);
+}
+
+void ChooseLanguage(Context& ctx, HWND dialog, const LanguageButton& button) {
+    ctx.Click(dialog, button.id, Printf(L"language button %ls (%ls)", button.name, Quoted(button.text).c_str()));
+}
+
+HWND WaitMainWindow(Context& ctx, const std::wstring& caption) {
+    WindowQuery q;
+    q.cls = kMainWindowClass;
+    HWND h = ctx.WaitWindow(q, kWindowMs, L"the main window");
+    std::wstring actual;
+    ReadText(h, actual);
+    ExpectText(L"main window caption", caption, actual);
+    return h;
+}
+
+HWND WaitWelcomeDialog(Context& ctx, const std::wstring& caption) {
+    return WaitDialogHolding(ctx, IDC_WELCOME_OK, L"the welcome dialog", kWindowMs, caption);
+}
+
+}  // namespace ku
+}  // namespace kud

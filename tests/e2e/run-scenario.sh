@@ -1,0 +1,463 @@
+#!/usr/bin/env bash
+# Runs one row of scenarios.txt: builds an update medium, makes a fresh Wine prefix with the medium as
+# drive D: (and no Z: drive), starts an Xvfb display of its own, runs kudrive.exe under a hard timeout
+# and removes everything it started. Exit status 0 when the row's expectation is met, 1 otherwise.
+#
+#   run-scenario.sh NAME [options]
+#   run-scenario.sh --list
+#   run-scenario.sh --prepare-template
+#
+# Options:
+#   --bin DIR          build output holding kudrive.exe, KUPDATE.EXE, KUSUPP.DLL, mkmedium
+#                      (default: $KU_E2E_BIN, else /work/main/build/bin)
+#   --exe PATH         program under test (default: DIR/KUPDATE.EXE); it goes onto the medium as KUPDATE.EXE
+#   --dll PATH         support library for the medium (default: DIR/KUSUPP.DLL when it exists)
+#   --template DIR     medium template (default: medium/template of the source tree)
+#   --data DIR         data tree for the medium builder (default: medium/data when it exists, else empty)
+#   --builder KIND     auto (mkmedium when built, else copy), mkmedium, or copy: a plain copy of the
+#                      template in which UTF-8 language files are written as UTF-16LE with BOM
+#   --out DIR          where the transcript and logs of the run go (default: KU_E2E_ROOT/results/NAME)
+#   --screenshots DIR  take a PNG at every snap point of the scenario
+#   --desktop          run inside `wine explorer /desktop=ku,WxH` so that title bars are drawn
+#   --keep             keep the run's prefix and medium (their path is printed)
+#
+# Environment: KU_E2E_ROOT (default /work/wine-e2e) holds the template prefix and the runs;
+# KU_E2E_DISPLAYS (default 71-79) the X displays runs may take; KU_E2E_SCREEN (default 1024x768).
+set -u -o pipefail
+
+HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+SRC=$(cd "$HERE/../.." && pwd)
+TABLE=$HERE/scenarios.txt
+ROOT=${KU_E2E_ROOT:-/work/wine-e2e}
+DISPLAYS=${KU_E2E_DISPLAYS:-71-79}
+SCREEN=${KU_E2E_SCREEN:-1024x768}
+export WINEDEBUG=-all
+# No prompts for Mono or Gecko, no desktop menu entries.
+export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=d"
+unset DISPLAY
+
+die() {
+    echo "run-scenario: $*" >&2
+    exit 1
+}
+
+# ------------------------------------------------------------------ the table
+
+# Prints the row's fields separated by the unit separator (empty fields must not merge as tabs would):
+# scenario, mode, timeout, expect, medium steps, arguments.
+table_row() {
+    awk -F'|' -v want="$1" '
+        /^[a-z]/ {
+            for (i = 1; i <= NF; i++) { gsub(/^[ \t]+|[ \t]+$/, "", $i) }
+            if ($1 == want) { print $2 "\037" $3 "\037" $4 "\037" $5 "\037" $6 "\037" $7; found = 1; exit }
+        }
+        END { exit found ? 0 : 1 }' "$TABLE"
+}
+
+list_rows() {
+    awk -F'|' '/^[a-z]/ { gsub(/[ \t]+/, "", $1); gsub(/[ \t]+/, "", $3); print $1 "\t" $3 }' "$TABLE"
+}
+
+# ------------------------------------------------------------------ the template prefix
+
+# One initialised prefix, made once and copied for every run; rebuilt when missing or made by another
+# Wine version. Parallel runs wait for the one that builds it.
+ensure_template() {
+    mkdir -p "$ROOT"
+    local lock
+    exec {lock}>"$ROOT/template.lock"
+    flock -w 600 "$lock" || die "timed out waiting for $ROOT/template.lock"
+    local want have=""
+    want=$(wine --version 2>/dev/null)
+    [ -f "$ROOT/template/.ku-e2e-wine" ] && have=$(cat "$ROOT/template/.ku-e2e-wine")
+    if [ "$have" != "$want" ] || [ ! -f "$ROOT/template/system.reg" ]; then
+        echo "run-scenario: building the template prefix $ROOT/template ($want)"
+        rm -rf "$ROOT/template" "$ROOT/template.new"
+        if ! WINEPREFIX="$ROOT/template.new" timeout -k 10 300 wineboot -i >"$ROOT/template.log" 2>&1 ||
+            ! WINEPREFIX="$ROOT/template.new" timeout -k 10 120 wineserver -w >>"$ROOT/template.log" 2>&1; then
+            WINEPREFIX="$ROOT/template.new" wineserver -k >/dev/null 2>&1
+            rm -rf "$ROOT/template.new"
+            die "wineboot failed, see $ROOT/template.log"
+        fi
+        rm -f "$ROOT/template.new/dosdevices/z:"
+        echo "$want" >"$ROOT/template.new/.ku-e2e-wine"
+        mv "$ROOT/template.new" "$ROOT/template"
+    fi
+    flock -u "$lock"
+    exec {lock}>&-
+}
+
+# Runs whose runner died without cleaning up (killed from outside) leave a wineserver, an Xvfb and their
+# directory behind; the next run clears them.
+sweep_stale_runs() {
+    local dir pid
+    for dir in "$ROOT"/runs/*/; do
+        [ -f "$dir/owner.pid" ] || continue
+        pid=$(cat "$dir/owner.pid")
+        kill -0 "$pid" 2>/dev/null && continue
+        [ -d "$dir/prefix" ] && WINEPREFIX="${dir%/}/prefix" timeout 20 wineserver -k >/dev/null 2>&1
+        [ -f "$dir/xvfb.pid" ] && kill "$(cat "$dir/xvfb.pid")" 2>/dev/null
+        [ -f "$dir/keep" ] || rm -rf "$dir"
+    done
+}
+
+# ------------------------------------------------------------------ display
+
+XVFB_PID=""
+DISP=""
+
+# Takes the first free display of the range. A display counts as ours once its lock file names our Xvfb:
+# another user of the same number makes our Xvfb fail, and we go on to the next one.
+start_xvfb() {
+    local first=${DISPLAYS%-*} last=${DISPLAYS#*-} deadline=$((SECONDS + 240)) lock d i
+    exec {lock}>"$ROOT/display.lock"
+    while :; do
+        flock -w 60 "$lock"
+        for d in $(seq "$first" "$last"); do
+            [ -e "/tmp/.X11-unix/X$d" ] && continue
+            Xvfb ":$d" -screen 0 "${SCREEN}x24" -nolisten tcp -noreset >"$RUN/xvfb.log" 2>&1 &
+            XVFB_PID=$!
+            echo "$XVFB_PID" >"$RUN/xvfb.pid"
+            for i in $(seq 100); do
+                if [ -S "/tmp/.X11-unix/X$d" ] && [ "$(tr -dc 0-9 <"/tmp/.X$d-lock" 2>/dev/null)" = "$XVFB_PID" ]; then
+                    DISP=":$d"
+                    flock -u "$lock"
+                    exec {lock}>&-
+                    return 0
+                fi
+                kill -0 "$XVFB_PID" 2>/dev/null || break
+                sleep 0.1
+            done
+            kill "$XVFB_PID" 2>/dev/null
+            wait "$XVFB_PID" 2>/dev/null
+            XVFB_PID=""
+        done
+        flock -u "$lock"
+        [ "$SECONDS" -ge "$deadline" ] && die "no free X display in :$first to :$last"
+        sleep 2
+    done
+}
+
+# ------------------------------------------------------------------ the medium
+
+# Converts a UTF-8 text (BOM or not) to UTF-16LE with BOM, as the medium builder writes language files.
+to_utf16() {
+    local src=$1 dst=$2
+    if [ "$(head -c 2 "$src" | od -An -tx1 | tr -d ' \n')" = "fffe" ]; then
+        cp "$src" "$dst"
+        return
+    fi
+    {
+        printf '\xff\xfe'
+        sed '1s/^\xef\xbb\xbf//' "$src" | sed 's/\r$//; s/$/\r/' | iconv -f UTF-8 -t UTF-16LE
+    } >"$dst.tmp" && mv "$dst.tmp" "$dst"
+}
+
+find_medium_file() {
+    find "$MEDIUM" -maxdepth 1 -type f -iname "$1" | head -n 1
+}
+
+build_medium_copy() {
+    mkdir -p "$MEDIUM"
+    cp -a "$TEMPLATE"/. "$MEDIUM"/
+    local f
+    for f in "$MEDIUM"/kupdata.*; do
+        [ -f "$f" ] && to_utf16 "$f" "$f"
+    done
+    cp "$EXE" "$MEDIUM/KUPDATE.EXE"
+    [ -n "$DLL" ] && cp "$DLL" "$MEDIUM/KUSUPP.DLL"
+    return 0
+}
+
+# mkmedium is either a native tool or a Windows one; the Windows one runs in the run's prefix with the
+# folders it needs mapped to drive letters of their own.
+build_medium_mkmedium() {
+    local tool=$1 data=$DATA
+    if [ -z "$data" ]; then
+        data=$RUN/empty-data
+        mkdir -p "$data"
+    fi
+    mkdir -p "$MEDIUM"
+    if [[ "$tool" != *.exe ]]; then
+        "$tool" --template "$TEMPLATE" --data "$data" --exe "$EXE" ${DLL:+--dll "$DLL"} --out "$MEDIUM" \
+            >"$OUT/mkmedium.log" 2>&1 || die "mkmedium failed, see $OUT/mkmedium.log"
+    else
+        local dd=$PREFIX/dosdevices tools=$PREFIX/drive_c/e2e/tools
+        mkdir -p "$tools" "$RUN/exe"
+        cp "$tool" "$tools/"
+        cp "$EXE" "$RUN/exe/KUPDATE.EXE"
+        [ -n "$DLL" ] && cp "$DLL" "$RUN/exe/KUSUPP.DLL"
+        ln -sfn "$TEMPLATE" "$dd/t:"
+        ln -sfn "$data" "$dd/s:"
+        ln -sfn "$RUN/exe" "$dd/e:"
+        ln -sfn "$MEDIUM" "$dd/m:"
+        (cd "$tools" && WINEPREFIX=$PREFIX timeout -k 5 180 wine "C:\\e2e\\tools\\$(basename "$tool")" \
+            --template 'T:\' --data 'S:\' --exe 'E:\KUPDATE.EXE' ${DLL:+--dll 'E:\KUSUPP.DLL'} --out 'M:\' \
+            >"$OUT/mkmedium.log" 2>&1)
+        local rc=$?
+        rm -f "$dd/t:" "$dd/s:" "$dd/e:" "$dd/m:"
+        [ $rc -eq 0 ] || die "mkmedium.exe failed ($rc), see $OUT/mkmedium.log"
+    fi
+    if [ -z "$(find_medium_file KUPDATE.EXE)" ]; then
+        cp "$EXE" "$MEDIUM/KUPDATE.EXE"
+    fi
+}
+
+# Edits section [SECTION] of an INI-form file in whatever encoding it has (UTF-16LE with BOM, UTF-8, ANSI).
+#   ini_edit FILE SECTION del KEY    |    ini_edit FILE SECTION set KEY VALUE
+ini_edit() {
+    local file=$1 section=$2 op=$3 key=$4 value=${5:-} utf16=0
+    [ -f "$file" ] || die "no $file to edit"
+    [ "$(head -c 2 "$file" | od -An -tx1 | tr -d ' \n')" = "fffe" ] && utf16=1
+    if [ $utf16 = 1 ]; then
+        tail -c +3 "$file" | iconv -f UTF-16LE -t UTF-8 >"$file.edit"
+    else
+        cp "$file" "$file.edit"
+    fi
+    awk -v section="$section" -v op="$op" -v key="$key" -v value="$value" '
+        function flush_set() { if (op == "set" && insec && !done) { print key "=" value "\r"; done = 1 } }
+        {
+            line = $0; sub(/\r$/, "", line); t = line; gsub(/^[ \t]+|[ \t]+$/, "", t)
+            if (t ~ /^\[/) {
+                flush_set()
+                name = t; sub(/^\[[ \t]*/, "", name); sub(/[ \t]*\].*$/, "", name)
+                insec = (tolower(name) == tolower(section)); if (insec) seen = 1
+                print; next
+            }
+            if (insec && index(t, "=") > 0) {
+                k = substr(t, 1, index(t, "=") - 1); gsub(/[ \t]+$/, "", k)
+                if (tolower(k) == tolower(key)) {
+                    if (op == "set" && !done) { print key "=" value "\r"; done = 1 }
+                    next
+                }
+            }
+            print
+        }
+        END {
+            flush_set()
+            if (op == "set" && !seen) { print "[" section "]\r"; print key "=" value "\r" }
+        }' "$file.edit" >"$file.new" || die "cannot edit $file"
+    if [ $utf16 = 1 ]; then
+        { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE "$file.new"; } >"$file"
+    else
+        cp "$file.new" "$file"
+    fi
+    rm -f "$file.edit" "$file.new"
+}
+
+apply_medium_steps() {
+    local step l keep setup
+    for step in $1; do
+        setup=$(find_medium_file SETUP.LST)
+        case $step in
+        langs=*)
+            keep=${step#langs=}
+            for l in eng ger fra rus; do
+                [[ ",$keep," == *",$l,"* ]] || find "$MEDIUM" -maxdepth 1 -type f -iname "kupdata.$l" -delete
+            done
+            ;;
+        setup-del=*) ini_edit "${setup:-$MEDIUM/SETUP.LST}" Setup del "${step#setup-del=}" ;;
+        setup-set=*)
+            local kv=${step#setup-set=}
+            ini_edit "${setup:-$MEDIUM/SETUP.LST}" Setup set "${kv%%=*}" "${kv#*=}"
+            ;;
+        rm=*) rm -rf "${MEDIUM:?}/${step#rm=}" ;;
+        *) die "unknown medium step $step" ;;
+        esac
+    done
+}
+
+# ------------------------------------------------------------------ screenshots
+
+SNAP_PID=""
+
+# kudrive writes NNN.req holding the shot's name and waits for NNN.done.
+snap_watcher() {
+    local dir=$1 out=$2 req n name
+    while :; do
+        for req in "$dir"/*.req; do
+            [ -e "$req" ] || continue
+            n=$(basename "$req" .req)
+            name=$(tr -cd 'A-Za-z0-9_.-' <"$req")
+            if ! DISPLAY=$DISP timeout 20 import -window root "$out/$n-$name.png" >>"$OUT/snap.log" 2>&1; then
+                echo "import failed for $n-$name" >>"$OUT/snap.log"
+            fi
+            mv -f "$req" "$dir/$n.done"
+        done
+        sleep 0.1
+    done
+}
+
+# ------------------------------------------------------------------ clean-up
+
+RUN=""
+PREFIX=""
+KEEP=0
+
+cleanup() {
+    local rc=$?
+    if [ -n "$SNAP_PID" ]; then
+        kill "$SNAP_PID" 2>/dev/null
+        wait "$SNAP_PID" 2>/dev/null
+    fi
+    if [ -n "$PREFIX" ] && [ -d "$PREFIX" ]; then
+        WINEPREFIX=$PREFIX timeout 20 wineserver -k >/dev/null 2>&1
+        WINEPREFIX=$PREFIX timeout 20 wineserver -w >/dev/null 2>&1
+    fi
+    if [ -n "$XVFB_PID" ]; then
+        kill "$XVFB_PID" 2>/dev/null
+        wait "$XVFB_PID" 2>/dev/null
+    fi
+    if [ -n "$RUN" ] && [ -d "$RUN" ]; then
+        if [ $KEEP = 1 ]; then
+            touch "$RUN/keep"
+            echo "run-scenario: kept $RUN"
+        else
+            rm -rf "$RUN"
+        fi
+    fi
+    exit $rc
+}
+
+# ------------------------------------------------------------------ main
+
+NAME=""
+BIN=${KU_E2E_BIN:-/work/main/build/bin}
+EXE="" DLL="" DLL_SET=0 TEMPLATE=$SRC/medium/template DATA="" BUILDER=auto OUT="" SNAPS="" DESKTOP=0
+while [ $# -gt 0 ]; do
+    case $1 in
+    --list) list_rows; exit 0 ;;
+    --prepare-template) ensure_template; echo "run-scenario: template prefix ready in $ROOT/template"; exit 0 ;;
+    --bin) BIN=$2; shift ;;
+    --exe) EXE=$2; shift ;;
+    --dll) DLL=$2; DLL_SET=1; shift ;;
+    --template) TEMPLATE=$2; shift ;;
+    --data) DATA=$2; shift ;;
+    --builder) BUILDER=$2; shift ;;
+    --out) OUT=$2; shift ;;
+    --screenshots) SNAPS=$2; shift ;;
+    --desktop) DESKTOP=1 ;;
+    --keep) KEEP=1 ;;
+    -*) die "unknown option $1" ;;
+    *) [ -z "$NAME" ] || die "one scenario at a time"; NAME=$1 ;;
+    esac
+    shift
+done
+[ -n "$NAME" ] || die "usage: run-scenario.sh NAME [options] | --list | --prepare-template"
+
+ROW=$(table_row "$NAME") || die "no row $NAME in $TABLE"
+IFS=$'\037' read -r SCENARIO MODE TIMEOUT EXPECT STEPS ARGS <<<"$ROW"
+read -r -a ARGV <<<"$ARGS"
+
+KUDRIVE=$BIN/kudrive.exe
+[ -f "$KUDRIVE" ] || die "no $KUDRIVE: build the kudrive target"
+[ -n "$EXE" ] || EXE=$BIN/KUPDATE.EXE
+[ -f "$EXE" ] || die "no program under test: $EXE does not exist"
+[ $DLL_SET = 1 ] || { [ -f "$BIN/KUSUPP.DLL" ] && DLL=$BIN/KUSUPP.DLL; }
+[ -d "$TEMPLATE" ] || die "no medium template $TEMPLATE"
+[ -z "$DATA" ] && [ -d "$SRC/medium/data" ] && DATA=$SRC/medium/data
+TEMPLATE=$(cd "$TEMPLATE" && pwd)
+EXE=$(cd "$(dirname "$EXE")" && pwd)/$(basename "$EXE")
+
+MKMEDIUM=""
+case $BUILDER in
+auto | mkmedium)
+    for cand in "${KU_MKMEDIUM:-}" "$BIN/mkmedium" "$BIN/mkmedium.exe"; do
+        [ -n "$cand" ] && [ -f "$cand" ] && { MKMEDIUM=$cand; break; }
+    done
+    [ -z "$MKMEDIUM" ] && [ "$BUILDER" = mkmedium ] && die "no mkmedium in $BIN"
+    ;;
+copy) ;;
+*) die "unknown builder $BUILDER" ;;
+esac
+
+command -v Xvfb >/dev/null || die "Xvfb is not installed"
+command -v wine >/dev/null || die "wine is not installed"
+
+ensure_template
+mkdir -p "$ROOT/runs"
+sweep_stale_runs
+RUN=$(mktemp -d "$ROOT/runs/$NAME.XXXXXX")
+echo $$ >"$RUN/owner.pid"
+trap cleanup EXIT
+trap 'exit 130' INT TERM HUP
+PREFIX=$RUN/prefix
+MEDIUM=$RUN/medium
+[ -n "$OUT" ] || OUT=$ROOT/results/$NAME
+rm -rf "$OUT"
+mkdir -p "$OUT"
+OUT=$(cd "$OUT" && pwd)
+
+cp -a "$ROOT/template" "$PREFIX" || die "cannot copy the template prefix"
+rm -f "$PREFIX/dosdevices/z:"
+E2E=$PREFIX/drive_c/e2e
+mkdir -p "$E2E/snap"
+cp "$KUDRIVE" "$E2E/kudrive.exe"
+
+if [ -n "$MKMEDIUM" ]; then
+    echo "run-scenario: medium by $MKMEDIUM from $TEMPLATE"
+    build_medium_mkmedium "$MKMEDIUM"
+else
+    echo "run-scenario: medium copied from $TEMPLATE"
+    build_medium_copy
+fi
+apply_medium_steps "$STEPS"
+ln -sfn "$MEDIUM" "$PREFIX/dosdevices/d:"
+(cd "$MEDIUM" && find . -type f | sort) >"$OUT/medium.txt"
+
+start_xvfb
+echo "run-scenario: $NAME ($SCENARIO) on display $DISP, exe $EXE"
+
+KARGS=('C:\e2e\kudrive.exe' "$SCENARIO" --exe 'D:\KUPDATE.EXE' --medium 'D:\' --log 'C:\e2e\transcript.log'
+    --result 'C:\e2e\result.txt' --timeout "$TIMEOUT" "${ARGV[@]}")
+if [ -n "$SNAPS" ]; then
+    mkdir -p "$SNAPS"
+    SNAPS=$(cd "$SNAPS" && pwd)
+    KARGS+=(--snap-dir 'C:\e2e\snap')
+    snap_watcher "$E2E/snap" "$SNAPS" &
+    SNAP_PID=$!
+fi
+if [ $DESKTOP = 1 ]; then
+    CMD=(wine explorer "/desktop=ku,$SCREEN" "${KARGS[@]}")
+else
+    CMD=(wine "${KARGS[@]}")
+fi
+
+# kudrive's watchdog ends the scenario after TIMEOUT seconds; this limit only catches a Wine that hangs.
+(cd "$E2E" && DISPLAY=$DISP WINEPREFIX=$PREFIX timeout -k 5 $((TIMEOUT + 30)) "${CMD[@]}" >"$OUT/wine.log" 2>&1)
+WINE_RC=$?
+# With a virtual desktop, `wine explorer` may return before kudrive has finished.
+for _ in $(seq $((TIMEOUT + 30))); do
+    [ -f "$E2E/result.txt" ] && break
+    [ $DESKTOP = 1 ] || break
+    sleep 1
+done
+
+cp "$E2E/transcript.log" "$OUT/" 2>/dev/null
+RESULT=FAIL
+MESSAGE="kudrive left no result (wine exit status $WINE_RC)"
+if [ -f "$E2E/result.txt" ]; then
+    cp "$E2E/result.txt" "$OUT/"
+    RESULT=$(sed -n 1p "$E2E/result.txt")
+    MESSAGE=$(sed -n 2p "$E2E/result.txt")
+fi
+
+OK=0
+if [ "$EXPECT" = pass ]; then
+    [ "$RESULT" = PASS ] && OK=1
+else
+    REGEX=${EXPECT#fail:}
+    if [ "$RESULT" = FAIL ] && grep -qE -- "$REGEX" <<<"$MESSAGE"; then
+        OK=1
+    fi
+fi
+echo "RESULT: $RESULT $NAME: $MESSAGE"
+if [ $OK = 1 ]; then
+    [ "$EXPECT" = pass ] || echo "run-scenario: $NAME failed as expected"
+    echo "run-scenario: $NAME ok (transcript: $OUT/transcript.log)"
+    exit 0
+fi
+[ "$EXPECT" = pass ] || echo "run-scenario: $NAME was expected to fail with /${EXPECT#fail:}/"
+echo "---- transcript ($OUT/transcript.log)"
+cat "$OUT/transcript.log" 2>/dev/null
+exit 1

@@ -1,0 +1,50 @@
+#pragma once
+// The copy dialog on the screen, with a language file, scripted boxes and a catchable end.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "dialogs/ControlIds.h"
+#include "dialogs/Dialogs.h"
+#include "dialogs/StatusBar.h"
+#include "driver/RunContext.h"
+#include "platform/Utils.h"
+
+class CopyDialogFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetRunContext();
+        RunContext& c = Ctx();
+        c.LF = L"\n";
+        c.LFLF = L"\n\n";
+        c.SetupTitle = L"Kestroval Data Setup";
+        c.AppTitle = L"Kestroval";
+        c.LanguageFilePath = dir / L"kupdata.eng";
+        WriteUtf16File(c.LanguageFilePath,
+                       L"[message]\r\n"
+                       L"resLBLDESTFILE=Destination file:\r\n"
+                       L"resBTNCANCEL=&Cancel\r\n"
+                       L"resASKEXIT=Quit the update?\r\n"
+                       L"resINTERRUPTED=|1 was interrupted.\r\n"
+                       L"resCANRUN=Run it again later.\r\n");
+        ShowCopyDialog();
+        dialog = c.CopyDialog;
+        ASSERT_NE(dialog, nullptr);
+    }
+    void TearDown() override { CloseCopyDialog(); }
+
+    HWND Item(int id) const { return GetDlgItem(dialog, id); }
+    std::wstring Text(HWND w) const {
+        wchar_t text[1024] = {};
+        GetWindowTextW(w, text, 1024);
+        return text;
+    }
+
+    ScratchDir dir;
+    ScriptedSeam seam;
+    CatchProgramEnd catchEnd;
+    HWND dialog = nullptr;
+};

@@ -1,0 +1,142 @@
+#include "CopyDialogFixture.h"
+
+namespace {
+
+using CopyDialogTest = CopyDialogFixture;
+
+RECT ClientRectOf(HWND dialog, HWND control) {
+    RECT r{};
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+TEST_F(CopyDialogTest, LaysOutItsControlsFromTheTwipsTable) {
+    int dpi = WindowDpi(dialog);
+    auto px = [dpi](int twips) { return TwipsToPixels(twips, dpi); };
+    struct Expected {
+        int id, x, y, w, h;
+    };
+    const Expected table[] = {
+        {IDC_COPY_LBLDESTFILE, 168, 300, 5640, 528},
+        {IDC_COPY_PICSTATUS, 168, 864, 5592, 384},
+        {IDC_COPY_EXIT, 2085, 1368, 1665, 420},
+    };
+    for (const Expected& e : table) {
+        RECT r = ClientRectOf(dialog, Item(e.id));
+        EXPECT_EQ(r.left, px(e.x)) << e.id;
+        EXPECT_EQ(r.top, px(e.y)) << e.id;
+        EXPECT_EQ(r.right - r.left, px(e.w)) << e.id;
+        EXPECT_EQ(r.bottom - r.top, px(e.h)) << e.id;
+    }
+    RECT label = ClientRectOf(dialog, Item(IDC_COPY_LBLCOPY));
+    EXPECT_EQ(label.left, px(165));
+    EXPECT_EQ(label.top, 0);
+
+    RECT outer{};
+    GetWindowRect(dialog, &outer);
+    EXPECT_EQ(outer.right - outer.left, px(5916));
+    // Nothing is cut off by the window's edges.
+    RECT client{};
+    GetClientRect(dialog, &client);
+    for (int id : {IDC_COPY_LBLCOPY, IDC_COPY_LBLDESTFILE, IDC_COPY_PICSTATUS, IDC_COPY_EXIT}) {
+        RECT r = ClientRectOf(dialog, Item(id));
+        EXPECT_LE(r.right, client.right) << id;
+        EXPECT_LE(r.bottom, client.bottom) << id;
+    }
+}
+
+TEST_F(CopyDialogTest, ShowsTheTitleAndTextsWithTheFocusOnTheButton) {
+    EXPECT_EQ(Text(dialog), L"Kestroval Data Setup");
+    EXPECT_EQ(Text(Item(IDC_COPY_LBLCOPY)), L"Destination file:");
+    EXPECT_EQ(Text(Item(IDC_COPY_LBLDESTFILE)), L"");
+    EXPECT_EQ(Text(Item(IDC_COPY_EXIT)), L"&Cancel");
+    EXPECT_TRUE(IsWindowVisible(dialog));
+    EXPECT_EQ(GetFocus(), Item(IDC_COPY_EXIT));
+    EXPECT_EQ(LOWORD(SendMessageW(dialog, DM_GETDEFID, 0, 0)), IDC_COPY_EXIT);
+    EXPECT_EQ(CopyDialogStatusPicture(), Item(IDC_COPY_PICSTATUS));
+}
+
+TEST_F(CopyDialogTest, ShowsTheWholePathOfTheFileLastHandled) {
+    std::wstring path =
+        L"C:\\Program Files\\Kestroval\\data\\pictures\\propell\\a very long picture name of a powder.jpg";
+    SetCopyDialogFile(path);
+    EXPECT_EQ(Text(Item(IDC_COPY_LBLDESTFILE)), path);
+    SetCopyDialogFile(L"C:\\x.pro");
+    EXPECT_EQ(Text(Item(IDC_COPY_LBLDESTFILE)), L"C:\\x.pro");
+}
+
+// Enter, Esc, a click and the close box all ask first; No leaves the dialog where it is.
+struct QuitRequest {
+    const char* name;
+    UINT message;
+    WPARAM wp;
+    bool toButton;
+};
+
+class CopyDialogQuitTest : public CopyDialogFixture, public ::testing::WithParamInterface<QuitRequest> {
+protected:
+    void Send(const QuitRequest& q) {
+        HWND target = q.toButton ? Item(IDC_COPY_EXIT) : dialog;
+        PostMessageW(target, q.message, q.wp, 0);
+        if (q.message == WM_KEYDOWN) PostMessageW(target, WM_KEYUP, q.wp, 0);
+        YieldToEvents();
+    }
+};
+
+TEST_P(CopyDialogQuitTest, AsksAndStaysWhenTheAnswerIsNo) {
+    seam.Answer(kAnswerNo);
+    Send(GetParam());
+    ASSERT_EQ(seam.asked.size(), 1u);
+    EXPECT_EQ(seam.asked[0].text, L"Quit the update?");
+    EXPECT_EQ(seam.asked[0].style, 292);
+    EXPECT_EQ(seam.asked[0].title, L"Kestroval Data Setup");
+    EXPECT_TRUE(IsWindow(dialog));
+    EXPECT_EQ(Ctx().CopyDialog, dialog);
+}
+
+TEST_P(CopyDialogQuitTest, EndsTheRunAndClosesTheDialogWhenTheAnswerIsYes) {
+    seam.Answer(kAnswerYes);
+    seam.Answer(kAnswerOK);
+    int reason = 0;
+    try {
+        Send(GetParam());
+    } catch (const ProgramEnded& e) {
+        reason = e.reason;
+    }
+    EXPECT_EQ(reason, 3);
+    ASSERT_EQ(seam.asked.size(), 2u);
+    EXPECT_EQ(seam.asked[1].text, L"Kestroval was interrupted.\n\nRun it again later.");
+    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_EQ(Ctx().CopyDialog, nullptr);
+    EXPECT_EQ(CopyDialogStatusPicture(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, CopyDialogQuitTest,
+                         ::testing::Values(QuitRequest{"click", BM_CLICK, 0, true},
+                                           QuitRequest{"enter", WM_KEYDOWN, VK_RETURN, true},
+                                           QuitRequest{"escape", WM_KEYDOWN, VK_ESCAPE, true},
+                                           QuitRequest{"closeBox", WM_CLOSE, 0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CopyDialogTest, ClosingFromTheProgramAsksNothing) {
+    CloseCopyDialog();
+    EXPECT_TRUE(seam.asked.empty());
+    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_EQ(Ctx().CopyDialog, nullptr);
+    SetCopyDialogFile(L"C:\\x.pro");  // nothing to show it in, nothing happens
+    UpdateStatusBar(CopyDialogStatusPicture(), 0.5f, false);
+}
+
+TEST_F(CopyDialogTest, ShowingItAgainMakesANewWindowAfterTheOldOneWasClosed) {
+    CloseCopyDialog();
+    ShowCopyDialog();
+    EXPECT_NE(Ctx().CopyDialog, nullptr);
+    EXPECT_TRUE(IsWindowVisible(Ctx().CopyDialog));
+    UpdateStatusBar(CopyDialogStatusPicture(), 0.25f, false);
+    std::vector<COLORREF> px;
+    int w = 0, h = 0;
+    EXPECT_TRUE(ReadStatusBarPixels(CopyDialogStatusPicture(), px, w, h));
+}
+
+}  // namespace

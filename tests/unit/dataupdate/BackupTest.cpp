@@ -1,0 +1,165 @@
+#include "DataFixture.h"
+
+#include <cwchar>
+
+namespace {
+
+std::wstring Name(int n) {
+    wchar_t s[16];
+    swprintf(s, 16, L"BACKUP%02d\\", n);
+    return s;
+}
+
+class BackupTest : public DataFixture {
+protected:
+    void SetUp() override {
+        DataFixture::SetUp();
+        RunContext& c = Ctx();
+        c.AppDir = dir / L"Kestroval\\";
+        c.DataRoot = c.AppDir;
+        CreateDirectoryW(c.AppDir.c_str(), nullptr);
+    }
+};
+
+const wchar_t* const kTree[] = {L"data", L"data\\calibers", L"data\\powders", L"data\\bullets",
+                                L"data\\weapons", L"data\\targets", L"data\\pictures"};
+
+struct NumberingCase {
+    const char* name;
+    int firstTaken, lastTaken;  // directories BACKUPnn that exist, -1 for none
+    bool fileNamedBackup00;
+    int expected;
+};
+
+class BackupNumberingTest : public BackupTest, public ::testing::WithParamInterface<NumberingCase> {};
+
+TEST_P(BackupNumberingTest, UsesTheFirstFreeNameWithTheDataTreeInIt) {
+    const NumberingCase& p = GetParam();
+    const std::wstring& app = Ctx().AppDir;
+    if (p.firstTaken >= 0)
+        for (int n = p.firstTaken; n <= p.lastTaken; ++n) CreateDirectoryW((app + Name(n)).c_str(), nullptr);
+    if (p.fileNamedBackup00) WriteFileBytes(app + L"BACKUP00", "a file");
+
+    std::wstring backdir;
+    make_backup_of_Maindir(backdir, false);
+
+    EXPECT_EQ(backdir, Name(p.expected));
+    for (const wchar_t* d : kTree) EXPECT_TRUE(DirExists(app + backdir + d)) << d;
+    if (p.fileNamedBackup00) {
+        EXPECT_EQ(ReadFileBytes(app + L"BACKUP00"), "a file");
+    }
+    EXPECT_TRUE(seam.asked.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BackupNumberingTest,
+                         ::testing::Values(NumberingCase{"firstRun", -1, -1, false, 0},
+                                           NumberingCase{"fiveTaken", 0, 4, false, 5},
+                                           NumberingCase{"allTaken", 0, 99, false, 0},
+                                           NumberingCase{"fileTakesTheName", -1, -1, true, 1},
+                                           NumberingCase{"gapIsUsed", 1, 3, false, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct TreeCase {
+    const char* name;
+    bool oldVersion, withvraux, windInstalled;
+    bool propell, userAndDrag, windInBackup, windInInstallation;
+};
+
+class BackupTreeTest : public BackupTest, public ::testing::WithParamInterface<TreeCase> {};
+
+TEST_P(BackupTreeTest, MirrorsTheDirectoriesTheUpdateWillTouch) {
+    const TreeCase& p = GetParam();
+    RunContext& c = Ctx();
+    c.OldAppVersion = p.oldVersion;
+    CreateDirectoryW((c.DataRoot + L"data").c_str(), nullptr);
+    if (p.windInstalled) CreateDirectoryW((c.DataRoot + L"data\\wind").c_str(), nullptr);
+    std::wstring backdir;
+    const bool withvraux = p.withvraux;
+    make_backup_of_Maindir(backdir, withvraux);
+
+    std::wstring b = c.DataRoot + backdir;
+    EXPECT_EQ(DirExists(b + L"data\\pictures\\propell"), p.propell);
+    EXPECT_EQ(DirExists(b + L"data\\user"), p.userAndDrag);
+    EXPECT_EQ(DirExists(b + L"data\\drag"), p.userAndDrag);
+    EXPECT_EQ(DirExists(b + L"data\\wind"), p.windInBackup);
+    EXPECT_EQ(DirExists(c.DataRoot + L"data\\wind"), p.windInInstallation);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BackupTreeTest,
+    ::testing::Values(TreeCase{"plain", false, false, false, true, false, false, false},
+                      TreeCase{"oldVersion", true, false, false, false, false, false, false},
+                      TreeCase{"siblingWithWind", false, true, true, true, true, true, true},
+                      TreeCase{"siblingWithoutWind", false, true, false, true, true, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct TitleCase {
+    const wchar_t* title;
+    bool filesCopied;
+};
+
+class BackupTitleTest : public BackupTest, public ::testing::WithParamInterface<TitleCase> {};
+
+TEST_P(BackupTitleTest, CopiesTheApplicationFilesUnlessTheRunIsAnUpdate) {
+    RunContext& c = Ctx();
+    c.SetupTitle = GetParam().title;
+    WriteFileBytes(c.AppDir + L"KSTRVFW.EXE", "exe");
+    WriteFileBytes(c.AppDir + L"readme.htm", "htm");
+    WriteFileBytes(c.AppDir + L"secret.txt", "hidden");
+    SetFileAttributesW((c.AppDir + L"secret.txt").c_str(), FILE_ATTRIBUTE_HIDDEN);
+    WriteFileBytes(c.AppDir + L"lan\\english.cnv", "sub");
+
+    std::wstring backdir;
+    make_backup_of_Maindir(backdir, false);
+
+    std::wstring b = c.AppDir + backdir;
+    EXPECT_TRUE(DirExists(b + L"data\\pictures"));
+    EXPECT_EQ(FileExists(b + L"KSTRVFW.EXE"), GetParam().filesCopied);
+    EXPECT_EQ(FileExists(b + L"readme.htm"), GetParam().filesCopied);
+    EXPECT_FALSE(FileExists(b + L"secret.txt"));
+    EXPECT_FALSE(DirExists(b + L"lan"));
+    SetFileAttributesW((c.AppDir + L"secret.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BackupTitleTest,
+                         ::testing::Values(TitleCase{L"Kestroval Setup", true},
+                                           TitleCase{L"Kestroval Update 3.7", false},
+                                           TitleCase{L"KESTROVAL-UPDATE", false},
+                                           TitleCase{L"kestroval data uPdAtE", false}));
+
+TEST_F(BackupTest, SkipBackupCreatesNothingAndKeepsTheName) {
+    Ctx().SkipBackup = true;
+    std::wstring backdir = L"";
+    make_backup_of_Maindir(backdir, true);
+    EXPECT_EQ(backdir, L"");
+    EXPECT_FALSE(DirExists(Ctx().AppDir + L"BACKUP00"));
+    EXPECT_FALSE(DirExists(Ctx().AppDir + L"data\\wind"));
+}
+
+TEST_F(BackupTest, NameIsChosenInTheApplicationDirectoryAndReusedUnderTheDataRoot) {
+    RunContext& c = Ctx();
+    c.DataRoot = dir / L"Documents\\Kestroval\\";
+    CreateDirectoryW((dir / L"Documents").c_str(), nullptr);
+    CreateDirectoryW(c.DataRoot.c_str(), nullptr);
+    CreateDirectoryW((c.AppDir + L"BACKUP00").c_str(), nullptr);
+    CreateDirectoryW((c.DataRoot + L"BACKUP01").c_str(), nullptr);  // taken there, but not where it counts
+
+    std::wstring backdir;
+    make_backup_of_Maindir(backdir, false);
+
+    EXPECT_EQ(backdir, L"BACKUP01\\");
+    EXPECT_TRUE(DirExists(c.DataRoot + L"BACKUP01\\data\\calibers"));
+    EXPECT_FALSE(DirExists(c.DataRoot + L"BACKUP00"));
+    EXPECT_FALSE(DirExists(c.AppDir + L"BACKUP01\\data"));  // the data tree lives under the data root only
+}
+
+TEST_F(BackupTest, MissingApplicationDirectoryKeepsTheFirstName) {
+    Ctx().AppDir = dir / L"gone\\";
+    Ctx().DataRoot = Ctx().AppDir;
+    std::wstring backdir;
+    make_backup_of_Maindir(backdir, false);
+    EXPECT_EQ(backdir, L"BACKUP00\\");
+    EXPECT_TRUE(seam.asked.empty());
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+#pragma once
+// A run with a language file, scripted boxes and a catchable end, over a scratch folder.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "dataupdate/DataUpdate.h"
+#include "driver/RunContext.h"
+
+class DataFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetRunContext();
+        RunContext& c = Ctx();
+        c.LF = L"\n";
+        c.LFLF = L"\n\n";
+        c.CRLF = L"\r\n";
+        c.SetupTitle = L"Kestroval Setup";
+        c.MessageTitle = L"Kestroval";
+        c.AppTitle = L"Kestroval";
+        c.LanguageFilePath = dir / L"kupdata.eng";
+        WriteUtf16File(c.LanguageFilePath,
+                       L"[message]\r\n"
+                       L"resCANTWRITE=Cannot write\r\n"
+                       L"resCANTOPEN=Cannot open\r\n"
+                       L"resASKEXIT=Quit the update?\r\n"
+                       L"resINTERRUPTED=|1 was interrupted.\r\n"
+                       L"resCANRUN=Run it again later.\r\n"
+                       L"resLBLDESTFILE=Destination file:\r\n"
+                       L"resBTNCANCEL=Cancel\r\n"
+                       L"resLOG_FILECOPIED=copied\r\n"
+                       L"resLOG_FILEUPTODATE=up to date\r\n"
+                       L"resNOINSTALL=Not installed.\r\n"
+                       L"resUNEXPECTED=Unexpected error.\r\n"
+                       L"resWARNIGNORE=Ignoring may harm the installation.\r\n");
+        c.BytesExpected = 1000000;
+    }
+
+    static std::vector<std::wstring> ListedNames() {
+        return std::vector<std::wstring>(FileList().begin() + 1, FileList().end());
+    }
+    static std::vector<std::wstring> Sorted(std::vector<std::wstring> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    }
+    static bool DirExists(const std::wstring& path) {
+        DWORD a = GetFileAttributesW(path.c_str());
+        return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+    }
+
+    ScratchDir dir;
+    ScriptedSeam seam;
+    CatchProgramEnd catchEnd;
+};

@@ -1,0 +1,57 @@
+#include "DataFixture.h"
+
+using GetFilesTest = DataFixture;
+
+TEST_F(GetFilesTest, ListsOnlyNormalFilesOfThePatternAndCompletesThePath) {
+    std::wstring med = dir / L"med";
+    for (const wchar_t* name : {L"a.pr_", L"B.PR_", L"r.pr_", L"h.pr_", L"s.pr_", L"x.pro", L"y.bp_"})
+        WriteFileBytes(med + L"\\" + name, "data");
+    CreateDirectoryW((med + L"\\d.pr_").c_str(), nullptr);
+    SetFileAttributesW((med + L"\\r.pr_").c_str(), FILE_ATTRIBUTE_READONLY);
+    SetFileAttributesW((med + L"\\h.pr_").c_str(), FILE_ATTRIBUTE_HIDDEN);
+    SetFileAttributesW((med + L"\\s.pr_").c_str(), FILE_ATTRIBUTE_SYSTEM);
+
+    std::wstring path = med;
+    getfiles(path, L"*.pr_");
+
+    EXPECT_EQ(path, med + L"\\");
+    ASSERT_FALSE(FileList().empty());
+    EXPECT_EQ(FileList()[0], L"");
+    EXPECT_EQ(Sorted(ListedNames()), (std::vector<std::wstring>{L"B.PR_", L"a.pr_", L"r.pr_"}));
+
+    for (const wchar_t* name : {L"r.pr_", L"h.pr_", L"s.pr_"})
+        SetFileAttributesW((med + L"\\" + name).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(GetFilesTest, UnreadableDirectoryReplacesTheListWithTheEmptyEntryOnly) {
+    WriteFileBytes(dir / L"med\\a.txt", "x");
+    std::wstring med = dir / L"med\\";
+    getfiles(med, L"*.txt");
+    ASSERT_EQ(FileList().size(), 2u);
+
+    std::wstring missing = dir / L"nothing here";
+    getfiles(missing, L"*.txt");
+    EXPECT_EQ(missing, dir / L"nothing here\\");
+    EXPECT_EQ(FileList(), std::vector<std::wstring>{L""});
+}
+
+TEST_F(GetFilesTest, CopyAllTakesOnlyTheNormalFilesDirectlyInTheDirectory) {
+    std::wstring from = dir / L"app\\";
+    std::wstring to = dir / L"to\\";
+    WriteFileBytes(from + L"readme.txt", "r");
+    WriteFileBytes(from + L"noext", "n");
+    WriteFileBytes(from + L"hidden.txt", "h");
+    WriteFileBytes(from + L"sub\\inner.txt", "i");
+    SetFileAttributesW((from + L"hidden.txt").c_str(), FILE_ATTRIBUTE_HIDDEN);
+    CreateDirectoryW(to.c_str(), nullptr);
+    WriteFileBytes(to + L"readme.txt", "old");
+
+    collect_inSrc_andCopyAll_toDest(from, to);
+
+    EXPECT_EQ(ReadFileBytes(to + L"readme.txt"), "r");
+    EXPECT_EQ(ReadFileBytes(to + L"noext"), "n");
+    EXPECT_FALSE(FileExists(to + L"hidden.txt"));
+    EXPECT_FALSE(DirExists(to + L"sub"));
+    EXPECT_TRUE(seam.asked.empty());
+    SetFileAttributesW((from + L"hidden.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+}

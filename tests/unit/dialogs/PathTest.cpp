@@ -1,0 +1,234 @@
+// frmPath: where the directory list opens, what OK accepts and asks, and that cancelling changes nothing.
+#include <gtest/gtest.h>
+
+#include "DialogFixture.h"
+#include "UiScript.h"
+#include "dialogs/ControlIds.h"
+#include "dialogs/Dialogs.h"
+#include "dialogs/frmPath.h"
+#include "platform/Utils.h"
+
+namespace {
+
+using PathTest = DialogTest;
+
+std::wstring WithoutSeparator(std::wstring path) {
+    if (path.size() > 3 && path.back() == L'\\') path.pop_back();
+    return path;
+}
+
+std::vector<std::wstring> ListItems(HWND list) {
+    std::vector<std::wstring> items;
+    int n = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+        std::wstring s(static_cast<size_t>(SendMessageW(list, LB_GETTEXTLEN, i, 0)) + 1, L'\0');
+        s.resize(static_cast<size_t>(SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(s.data()))));
+        items.push_back(s);
+    }
+    return items;
+}
+
+wchar_t MissingDriveLetter() {
+    DWORD mask = GetLogicalDrives();
+    for (int i = 25; i >= 3; --i)
+        if (!(mask & (1u << i))) return static_cast<wchar_t>(L'A' + i);
+    return 0;
+}
+
+TEST(DirList, AncestorsOpenThenSortedSubdirectories) {
+    auto entries = BuildDirList(L"C:\\Apps\\Kestroval", {L"data", L"Backup00", L"bin"});
+    struct Want {
+        std::wstring text, path;
+        int level;
+        bool open;
+    };
+    const Want want[] = {
+        {L"c:\\", L"C:\\", 0, true},
+        {L"Apps", L"C:\\Apps", 1, true},
+        {L"Kestroval", L"C:\\Apps\\Kestroval", 2, true},
+        {L"Backup00", L"C:\\Apps\\Kestroval\\Backup00", 3, false},
+        {L"bin", L"C:\\Apps\\Kestroval\\bin", 3, false},
+        {L"data", L"C:\\Apps\\Kestroval\\data", 3, false},
+    };
+    ASSERT_EQ(entries.size(), std::size(want));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].text, want[i].text) << i;
+        EXPECT_EQ(entries[i].path, want[i].path) << i;
+        EXPECT_EQ(entries[i].level, want[i].level) << i;
+        EXPECT_EQ(entries[i].open, want[i].open) << i;
+    }
+    auto root = BuildDirList(L"D:\\", {L"x"});
+    ASSERT_EQ(root.size(), 2u);
+    EXPECT_EQ(root[1].path, L"D:\\x");
+    auto share = BuildDirList(L"\\\\server\\share\\data", {});
+    ASSERT_EQ(share.size(), 2u);
+    EXPECT_EQ(share[0].path, L"\\\\server\\share\\");
+    EXPECT_EQ(share[1].path, L"\\\\server\\share\\data");
+    EXPECT_TRUE(BuildDirList(L"relative\\dir", {}).empty());
+}
+
+TEST(DriveList, ShowsLetterAndLabelLikeTheClassicList) {
+    EXPECT_EQ(DriveListText(L'C', L"System"), L"c: [System]");
+    EXPECT_EQ(DriveListText(L'd', L""), L"d:");
+}
+
+TEST_F(PathTest, OpensWhereTheDestinationIsOrTheNearestRootThatExists) {
+    wchar_t missing = MissingDriveLetter();
+    ASSERT_NE(missing, 0);
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const std::wstring scratch = Ctx().InstallDir;
+    struct Case {
+        std::wstring installDir, listPath;
+    };
+    const Case cases[] = {
+        {scratch, WithoutSeparator(scratch)},
+        {scratch + L"gone\\", scratch.substr(0, 3)},
+        {std::wstring(1, missing) + L":\\Kestroval\\", std::wstring(self).substr(0, 3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::string(c.installDir.begin(), c.installDir.end()));
+        Ctx().InstallDir = c.installDir;
+        frmPath form;
+        ASSERT_TRUE(form.Load(nullptr));
+        EXPECT_TRUE(EqualsNoCase(form.DirPath(), c.listPath));
+        EXPECT_EQ(form.GetText(IDC_PATH_TXTPATH), c.installDir);
+        wchar_t drive[64] = {};
+        GetDlgItemTextW(form.Hwnd(), IDC_PATH_DRIVES, drive, 64);
+        EXPECT_EQ(towlower(drive[0]), towlower(c.listPath[0]));
+    }
+}
+
+TEST_F(PathTest, FileListShowsTheProgramsOfTheDirectory) {
+    for (const wchar_t* name : {L"KSTRVFW.EXE", L"vr_aux.exe", L"readme.txt", L"kstrvfw.exe.bak"})
+        WriteFileBytes(Ctx().InstallDir + name, "x");
+    CreateDirectoryW((Ctx().InstallDir + L"tools.exe").c_str(), nullptr);
+    frmPath form;
+    ASSERT_TRUE(form.Load(nullptr));
+    EXPECT_EQ(ListItems(form.Item(IDC_PATH_FILES)), (std::vector<std::wstring>{L"KSTRVFW.EXE", L"vr_aux.exe"}));
+    auto dirs = ListItems(form.Item(IDC_PATH_DIRS));
+    ASSERT_FALSE(dirs.empty());
+    EXPECT_EQ(dirs.back(), L"tools.exe");
+}
+
+TEST_F(PathTest, TypedPathStopsAt240Characters) {
+    frmPath form;
+    ASSERT_TRUE(form.Load(nullptr));
+    HWND edit = form.Item(IDC_PATH_TXTPATH);
+    SetWindowTextW(edit, L"");
+    for (int i = 0; i < 300; ++i) SendMessageW(edit, WM_CHAR, L'a', 1);
+    EXPECT_EQ(GetWindowTextLengthW(edit), 240);
+}
+
+TEST_F(PathTest, TheCurrentDestinationInAnotherCaseIsAcceptedWithoutAQuestion) {
+    const std::wstring typed = ToLower(Ctx().InstallDir);
+    UiScript script;
+    script.When(IDC_PATH_TXTPATH, UiScript::Then(UiScript::SetText(IDC_PATH_TXTPATH, typed), UiScript::Click(IDC_PATH_OK)));
+    script.Start();
+    ChooseDestination();
+    EXPECT_TRUE(script.Done());
+    EXPECT_FALSE(script.TimedOut());
+    EXPECT_TRUE(seam.asked.empty());
+    EXPECT_EQ(Ctx().DialogResult, 1);
+    EXPECT_TRUE(EqualsNoCase(Ctx().InstallDir, typed));
+}
+
+TEST_F(PathTest, ANewDirectoryIsAcceptedOnlyAfterTheCreateQuestion) {
+    const std::wstring fresh = dir / L"New Kestroval\\";
+    const std::wstring question = L"The following destination directory does not exist:\n\n" + fresh +
+                                  L"\n\nIt will be created when the files are installed. Use it?";
+    seam.Answer(kAnswerNo);
+    seam.Answer(kAnswerYes);
+    bool stayed = false;
+    UiScript script;
+    script.When(IDC_PATH_TXTPATH, UiScript::Then(UiScript::SetText(IDC_PATH_TXTPATH, fresh), UiScript::Click(IDC_PATH_OK)))
+        .When(IDC_PATH_OK, [&](HWND dlg) {
+            stayed = true;
+            // After No the focus is back in the path box.
+            EXPECT_EQ(GetFocus(), GetDlgItem(dlg, IDC_PATH_TXTPATH));
+            UiScript::Click(IDC_PATH_OK)(dlg);
+        });
+    script.Start();
+    ChooseDestination();
+    EXPECT_TRUE(script.Done());
+    EXPECT_TRUE(stayed);
+    ASSERT_EQ(seam.asked.size(), 2u);
+    for (const AskedBox& box : seam.asked) {
+        EXPECT_EQ(box.text, question);
+        EXPECT_EQ(box.style, 36);
+        EXPECT_EQ(box.title, L"Kestroval data Update");
+    }
+    EXPECT_EQ(Ctx().DialogResult, 1);
+    EXPECT_EQ(Ctx().InstallDir, fresh);
+    // Accepting does not create it: that happens when files are copied.
+    EXPECT_EQ(GetFileAttributesW(fresh.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(PathTest, AnInvalidPathKeepsTheDialogOpen) {
+    seam.Answer(kAnswerOK);
+    bool stayed = false;
+    UiScript script;
+    script.When(IDC_PATH_TXTPATH, UiScript::Then(UiScript::SetText(IDC_PATH_TXTPATH, L"C:"), UiScript::Click(IDC_PATH_OK)))
+        .When(IDC_PATH_CANCEL, [&](HWND dlg) {
+            stayed = true;
+            UiScript::Click(IDC_PATH_CANCEL)(dlg);
+        });
+    script.Start();
+    ChooseDestination();
+    EXPECT_TRUE(stayed);
+    ASSERT_EQ(seam.asked.size(), 1u);
+    EXPECT_EQ(seam.asked[0].title, L"Invalid Directory");
+    EXPECT_EQ(Ctx().DialogResult, 2);
+}
+
+TEST_F(PathTest, CancelEscAndTheCloseBoxLeaveTheDestinationWithoutAsking) {
+    const std::wstring before = Ctx().InstallDir;
+    struct Case {
+        const char* name;
+        UiScript::Action action;
+    };
+    const Case cases[] = {
+        {"cancel", UiScript::Click(IDC_PATH_CANCEL)},
+        {"Esc", UiScript::Key(VK_ESCAPE)},
+        {"close box", UiScript::CloseBox()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ctx().DialogResult = 1;
+        UiScript script;
+        script.When(IDC_PATH_TXTPATH, UiScript::Then(UiScript::SetText(IDC_PATH_TXTPATH, dir / L"Elsewhere\\"), c.action));
+        script.Start();
+        ChooseDestination();
+        EXPECT_TRUE(script.Done());
+        EXPECT_FALSE(script.TimedOut());
+        EXPECT_EQ(Ctx().DialogResult, 2);
+        EXPECT_EQ(Ctx().InstallDir, before);
+        EXPECT_TRUE(seam.asked.empty());
+    }
+}
+
+TEST_F(PathTest, EnterInTheDirectoryListOpensTheSelectedDirectory) {
+    CreateDirectoryW((Ctx().InstallDir + L"Data").c_str(), nullptr);
+    std::wstring opened;
+    UiScript script;
+    script
+        .When(IDC_PATH_DIRS,
+              [](HWND dlg) {
+                  HWND list = GetDlgItem(dlg, IDC_PATH_DIRS);
+                  SendMessageW(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(list), TRUE);
+                  SendMessageW(list, LB_SETCURSEL, SendMessageW(list, LB_GETCOUNT, 0, 0) - 1, 0);
+                  UiScript::Key(VK_RETURN)(dlg);
+              })
+        .When(IDC_PATH_DIRS, [&](HWND dlg) {
+            wchar_t text[MAX_PATH] = {};
+            GetDlgItemTextW(dlg, IDC_PATH_TXTPATH, text, MAX_PATH);
+            opened = text;
+            UiScript::Click(IDC_PATH_CANCEL)(dlg);
+        });
+    script.Start();
+    ChooseDestination();
+    EXPECT_TRUE(script.Done());
+    EXPECT_TRUE(EqualsNoCase(opened, Ctx().InstallDir + L"Data"));
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+// The check of the chosen language file: the program's own three-language message when it is
+// missing, the message title when it is there.
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "driver/RunContext.h"
+#include "platform/RunError.h"
+#include "text/Text.h"
+
+namespace {
+
+class CheckLanguageFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetRunContext();
+        Ctx().ProductName = L"Kestroval";
+    }
+    void TearDown() override { ResetRunContext(); }
+
+    // Runs the check and returns the reason the program ended with, or -1 when it returned.
+    int RunCheck() {
+        CatchProgramEnd catcher;
+        try {
+            CheckLanguageFile();
+        } catch (const ProgramEnded& ended) {
+            return ended.reason;
+        }
+        return -1;
+    }
+
+    ScratchDir dir;
+};
+
+struct MissingCase {
+    const char* name;
+    const wchar_t* fileName;
+    std::wstring firstLine;
+    std::wstring lastLine;
+    std::wstring title;
+};
+
+class MissingLanguageFile : public CheckLanguageFileTest, public ::testing::WithParamInterface<MissingCase> {};
+
+TEST_P(MissingLanguageFile, ShowsTheFixedMessageAndEnds) {
+    const MissingCase& c = GetParam();
+    ScriptedSeam seam;
+    Ctx().LanguageFilePath = dir / c.fileName;
+    EXPECT_EQ(RunCheck(), 1111);
+    ASSERT_EQ(seam.asked.size(), 1u);
+    const AskedBox& box = seam.asked[0];
+    EXPECT_EQ(box.kind, BoxKind::Plain);
+    EXPECT_EQ(box.style, 0);
+    EXPECT_EQ(box.text, c.firstLine + L"\r\n" + Ctx().LanguageFilePath + L"\r\n" + c.lastLine);
+    EXPECT_EQ(box.title, c.title);
+    EXPECT_EQ(seam.beeps, 1);
+    EXPECT_EQ(Ctx().MessageTitle, L"");
+}
+
+const std::wstring kEnglishFirst = L"The language file";
+const std::wstring kEnglishLast = L"does not exist! Setup will be terminated !";
+const std::wstring kEnglishTitle = L"Kestroval Setup1 Fatal Error";
+
+const MissingCase kMissingCases[] = {
+    {"English", L"kupdata.eng", kEnglishFirst, kEnglishLast, kEnglishTitle},
+    {"RussianUsesEnglish", L"kupdata.rus", kEnglishFirst, kEnglishLast, kEnglishTitle},
+    {"German", L"kupdata.ger", L"Die sprachenabh\u00e4ngige Datei", L"ist nicht vorhanden! Setup wird beendet !",
+     L"Kestroval Setup1 Schwerer Fehler"},
+    {"GermanUpperCaseExtension", L"KUPDATA.GER", L"Die sprachenabh\u00e4ngige Datei",
+     L"ist nicht vorhanden! Setup wird beendet !", L"Kestroval Setup1 Schwerer Fehler"},
+    {"French", L"kupdata.fra", L"Impossible d'ouvrir le fichier:",
+     L"Une erreur d'installation inattendue s'est produite!", L"Kestroval Setup1 Erreur Fatal"},
+    {"OtherExtensionUsesEnglish", L"kupdata.xyz", kEnglishFirst, kEnglishLast, kEnglishTitle},
+};
+
+INSTANTIATE_TEST_SUITE_P(Languages, MissingLanguageFile, ::testing::ValuesIn(kMissingCases),
+                         [](const ::testing::TestParamInfo<MissingCase>& info) { return info.param.name; });
+
+TEST_F(CheckLanguageFileTest, PresentFileSetsTheMessageTitle) {
+    ScriptedSeam seam;
+    Ctx().LanguageFilePath = dir / L"kupdata.rus";
+    WriteUtf16File(Ctx().LanguageFilePath, L"[message]\r\nresSETMSG=\u0423\u0441\u0442\u0430\u043d\u043e\u0432\u043a\u0430\r\n");
+    EXPECT_EQ(RunCheck(), -1);
+    EXPECT_TRUE(seam.asked.empty());
+    EXPECT_EQ(seam.beeps, 0);
+    EXPECT_EQ(Ctx().MessageTitle, L"\u0423\u0441\u0442\u0430\u043d\u043e\u0432\u043a\u0430");
+}
+
+TEST_F(CheckLanguageFileTest, DirectoryOfThatNameIsNoLanguageFile) {
+    ScriptedSeam seam;
+    Ctx().LanguageFilePath = dir / L"kupdata.ger";
+    CreateDirectoryW(Ctx().LanguageFilePath.c_str(), nullptr);
+    EXPECT_EQ(RunCheck(), 1111);
+    ASSERT_EQ(seam.asked.size(), 1u);
+    EXPECT_EQ(seam.asked[0].title, L"Kestroval Setup1 Schwerer Fehler");
+}
+
+// A seam whose first box fails the way a run-time error would.
+class FailingFirstBox : public ScriptedSeam {
+public:
+    int Ask(BoxKind kind, const std::wstring& text, int style, const std::wstring& title) override {
+        if (!failed_) {
+            failed_ = true;
+            throw RunError(7, L"Out of memory");
+        }
+        return ScriptedSeam::Ask(kind, text, style, title);
+    }
+
+private:
+    bool failed_ = false;
+};
+
+TEST_F(CheckLanguageFileTest, RunTimeErrorShowsTheInitialisationMessageAndEnds) {
+    FailingFirstBox seam;
+    Ctx().LanguageFilePath = dir / L"kupdata.eng";
+    EXPECT_EQ(RunCheck(), 5);
+    ASSERT_GE(seam.asked.size(), 1u);
+    EXPECT_EQ(seam.asked[0].kind, BoxKind::Message);
+    EXPECT_EQ(seam.asked[0].text, L"An error occurred while initializing string resources used by Setup.");
+    EXPECT_EQ(seam.asked[0].style, 16);
+    EXPECT_EQ(seam.asked[0].title, L"");
+}
+
+}  // namespace
