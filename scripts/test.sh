@@ -6,7 +6,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 "$root/scripts/build.sh" "$build"
 . "$root/scripts/wine-env.sh"
-ku_wine_prefix "$build/wine-unit"
+ku_wine_prefix "$build/wine-unit" keep-z
 ku_start_xvfb
 cd "$build"
 jobs=$(nproc); [ "$jobs" -gt 8 ] && jobs=8

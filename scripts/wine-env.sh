@@ -1,5 +1,6 @@
 # Sourced by the scripts: a private Wine prefix and a private X display for a job.
-#   ku_wine_prefix DIR    makes DIR an initialised prefix without the Z: drive (which maps all of Linux)
+#   ku_wine_prefix DIR [keep-z]   makes DIR an initialised prefix; without keep-z the Z: drive (which
+#                         maps all of Linux) is removed. The unit tests keep it: Wine must see the build tree.
 #   ku_start_xvfb         starts Xvfb on a free display, exports DISPLAY, stops it on exit
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml="}
@@ -11,7 +12,11 @@ ku_wine_prefix() {
     wineboot -i >"$WINEPREFIX.boot.log" 2>&1 || true
     wineserver -w || true
   fi
-  rm -f "$WINEPREFIX/dosdevices/z:"
+  if [ "${2:-}" = keep-z ]; then
+    [ -e "$WINEPREFIX/dosdevices/z:" ] || ln -s / "$WINEPREFIX/dosdevices/z:"
+  else
+    rm -f "$WINEPREFIX/dosdevices/z:"
+  fi
 }
 
 ku_start_xvfb() {

@@ -2,8 +2,6 @@
 // of the text shows white on the bar and stays readable.
 #include "dialogs/StatusBar.h"
 
-#include <commctrl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cwchar>
@@ -26,6 +24,7 @@ struct Surface {
     std::wstring text;
     int bar = -1;
     HFONT font = nullptr;
+    WNDPROC original = nullptr;  // the picture box's own window procedure
 };
 
 std::map<HWND, Surface>& Surfaces() {
@@ -40,22 +39,33 @@ void FreeSurface(HWND picture) {
     Surfaces().erase(it);
 }
 
-// A window handle is reused once its window is gone; the drawing must go with it.
-LRESULT CALLBACK PictureSubclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR) {
+// A window handle is reused once its window is gone, so the drawing goes with its window. The box is
+// subclassed by hand: the common-controls subclassing looks its data up by name on every message,
+// which made each call into the box cost more than the drawing itself.
+LRESULT CALLBACK PictureProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    auto it = Surfaces().find(hwnd);
+    WNDPROC original = it != Surfaces().end() && it->second.original ? it->second.original : DefWindowProcW;
     if (msg == WM_NCDESTROY) {
+        SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
         FreeSurface(hwnd);
-        RemoveWindowSubclass(hwnd, &PictureSubclass, id);
     }
-    return DefSubclassProc(hwnd, msg, wp, lp);
+    return CallWindowProcW(original, hwnd, msg, wp, lp);
 }
 
 Surface* SurfaceFor(HWND picture, int w, int h) {
     auto it = Surfaces().find(picture);
     if (it != Surfaces().end() && it->second.w == w && it->second.h == h) return &it->second;
-    if (it == Surfaces().end()) SetWindowSubclass(picture, &PictureSubclass, 1, 0);
+    WNDPROC original = nullptr;
+    if (it == Surfaces().end()) {
+        original = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(picture, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PictureProc)));
+    } else {
+        original = it->second.original;
+    }
     Surface& s = Surfaces()[picture];
     if (s.bitmap) DeleteObject(s.bitmap);
     s = Surface{};
+    s.original = original;
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof bi.bmiHeader;
     bi.bmiHeader.biWidth = w;
@@ -65,10 +75,7 @@ Surface* SurfaceFor(HWND picture, int w, int h) {
     bi.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
     s.bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!s.bitmap) {
-        Surfaces().erase(picture);
-        return nullptr;
-    }
+    if (!s.bitmap) return nullptr;  // the box keeps its procedure; drawing is retried next time
     s.bits = static_cast<DWORD*>(bits);
     s.w = w;
     s.h = h;
@@ -173,7 +180,7 @@ void UpdateStatusBar(HWND picture, float fraction, bool borderCase) {
 void DrawStatusBarItem(const DRAWITEMSTRUCT& item) {
     auto it = Surfaces().find(item.hwndItem);
     const RECT& r = item.rcItem;
-    if (it == Surfaces().end()) {
+    if (it == Surfaces().end() || !it->second.bitmap) {
         HBRUSH white = CreateSolidBrush(kBackground);
         FillRect(item.hDC, &r, white);
         DeleteObject(white);

@@ -16,7 +16,7 @@ namespace {
 
 // Twips. The bar gets a sunken edge like any picture box; its drawing fills the inside.
 // lblDestFile wraps like an edit control, so a long path without blanks still breaks at the
-// right edge and uses both lines, while the label keeps the whole path as its text.
+// right edge and uses both of its lines.
 std::vector<ControlSpec> Controls() {
     return {
         {L"lblCopy", ControlKind::Label, IDC_COPY_LBLCOPY, 165, 0, 5640, 255},
@@ -83,11 +83,49 @@ bool frmCopy::Form_QueryUnload() {
     return true;
 }
 
+// The path as the label can show it in full; one too long for its two lines loses the middle of its
+// directory part, so the start of the path and the file name with its directory stay readable.
+std::wstring frmCopy::FittedPath(const std::wstring& path) const {
+    HWND label = Item(IDC_COPY_LBLDESTFILE);
+    RECT box{};
+    GetClientRect(label, &box);
+    HDC dc = GetDC(label);
+    HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+    // The same breaking as the label's own painting.
+    auto fits = [&](const std::wstring& text) {
+        RECT r{0, 0, box.right, 0};
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
+                  DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_EXPANDTABS | DT_NOPREFIX);
+        return r.bottom <= box.bottom;
+    };
+    std::wstring shown = path;
+    if (!fits(path)) {
+        size_t cut = path.find_last_of(L'\\');
+        if (cut == std::wstring::npos) cut = path.size() / 2;
+        std::wstring tail = path.substr(cut);
+        size_t keep = 0, tooMany = cut + 1;  // the longest start that still fits, found by halving
+        while (tooMany - keep > 1) {
+            size_t mid = (keep + tooMany) / 2;
+            if (fits(path.substr(0, mid) + L"..." + tail)) keep = mid;
+            else tooMany = mid;
+        }
+        shown = path.substr(0, keep) + L"..." + tail;
+        // A file name that is too long on its own keeps its end.
+        while (!fits(shown) && tail.size() > 1) {
+            tail.erase(0, std::max<size_t>(1, tail.size() / 8));
+            shown = L"..." + tail;
+        }
+    }
+    SelectObject(dc, oldFont);
+    ReleaseDC(label, dc);
+    return shown;
+}
+
 void frmCopy::ShowFile(const std::wstring& path) {
     if (path == shownFile_) return;
     shownFile_ = path;
     HWND label = Item(IDC_COPY_LBLDESTFILE);
-    SetWindowTextW(label, path.c_str());
+    SetWindowTextW(label, FittedPath(path).c_str());
     UpdateWindow(label);
 }
 

@@ -11,6 +11,7 @@ public:
     void cmdExit_Click();
     // Shows the path in lblDestFile and paints the label at once (nothing when it already shows it).
     void ShowFile(const std::wstring& path);
+    std::wstring FittedPath(const std::wstring& path) const;
 
 protected:
     void Form_Load() override;

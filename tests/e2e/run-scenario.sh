@@ -169,8 +169,8 @@ build_medium_copy() {
     return 0
 }
 
-# mkmedium is either a native tool or a Windows one; the Windows one runs in the run's prefix with the
-# folders it needs mapped to drive letters of their own.
+# mkmedium is either a native tool or a Windows one; the Windows one runs in the run's prefix, where
+# drive W: holds links to its inputs (no folder is passed as a drive root: an empty root lists as missing).
 build_medium_mkmedium() {
     local tool=$1 data=$DATA
     if [ -z "$data" ]; then
@@ -182,20 +182,20 @@ build_medium_mkmedium() {
         "$tool" --template "$TEMPLATE" --data "$data" --exe "$EXE" ${DLL:+--dll "$DLL"} --out "$MEDIUM" \
             >"$OUT/mkmedium.log" 2>&1 || die "mkmedium failed, see $OUT/mkmedium.log"
     else
-        local dd=$PREFIX/dosdevices tools=$PREFIX/drive_c/e2e/tools
-        mkdir -p "$tools" "$RUN/exe"
+        local work=$RUN/mkmedium tools=$PREFIX/drive_c/e2e/tools
+        mkdir -p "$tools" "$work/exe"
         cp "$tool" "$tools/"
-        cp "$EXE" "$RUN/exe/KUPDATE.EXE"
-        [ -n "$DLL" ] && cp "$DLL" "$RUN/exe/KUSUPP.DLL"
-        ln -sfn "$TEMPLATE" "$dd/t:"
-        ln -sfn "$data" "$dd/s:"
-        ln -sfn "$RUN/exe" "$dd/e:"
-        ln -sfn "$MEDIUM" "$dd/m:"
+        cp "$EXE" "$work/exe/KUPDATE.EXE"
+        [ -n "$DLL" ] && cp "$DLL" "$work/exe/KUSUPP.DLL"
+        ln -sfn "$TEMPLATE" "$work/template"
+        ln -sfn "$data" "$work/data"
+        ln -sfn "$MEDIUM" "$work/medium"
+        ln -sfn "$work" "$PREFIX/dosdevices/w:"
         (cd "$tools" && WINEPREFIX=$PREFIX timeout -k 5 180 wine "C:\\e2e\\tools\\$(basename "$tool")" \
-            --template 'T:\' --data 'S:\' --exe 'E:\KUPDATE.EXE' ${DLL:+--dll 'E:\KUSUPP.DLL'} --out 'M:\' \
-            >"$OUT/mkmedium.log" 2>&1)
+            --template 'W:\template' --data 'W:\data' --exe 'W:\exe\KUPDATE.EXE' ${DLL:+--dll 'W:\exe\KUSUPP.DLL'} \
+            --out 'W:\medium' >"$OUT/mkmedium.log" 2>&1)
         local rc=$?
-        rm -f "$dd/t:" "$dd/s:" "$dd/e:" "$dd/m:"
+        rm -f "$PREFIX/dosdevices/w:"
         [ $rc -eq 0 ] || die "mkmedium.exe failed ($rc), see $OUT/mkmedium.log"
     fi
     if [ -z "$(find_medium_file KUPDATE.EXE)" ]; then

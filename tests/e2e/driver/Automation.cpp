@@ -406,7 +406,7 @@ std::wstring KeyName(UINT vk, unsigned modifiers) {
     }
 }
 
-bool PressKey(HWND window, UINT vk, unsigned modifiers, std::wstring& error) {
+bool PressKey(HWND window, UINT vk, unsigned modifiers, std::wstring& error, HWND* posted) {
     if (!IsWindow(window)) {
         error = L"the window does not exist";
         return false;
@@ -414,6 +414,8 @@ bool PressKey(HWND window, UINT vk, unsigned modifiers, std::wstring& error) {
     HWND target = FocusedControl(window);
     if (!target)
         target = window;
+    if (posted)
+        *posted = target;
     DWORD tid = GetWindowThreadProcessId(window, nullptr);
     // The receiving control asks GetKeyState for Ctrl and Shift; posted messages do not change that state,
     // so the modifiers are set in the key state the two threads share while attached.

@@ -100,7 +100,8 @@ bool SetEditText(HWND edit, const std::wstring& text, std::wstring& error);
 enum KeyModifier : unsigned { kNoModifier = 0, kCtrl = 1, kShift = 2, kAlt = 4 };
 // Posts WM_KEYDOWN/WM_KEYUP to the control that has the focus in the window's thread (or to the window
 // itself). Modifiers are put into the target thread's key state for the duration of the key.
-bool PressKey(HWND window, UINT vk, unsigned modifiers, std::wstring& error);
+// *target (optional) receives the window the key was posted to.
+bool PressKey(HWND window, UINT vk, unsigned modifiers, std::wstring& error, HWND* target = nullptr);
 std::wstring KeyName(UINT vk, unsigned modifiers);
 HWND FocusedControl(HWND window);
 

@@ -180,8 +180,13 @@ void Context::Click(HWND window, int controlId, const std::wstring& what) {
 void Context::Key(HWND window, UINT vk, unsigned modifiers) {
     Step(L"pressing " + KeyName(vk, modifiers));
     std::wstring error;
-    if (!PressKey(window, vk, modifiers, error))
+    HWND target = nullptr;
+    if (!PressKey(window, vk, modifiers, error, &target))
         Fail(L"cannot press " + KeyName(vk, modifiers) + L": " + error);
+    std::wstring text;
+    ReadText(target, text);
+    Log().Detail(Printf(L"posted to control %d %ls", GetDlgCtrlID(target), Quoted(text).c_str()) +
+                 (target == window ? L" (the window itself: no control has the focus)" : L""));
 }
 
 void Context::TypeText(HWND window, int controlId, const std::wstring& text) {

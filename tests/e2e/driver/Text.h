@@ -21,8 +21,8 @@ std::string ToUtf8(const std::wstring& s);
 std::wstring FromUtf8(const std::string& s);
 std::wstring FromCodePage(const std::string& bytes, UINT codePage);
 
-// Every occurrence of the placeholder replaced, letter case ignored, searching again from the start of
-// the text after each replacement but never inside text that was inserted for this placeholder.
+// Every occurrence of the placeholder replaced, letter case ignored. Text inserted for the placeholder is
+// not searched again, so a value that itself holds the placeholder is inserted as it is.
 std::wstring ReplacePlaceholder(const std::wstring& text, const std::wstring& placeholder,
                                 const std::wstring& value);
 

@@ -147,11 +147,9 @@ INT_PTR CALLBACK LanguageProc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
             ExitProcess(0);
         }
         SetWindowPos(dlg, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-        // The fault: focus on an enabled button, which Enter then presses although the default is disabled.
-        if (Fault(L"enter")) {
-            SetFocus(GetDlgItem(dlg, IDC_LANSEL_GERMAN));
-            return FALSE;
-        }
+        // The fault: an enabled button as the default, which Enter then presses.
+        if (Fault(L"enter"))
+            SendMessageW(dlg, DM_SETDEFID, IDC_LANSEL_GERMAN, 0);
         return TRUE;
     }
     if (msg == WM_COMMAND)

@@ -66,6 +66,32 @@ TEST_F(CopyDialogTest, ShowsTheWholePathOfTheFileLastHandled) {
     EXPECT_EQ(Text(Item(IDC_COPY_LBLDESTFILE)), L"C:\\x.pro");
 }
 
+TEST_F(CopyDialogTest, APathTooLongForTwoLinesKeepsItsStartAndItsFileName) {
+    std::wstring middle;
+    for (int i = 0; i < 12; ++i) middle += L"\\subdirectory" + std::to_wstring(i);
+    std::wstring path = L"C:\\Documents and Settings\\someone\\My Documents\\Kestroval" + middle + L"\\bullet.bul";
+    SetCopyDialogFile(path);
+    std::wstring shown = Text(Item(IDC_COPY_LBLDESTFILE));
+    ASSERT_NE(shown, path);
+    EXPECT_EQ(shown.substr(0, 3), L"C:\\");
+    EXPECT_EQ(shown.substr(shown.size() - 14), L"...\\bullet.bul");
+    EXPECT_EQ(path.substr(0, shown.size() - 14), shown.substr(0, shown.size() - 14));
+    // What is shown fits the label's two lines.
+    HWND label = Item(IDC_COPY_LBLDESTFILE);
+    RECT box{};
+    GetClientRect(label, &box);
+    HDC dc = GetDC(label);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+    RECT r{0, 0, box.right, 0};
+    DrawTextW(dc, shown.c_str(), -1, &r, DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(label, dc);
+    EXPECT_LE(r.bottom, box.bottom);
+    EXPECT_GT(r.bottom, tm.tmHeight);  // and uses both of them
+}
+
 // Enter, Esc, a click and the close box all ask first; No leaves the dialog where it is.
 struct QuitRequest {
     const char* name;
@@ -73,6 +99,8 @@ struct QuitRequest {
     WPARAM wp;
     bool toButton;
 };
+
+void PrintTo(const QuitRequest& q, std::ostream* os) { *os << q.name; }
 
 class CopyDialogQuitTest : public CopyDialogFixture, public ::testing::WithParamInterface<QuitRequest> {
 protected:

@@ -48,6 +48,8 @@ struct PixelCase {
     const wchar_t* text;
 };
 
+void PrintTo(const PixelCase& c, std::ostream* os) { *os << c.name; }
+
 class StatusBarFixture : public CopyDialogFixture {
 protected:
     Drawing Read() {
@@ -114,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, StatusBarPixelTest,
                                            PixelCase{"allBorder", 1.0f, true, L"100%"},
                                            PixelCase{"beyond", 1.2f, false, L"120%"},
                                            PixelCase{"negative", -0.5f, false, L"-50%"},
-                                           PixelCase{"aThird", 0.33f, false, L"33%"}),
+                                           PixelCase{"aThird", 0.33f, false, L"33%"},
+                                           PixelCase{"halfThroughTheText", 0.5f, false, L"50%"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 using StatusBarDrawingTest = StatusBarFixture;

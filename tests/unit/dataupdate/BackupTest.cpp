@@ -31,6 +31,8 @@ struct NumberingCase {
     int expected;
 };
 
+void PrintTo(const NumberingCase& c, std::ostream* os) { *os << c.name; }
+
 class BackupNumberingTest : public BackupTest, public ::testing::WithParamInterface<NumberingCase> {};
 
 TEST_P(BackupNumberingTest, UsesTheFirstFreeNameWithTheDataTreeInIt) {
@@ -65,6 +67,8 @@ struct TreeCase {
     bool propell, userAndDrag, windInBackup, windInInstallation;
 };
 
+void PrintTo(const TreeCase& c, std::ostream* os) { *os << c.name; }
+
 class BackupTreeTest : public BackupTest, public ::testing::WithParamInterface<TreeCase> {};
 
 TEST_P(BackupTreeTest, MirrorsTheDirectoriesTheUpdateWillTouch) {
@@ -97,6 +101,8 @@ struct TitleCase {
     const wchar_t* title;
     bool filesCopied;
 };
+
+void PrintTo(const TitleCase& c, std::ostream* os) { *os << std::string(c.title, c.title + wcslen(c.title)); }
 
 class BackupTitleTest : public BackupTest, public ::testing::WithParamInterface<TitleCase> {};
 

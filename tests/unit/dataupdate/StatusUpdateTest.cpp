@@ -39,6 +39,8 @@ struct CountCase {
     int32_t after;
 };
 
+void PrintTo(const CountCase& c, std::ostream* os) { *os << c.name; }
+
 const int32_t kMax = std::numeric_limits<int32_t>::max();
 const int32_t kMin = std::numeric_limits<int32_t>::min();
 

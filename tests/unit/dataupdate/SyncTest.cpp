@@ -77,6 +77,8 @@ struct FailedFileCase {
     int progress;
 };
 
+void PrintTo(const FailedFileCase& c, std::ostream* os) { *os << std::string(c.installedName, c.installedName + wcslen(c.installedName)); }
+
 class FailedFileTest : public SyncTest, public ::testing::WithParamInterface<FailedFileCase> {};
 
 TEST_P(FailedFileTest, IsReportedUnderItsBaseNameAndStillAdvancesTheProgress) {

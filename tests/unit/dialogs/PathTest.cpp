@@ -121,16 +121,22 @@ TEST_F(PathTest, TypedPathStopsAt240Characters) {
 }
 
 TEST_F(PathTest, TheCurrentDestinationInAnotherCaseIsAcceptedWithoutAQuestion) {
-    const std::wstring typed = ToLower(Ctx().InstallDir);
-    UiScript script;
-    script.When(IDC_PATH_TXTPATH, UiScript::Then(UiScript::SetText(IDC_PATH_TXTPATH, typed), UiScript::Click(IDC_PATH_OK)));
-    script.Start();
-    ChooseDestination();
-    EXPECT_TRUE(script.Done());
-    EXPECT_FALSE(script.TimedOut());
-    EXPECT_TRUE(seam.asked.empty());
-    EXPECT_EQ(Ctx().DialogResult, 1);
-    EXPECT_TRUE(EqualsNoCase(Ctx().InstallDir, typed));
+    // Also when it does not exist (any more): the user keeps what the update found.
+    for (const std::wstring& current : {Ctx().InstallDir, dir / L"Not There\\"}) {
+        SCOPED_TRACE(testing::Message() << std::string(current.begin(), current.end()));
+        Ctx().InstallDir = current;
+        const std::wstring typed = ToUpper(current);
+        UiScript script;
+        script.When(IDC_PATH_TXTPATH,
+                    UiScript::Then(UiScript::SetText(IDC_PATH_TXTPATH, typed), UiScript::Click(IDC_PATH_OK)));
+        script.Start();
+        ChooseDestination();
+        EXPECT_TRUE(script.Done());
+        EXPECT_FALSE(script.TimedOut());
+        EXPECT_TRUE(seam.asked.empty());
+        EXPECT_EQ(Ctx().DialogResult, 1);
+        EXPECT_TRUE(EqualsNoCase(Ctx().InstallDir, current));
+    }
 }
 
 TEST_F(PathTest, ANewDirectoryIsAcceptedOnlyAfterTheCreateQuestion) {

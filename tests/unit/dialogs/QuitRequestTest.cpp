@@ -61,4 +61,21 @@ TEST_F(QuitRequestTest, AskedAndDeclinedKeepsTheDialog) {
         }
 }
 
+TEST_F(QuitRequestTest, AcceptedEndsTheRunWithTheInterruptedMessage) {
+    seam.Answer(kAnswerYes);
+    UiScript script;
+    script.When(IDC_WELCOME_EXIT, UiScript::Click(IDC_WELCOME_EXIT));
+    script.Start();
+    int reason = 0;
+    try {
+        ShowWelcomeDialog();
+    } catch (const ProgramEnded& e) {
+        reason = e.reason;
+    }
+    EXPECT_EQ(reason, 3);
+    ASSERT_EQ(seam.asked.size(), 2u);
+    EXPECT_EQ(seam.asked[1].style, 16);
+    EXPECT_EQ(UiScript::FindDialogWith(IDC_WELCOME_EXIT), nullptr);
+}
+
 }  // namespace

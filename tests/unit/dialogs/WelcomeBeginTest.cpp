@@ -74,8 +74,10 @@ TEST_F(WelcomeTest, ShowsTheTitledGreetingInBold) {
 }
 
 TEST_F(WelcomeTest, LongTextsGrowTheFrameInsteadOfOverlapping) {
+    // As long as a language file's line can be (255 characters): more lines than the frame was drawn for.
     std::wstring longText;
-    for (int i = 0; i < 12; ++i) longText += L"Please close every program that may use the Kestroval data files. ";
+    while (longText.size() < 250) longText += L"Please close every program that may use the Kestroval data files. ";
+    longText.resize(250);
     // The first key of a file wins: put the long one in front.
     WriteUtf16File(Ctx().LanguageFilePath,
                    L"[message]\r\nresLBLRUNNING=" + longText + L"\r\n" + std::wstring(kDialogLanguageFile + 11));
@@ -85,7 +87,7 @@ TEST_F(WelcomeTest, LongTextsGrowTheFrameInsteadOfOverlapping) {
     RECT running = form.ControlTwips(IDC_WELCOME_LBLRUNNING);
     RECT ok = form.ControlTwips(IDC_WELCOME_OK);
     const RECT& shape = form.Shapes()[0].twips;
-    EXPECT_GT(running.bottom - running.top, 1000);
+    EXPECT_GT(shape.bottom, 130 + 1469);
     EXPECT_GE(running.top, welcome.bottom);
     EXPECT_LE(running.bottom, shape.bottom);
     EXPECT_GE(ok.top, shape.bottom);

@@ -1,0 +1,169 @@
+// The temporary directory's drive and the disk space check with its dialog.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "../dialogs/DialogFixture.h"
+#include "../dialogs/UiScript.h"
+#include "dialogs/ControlIds.h"
+#include "install/DiskSpace.h"
+
+namespace {
+
+// Sets TMP and TEMP for one case and puts the process's own values back afterwards.
+class TempVariables {
+public:
+    TempVariables(std::optional<std::wstring> tmp, std::optional<std::wstring> temp)
+        : tmp_(Read(L"TMP")), temp_(Read(L"TEMP")) {
+        Write(L"TMP", tmp);
+        Write(L"TEMP", temp);
+    }
+    ~TempVariables() {
+        Write(L"TMP", tmp_);
+        Write(L"TEMP", temp_);
+    }
+
+private:
+    static std::optional<std::wstring> Read(const wchar_t* name) {
+        DWORD n = GetEnvironmentVariableW(name, nullptr, 0);
+        if (n == 0) return std::nullopt;
+        std::wstring v(n, L'\0');
+        v.resize(GetEnvironmentVariableW(name, v.data(), n));
+        return v;
+    }
+    static void Write(const wchar_t* name, const std::optional<std::wstring>& value) {
+        SetEnvironmentVariableW(name, value ? value->c_str() : nullptr);
+    }
+    std::optional<std::wstring> tmp_, temp_;
+};
+
+class DiskSpaceTest : public DialogTest {
+protected:
+    void SetUp() override {
+        DialogTest::SetUp();
+        DiskSpaceDrives().clear();
+        DiskSpaceTable().clear();
+    }
+};
+
+wchar_t MissingDriveLetter() {
+    DWORD mask = GetLogicalDrives();
+    for (int i = 25; i >= 3; --i)
+        if (!(mask & (1u << i))) return static_cast<wchar_t>(L'A' + i);
+    return 0;
+}
+
+TEST_F(DiskSpaceTest, TemporaryDirectoryFromTmpThenTemp) {
+    struct Case {
+        std::optional<std::wstring> tmp, temp;
+        std::wstring tempDir, drives;
+    };
+    const Case cases[] = {
+        {L"c:\\temp", std::nullopt, L"C:\\TEMP\\", L"C"},
+        {L"c:\\temp\\", L"c:\\other", L"C:\\TEMP\\", L"C"},
+        {L"", L"c:\\windows\\temp", L"C:\\WINDOWS\\TEMP\\", L"C"},
+        {std::nullopt, L"c:\\windows\\temp", L"C:\\WINDOWS\\TEMP\\", L"C"},
+        {std::nullopt, std::nullopt, L"", L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::string(c.tempDir.begin(), c.tempDir.end()));
+        seam.asked.clear();
+        Ctx().TempDir = L"stale";
+        {
+            TempVariables env(c.tmp, c.temp);
+            PrepareDiskSpaceTable();
+        }
+        EXPECT_EQ(Ctx().TempDir, c.tempDir);
+        EXPECT_EQ(DiskSpaceDrives(), c.drives);
+        ASSERT_EQ(DiskSpaceTable().size(), c.drives.size());
+        if (!c.drives.empty()) {
+            EXPECT_EQ(DiskSpaceTable()[0].NeededBytes, 0);
+        }
+        // The drive could be read: no Retry/Cancel question (only a free-space report may appear).
+        for (const AskedBox& box : seam.asked) EXPECT_NE(box.style, 53);
+    }
+}
+
+TEST_F(DiskSpaceTest, UnreadableTemporaryDriveCancelledLeavesNoTable) {
+    wchar_t missing = MissingDriveLetter();
+    ASSERT_NE(missing, 0);
+    seam.Answer(kAnswerCancel);
+    {
+        TempVariables env(std::wstring(1, missing) + L":\\tmp", std::nullopt);
+        PrepareDiskSpaceTable();
+    }
+    ASSERT_EQ(seam.asked.size(), 1u);
+    EXPECT_EQ(seam.asked[0].style, 53);
+    EXPECT_EQ(seam.asked[0].title, L"Temporary Directory");
+    EXPECT_EQ(Ctx().TempDir, L"");
+    EXPECT_TRUE(DiskSpaceDrives().empty());
+    EXPECT_TRUE(DiskSpaceTable().empty());
+    EXPECT_TRUE(CheckDiskSpace());
+}
+
+TEST_F(DiskSpaceTest, NoTemporaryDirectoryPassesWithoutADialog) {
+    {
+        TempVariables env(std::nullopt, std::nullopt);
+        PrepareDiskSpaceTable();
+    }
+    UiScript script;
+    bool shown = false;
+    script.When(IDC_DSK_CHGDRV, [&](HWND dlg) {
+        shown = true;
+        UiScript::Click(IDC_DSK_INSTALL)(dlg);
+    });
+    script.Start(3000);
+    EXPECT_TRUE(CheckDiskSpace());
+    EXPECT_FALSE(shown);
+    EXPECT_TRUE(seam.asked.empty());
+}
+
+TEST_F(DiskSpaceTest, ShortageShowsTheDialogUntilInstallNowIsChosen) {
+    DiskSpaceDrives() = L"C";
+    DiskSpaceTable() = {DriveSpace{-1, 0}};
+    int shown = 0;
+    auto answer = [&](int button) {
+        return [&shown, button](HWND dlg) {
+            ++shown;
+            UiScript::Click(button)(dlg);
+        };
+    };
+    {
+        UiScript script;
+        script.When(IDC_DSK_CHGDRV, answer(IDC_DSK_CHGDRV));
+        script.Start();
+        EXPECT_FALSE(CheckDiskSpace());
+        EXPECT_EQ(shown, 1);
+        EXPECT_FALSE(Ctx().SpaceWarningAccepted);
+    }
+    {
+        UiScript script;
+        script.When(IDC_DSK_CHGDRV, answer(IDC_DSK_INSTALL));
+        script.Start();
+        EXPECT_TRUE(CheckDiskSpace());
+        EXPECT_EQ(shown, 2);
+        EXPECT_TRUE(Ctx().SpaceWarningAccepted);
+    }
+    // Later passes of the destination loop never show it again, even with the same shortage.
+    {
+        UiScript script;
+        script.When(IDC_DSK_CHGDRV, answer(IDC_DSK_CHGDRV));
+        script.Start(3000);
+        EXPECT_TRUE(CheckDiskSpace());
+        EXPECT_EQ(shown, 2);
+    }
+}
+
+TEST_F(DiskSpaceTest, OnlyANegativeBalanceIsAShortage) {
+    DiskSpaceDrives() = L"C";
+    DiskSpaceTable() = {DriveSpace{0, 0}};
+    EXPECT_TRUE(CheckDiskSpace());
+    DiskSpaceTable() = {DriveSpace{INT32_MIN, INT32_MAX}};
+    UiScript script;
+    script.When(IDC_DSK_CHGDRV, UiScript::Click(IDC_DSK_CHGDRV));
+    script.Start();
+    // The difference does not wrap around into a large positive number.
+    EXPECT_FALSE(CheckDiskSpace());
+}
+
+}  // namespace

@@ -1,0 +1,275 @@
+// The file copy's loop over the install result: every row of the flag table, the questions, the
+// path limit, the 8.3 branch and the closing of the log action, with a scripted installer.
+#include <gtest/gtest.h>
+
+#include "InstallTestKit.h"
+#include "driver/RunContext.h"
+#include "install/CopyInstall.h"
+#include "platform/RunError.h"
+#include "platform/Utils.h"
+
+namespace {
+
+using kit::InstallFixture;
+
+const std::vector<std::string> kCopied = {"AddActionNote File copied.", "CommitAction"};
+const std::vector<std::string> kUpToDate = {"AddActionNote File up to date.", "CommitAction"};
+const std::vector<std::string> kAborted = {"AbortAction"};
+
+class CopyInstallTest : public InstallFixture {
+protected:
+    void SetUp() override {
+        InstallFixture::SetUp();
+        srcDir = dir.Path() + L"medium\\data\\";
+        destDir = dir.Path() + L"Kestroval\\data\\";
+        WriteFileBytes(srcDir + L"n140.pr_", "medium file");
+    }
+    bool Run() { return Install(srcDir, destDir, L"n140.pr_", L"n140.pro"); }
+    std::vector<DWORD> Forces() const {
+        std::vector<DWORD> f;
+        for (const auto& call : installer.calls) f.push_back(call.flags);
+        return f;
+    }
+
+    std::wstring srcDir, destDir;
+    kit::ScriptedInstaller installer;
+};
+
+TEST_F(CopyInstallTest, EveryRowOfTheFlagTable) {
+    struct Case {
+        std::vector<DWORD> results;  // the attempts; 0 after the last scripted one
+        std::vector<int> answers;
+        bool result;
+        std::vector<DWORD> forces;
+        std::wstring firstBox;  // text after the destination path and two line feeds, or the whole fatal text
+        int firstStyle;
+        std::vector<std::string> closing;
+    };
+    const DWORD F = VIFF_FORCEINSTALL;
+    const Case cases[] = {
+        {{0}, {}, true, {0}, L"", 0, kCopied},
+        {{VIF_SRCOLD | VIF_MISMATCH | VIF_TEMPFILE}, {}, true, {0}, L"", 0, kUpToDate},
+        {{VIF_SRCOLD | VIF_DIFFLANG}, {}, true, {0}, L"", 0, kUpToDate},
+        {{VIF_DIFFLANG | VIF_MISMATCH | VIF_TEMPFILE, 0}, {}, true, {0, F}, L"", 0, kCopied},
+        {{VIF_DIFFCODEPG | VIF_MISMATCH | VIF_TEMPFILE, 0}, {}, true, {0, F}, L"", 0, kCopied},
+        {{VIF_DIFFTYPE | VIF_MISMATCH | VIF_TEMPFILE, 0}, {}, true, {0, F}, L"", 0, kCopied},
+        {{VIF_WRITEPROT, 0}, {kAnswerRetry}, true, {0, F}, L"The file is write-protected.", 306, kCopied},
+        {{VIF_FILEINUSE, 0}, {kAnswerRetry}, true, {0, F}, L"The file is in use.", 306, kCopied},
+        {{VIF_OUTOFSPACE, 0}, {kAnswerRetry}, true, {0, 0}, L"Out of space on drive C:", 306, kCopied},
+        {{VIF_ACCESSVIOLATION, 0}, {kAnswerRetry}, true, {0, 0}, L"Access violation.", 306, kCopied},
+        {{VIF_SHARINGVIOLATION | VIF_CANNOTDELETE, 0}, {kAnswerRetry}, true, {0, 0}, L"Sharing violation.", 306,
+         kCopied},
+        {{VIF_OUTOFMEMORY, 0}, {kAnswerRetry}, true, {0, 0}, L"Out of memory.", 306, kCopied},
+        // Forcing set by one question stays for the attempts after another one.
+        {{VIF_WRITEPROT, VIF_OUTOFSPACE, 0}, {kAnswerRetry, kAnswerRetry}, true, {0, F, F},
+         L"The file is write-protected.", 306, kCopied},
+        {{VIF_CANNOTCREATE}, {}, false, {0}, L"Cannot create the file. It was not installed.", 48, kAborted},
+        {{VIF_CANNOTDELETE}, {}, false, {0}, L"Cannot delete the old file. It was not installed.", 48, kAborted},
+        {{VIF_CANNOTRENAME}, {}, false, {0}, L"Cannot rename the new file. It was not installed.", 48, kAborted},
+        {{VIF_CANNOTREADSRC}, {}, false, {0}, L"Cannot read the source. It was not installed.", 48, kAborted},
+        {{VIF_CANNOTREADDST}, {}, false, {0}, L"Cannot read the destination. It was not installed.", 48, kAborted},
+        {{VIF_BUFFTOOSMALL | VIF_MISMATCH | VIF_TEMPFILE}, {}, false, {0}, L"Buffer too small. It was not installed.",
+         48, kAborted},
+        {{VIF_TEMPFILE | VIF_MISMATCH}, {}, false, {0}, L"It was not installed.", 48, kAborted},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        ++n;
+        StartRun();
+        installer.calls.clear();
+        installer.results.assign(c.results.begin(), c.results.end());
+        for (int a : c.answers) seam.Answer(a);
+        seam.asked.clear();
+
+        EXPECT_EQ(Run(), c.result) << n;
+        EXPECT_EQ(Forces(), c.forces) << n;
+        EXPECT_EQ(kit::ClosingCalls(), c.closing) << n;
+        EXPECT_FALSE(seam.ranOutOfAnswers) << n;
+        if (c.firstBox.empty()) {
+            EXPECT_TRUE(seam.asked.empty()) << n;
+            continue;
+        }
+        ASSERT_FALSE(seam.asked.empty()) << n;
+        const AskedBox& box = seam.asked[0];
+        EXPECT_EQ(box.style, c.firstStyle) << n;
+        EXPECT_EQ(box.title, Ctx().SetupTitle) << n;
+        std::wstring expected = c.firstStyle == 306 ? destDir + L"n140.pro\n\n" + c.firstBox : c.firstBox;
+        EXPECT_EQ(box.text, expected) << n;
+    }
+}
+
+TEST_F(CopyInstallTest, TheServiceGetsTheNamesAndTheTemporaryNameComesBack) {
+    installer.results = {VIF_DIFFTYPE | VIF_MISMATCH | VIF_TEMPFILE, VIF_SRCOLD | VIF_MISMATCH | VIF_TEMPFILE};
+    installer.tempToReturn = L"\\ver1f2e.tmp";
+    WriteFileBytes(destDir + L"ver1f2e.tmp", "expanded copy");
+
+    EXPECT_TRUE(Run());
+    ASSERT_EQ(installer.calls.size(), 2u);
+    const kit::InstallCall& first = installer.calls[0];
+    EXPECT_EQ(first.srcDir, srcDir);
+    EXPECT_EQ(first.srcName, L"n140.pr_");
+    EXPECT_EQ(first.destDir, destDir);
+    EXPECT_EQ(first.destName, L"n140.pro");
+    EXPECT_EQ(first.tempIn, L"");
+    EXPECT_EQ(first.lengthIn, 255u);
+    // The forced attempt gets the temporary copy of the first one.
+    EXPECT_EQ(installer.calls[1].tempIn, L"\\ver1f2e.tmp");
+    // The last result names a temporary copy: it is deleted; the run remembers where it was.
+    EXPECT_FALSE(FileExists(destDir + L"ver1f2e.tmp"));
+    EXPECT_EQ(StripAtNul(Ctx().InstallTempName), L"\\ver1f2e.tmp");
+    EXPECT_EQ(Ctx().InstallTempDir, destDir);
+}
+
+TEST_F(CopyInstallTest, MissingDestinationIsCreatedEmptyAndStaysWhenSkipped) {
+    installer.results = {VIF_CANNOTREADSRC};
+    EXPECT_FALSE(Run());
+    EXPECT_TRUE(FileExists(destDir + L"n140.pro"));
+    EXPECT_EQ(ReadFileBytes(destDir + L"n140.pro"), "");
+}
+
+TEST_F(CopyInstallTest, IgnoreWarnsOnceARun) {
+    installer.results = {VIF_SHARINGVIOLATION};
+    seam.Answer(kAnswerIgnore);
+    seam.Answer(kAnswerYes);
+    EXPECT_FALSE(Run());
+    ASSERT_EQ(seam.asked.size(), 2u);
+    EXPECT_EQ(seam.asked[1].text,
+              destDir + L"n140.pro\n\nSharing violation.\n\nSkipping files may leave the product unusable.");
+    EXPECT_EQ(seam.asked[1].style, 292);
+    EXPECT_EQ(seam.asked[1].title, Ctx().SetupTitle);
+    EXPECT_EQ(kit::ClosingCalls(), kAborted);
+
+    // Every later Ignore skips at once.
+    seam.asked.clear();
+    installer.results = {VIF_ACCESSVIOLATION};
+    seam.Answer(kAnswerIgnore);
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(seam.asked.size(), 1u);
+    EXPECT_EQ(kit::ClosingCalls(), kAborted);
+}
+
+TEST_F(CopyInstallTest, NoToTheIgnoreWarningAttemptsAgain) {
+    installer.results = {VIF_OUTOFSPACE, 0};
+    seam.Answer(kAnswerIgnore);
+    seam.Answer(kAnswerNo);
+    EXPECT_TRUE(Run());
+    EXPECT_EQ(installer.calls.size(), 2u);
+    EXPECT_TRUE(Ctx().IgnoreWarningShown);
+    EXPECT_EQ(kit::ClosingCalls(), kCopied);
+}
+
+TEST_F(CopyInstallTest, AbortThenNoAttemptsTheSameFileAgain) {
+    installer.results = {VIF_WRITEPROT, 0};
+    seam.Answer(kAnswerAbort);
+    seam.Answer(kAnswerNo);  // the quit question
+    EXPECT_TRUE(Run());
+    ASSERT_EQ(seam.asked.size(), 2u);
+    EXPECT_EQ(seam.asked[1].text, L"The update is incomplete.\n\nQuit now?\n\nQuit the update.");
+    EXPECT_EQ(seam.asked[1].title, Ctx().MessageTitle);
+    // The table had set forcing before the question; the repeated attempt keeps it.
+    EXPECT_EQ(Forces(), (std::vector<DWORD>{0, VIFF_FORCEINSTALL}));
+    EXPECT_EQ(installer.calls[1].destName, L"n140.pro");
+}
+
+TEST_F(CopyInstallTest, AbortThenYesEndsTheRunWithTheActionAborted) {
+    installer.results = {VIF_SHARINGVIOLATION};
+    seam.Answer(kAnswerAbort);
+    seam.Answer(kAnswerYes);
+    seam.Answer(kAnswerOK);
+    EXPECT_EQ(EndReason([&] { Run(); }), 4);
+    EXPECT_TRUE(kit::Support().open.empty());
+    EXPECT_EQ(kit::ClosingCalls().front(), "AbortAction");
+}
+
+TEST_F(CopyInstallTest, FailingServiceCallEndsTheRun) {
+    struct Throwing : VersionInstaller {
+        DWORD Install(DWORD, const std::wstring&, const std::wstring&, const std::wstring&, const std::wstring&,
+                      std::wstring&, UINT&) override {
+            throw RunError(87, L"The parameter is incorrect.");
+        }
+    } throwing;
+    SetVersionInstaller(&throwing);
+    seam.Answer(kAnswerOK);
+    EXPECT_EQ(EndReason([&] { Run(); }), 5);
+    SetVersionInstaller(&installer);
+    EXPECT_TRUE(kit::Support().open.empty());
+}
+
+TEST_F(CopyInstallTest, PathLimit) {
+    // A name that fills the path up to the length given; the directory stays short enough to create.
+    auto nameFor = [&](size_t total) { return std::wstring(total - destDir.size() - 4, L'n') + L".pro"; };
+
+    std::wstring name259 = nameFor(259);
+    EXPECT_TRUE(Install(srcDir, destDir, L"n140.pr_", name259));
+    ASSERT_EQ(installer.calls.size(), 1u);
+    EXPECT_EQ(installer.calls[0].destName, name259);
+    EXPECT_TRUE(seam.asked.empty());
+
+    std::wstring name260 = nameFor(260);
+    seam.Answer(kAnswerOK);
+    seam.Answer(kAnswerOK);
+    EXPECT_EQ(EndReason([&] { Install(srcDir, destDir, L"n140.pr_", name260); }), 5);
+    EXPECT_EQ(installer.calls.size(), 1u);
+    ASSERT_FALSE(seam.asked.empty());
+    EXPECT_EQ(seam.asked[0].text,
+              L"The path is too long.\n\nChoose another destination.\n\n" + destDir + name260);
+    EXPECT_EQ(seam.asked[0].style, 0);
+    EXPECT_EQ(seam.asked[0].title, Ctx().MessageTitle);
+    // The action is closed before the message, not left to the exit.
+    EXPECT_EQ(kit::ClosingCalls().front(), "AbortAction");
+    EXPECT_FALSE(FileExists(destDir + name260));
+}
+
+TEST_F(CopyInstallTest, WaitForSourceFile) {
+    DeleteFileW((srcDir + L"n140.pr_").c_str());
+    const std::wstring expected = L"Cannot open the file.\n\n" + srcDir + L"n140.pr_";
+
+    // Ignore skips the file without an attempt.
+    seam.Answer(kAnswerIgnore);
+    EXPECT_FALSE(Run());
+    ASSERT_EQ(seam.asked.size(), 1u);
+    EXPECT_EQ(seam.asked[0].text, expected);
+    EXPECT_EQ(seam.asked[0].style, 306);
+    EXPECT_EQ(seam.asked[0].title, Ctx().MessageTitle);
+    EXPECT_TRUE(installer.calls.empty());
+    EXPECT_EQ(kit::ClosingCalls(), kAborted);
+
+    // Retry checks again; Abort declined goes on asking; the medium arrives and the file is installed.
+    seam.asked.clear();
+    seam.Answer(kAnswerRetry);
+    seam.Answer(kAnswerAbort);
+    seam.Answer(kAnswerNo);
+    seam.Answer(kAnswerRetry);
+    seam.onAsk = [&](const AskedBox&) {
+        if (seam.asked.size() == 4) WriteFileBytes(srcDir + L"n140.pr_", "medium file");
+    };
+    EXPECT_TRUE(Run());
+    EXPECT_EQ(seam.asked.size(), 4u);
+    EXPECT_EQ(installer.calls.size(), 1u);
+    EXPECT_EQ(kit::ClosingCalls(), kCopied);
+}
+
+// The Windows 95 family's service gets 8.3 names; the installed file is renamed back to its long name.
+TEST_F(CopyInstallTest, ShortNamesOnTheWindows95Family) {
+    kit::Support().platform = 2;
+    srcDir = dir.Path() + L"Update Medium\\Powder Data\\";
+    destDir = dir.Path() + L"Kestroval Ballistics\\Powder Data\\";
+    const std::wstring longName = L"Powder Table N140.dat";
+    WriteFileBytes(srcDir + longName, "new powder table");
+    WriteFileBytes(destDir + longName, "old powder table");
+    GuardedVersionInstaller guarded(PlatformVersionInstaller());
+    installer.inner = &guarded;
+
+    EXPECT_TRUE(Install(srcDir, destDir, longName, longName));
+    ASSERT_EQ(installer.calls.size(), 1u);
+    const kit::InstallCall& call = installer.calls[0];
+    EXPECT_EQ(call.srcDir, ToShortPath(srcDir));
+    EXPECT_EQ(call.destDir, ToShortPath(destDir));
+    EXPECT_LE(call.srcName.size(), 12u);
+    EXPECT_EQ(call.srcName.find(L' '), std::wstring::npos);
+    EXPECT_LE(call.destName.size(), 12u);
+    EXPECT_EQ(ReadFileBytes(destDir + longName), "new powder table");
+    EXPECT_EQ(kit::NamesIn(destDir), std::vector<std::wstring>{longName});
+}
+
+}  // namespace

@@ -1,0 +1,328 @@
+#include "InstallTestKit.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "actions/Actions.h"
+#include "driver/RunContext.h"
+#include "install/CopyInstall.h"
+#include "platform/SupportLib.h"
+#include "platform/Utils.h"
+
+// The exported names are the library's, not the platform's macro.
+#undef GetLongPathName
+
+// ---- The recording support library, exported from the test program ----
+
+extern "C" {
+
+__declspec(dllexport) long WINAPI NewAction(const char* key, const char* data) {
+    kit::Support().calls.push_back(std::string("NewAction ") + key + " " + data);
+    kit::Support().open.push_back(data);
+    return 0;
+}
+
+__declspec(dllexport) long WINAPI AddActionNote(const char* note) {
+    kit::Support().calls.push_back(std::string("AddActionNote ") + note);
+    return kit::Support().open.empty() ? 1 : 0;
+}
+
+__declspec(dllexport) long WINAPI CommitAction() {
+    kit::Support().calls.push_back("CommitAction");
+    if (kit::Support().open.empty()) return 1;
+    kit::Support().open.pop_back();
+    return 0;
+}
+
+__declspec(dllexport) long WINAPI AbortAction() {
+    kit::Support().calls.push_back("AbortAction");
+    if (kit::Support().open.empty()) return 1;
+    kit::Support().open.pop_back();
+    return 0;
+}
+
+__declspec(dllexport) long WINAPI fWithinAction() { return kit::Support().open.empty() ? 0 : 1; }
+
+__declspec(dllexport) long WINAPI DisableLogging() {
+    kit::Support().calls.push_back("DisableLogging");
+    return 0;
+}
+
+__declspec(dllexport) long WINAPI DISKSPACEFREE() { return 1 << 30; }
+
+__declspec(dllexport) long WINAPI GetWinPlatform() { return kit::Support().platform; }
+
+__declspec(dllexport) long WINAPI fNTWithShell() { return 1; }
+
+__declspec(dllexport) long WINAPI GetLongPathName(const char* path, char* buffer, long size) {
+    DWORD n = GetLongPathNameA(path, buffer, static_cast<DWORD>(size));
+    return n != 0 && n < static_cast<DWORD>(size) ? 1 : 0;
+}
+
+__declspec(dllexport) void WINAPI lmemcpy(void* dest, const void* src, long count) {
+    if (dest && src && count > 0) memmove(dest, src, static_cast<size_t>(count));
+}
+
+}  // extern "C"
+
+namespace kit {
+
+namespace {
+
+std::wstring ProgramDirectory() {
+    wchar_t exe[MAX_PATH];
+    DWORD n = GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring path(exe, n);
+    return path.substr(0, path.find_last_of(L'\\') + 1);
+}
+
+uint64_t Fnv1a(const std::string& bytes) {
+    uint64_t hash = 1469598103934665603ull;
+    for (unsigned char b : bytes) {
+        hash ^= b;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+void DigestInto(const std::wstring& root, const std::wstring& rel, TreeDigest& digest) {
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW((root + rel + L"*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        std::wstring name = entry.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            digest[rel + name + L"\\"] = "dir";
+            DigestInto(root, rel + name + L"\\", digest);
+            continue;
+        }
+        std::string content = ReadFileBytes(root + rel + name);
+        char value[64];
+        snprintf(value, sizeof value, "%s:%zu:%016llx",
+                 (entry.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? "ro" : "rw", content.size(),
+                 static_cast<unsigned long long>(Fnv1a(content)));
+        digest[rel + name] = value;
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
+}
+
+const wchar_t kLanguage[] =
+    L"[message]\r\n"
+    L"resCANTOPEN=Cannot open the file.\r\n"
+    L"resCANTCOPYPATHTOOLONG=The path is too long.\r\n"
+    L"resCHOOSENEWDEST=Choose another destination.\r\n"
+    L"resWRITEPROT=The file is write-protected.\r\n"
+    L"resINUSE=The file is in use.\r\n"
+    L"resOUTOFSPACE=\"Out of space on drive \"\r\n"
+    L"resACCESSVIOLATION=Access violation.\r\n"
+    L"resSHARINGVIOLATION=Sharing violation.\r\n"
+    L"resOUTOFMEMORY=Out of memory.\r\n"
+    L"resCANNOTCREATE=Cannot create the file.\r\n"
+    L"resCANNOTDELETE=Cannot delete the old file.\r\n"
+    L"resCANNOTRENAME=Cannot rename the new file.\r\n"
+    L"resCANNOTREADSRC=Cannot read the source.\r\n"
+    L"resCANNOTREADDST=Cannot read the destination.\r\n"
+    L"resBUFFTOOSMALL=Buffer too small.\r\n"
+    L"resNOINSTALL=\" It was not installed.\"\r\n"
+    L"resWARNIGNORE=Skipping files may leave the product unusable.\r\n"
+    L"resUNEXPECTED=Unexpected error.\r\n"
+    L"resLOG_FILECOPIED=File copied.\r\n"
+    L"resLOG_FILEUPTODATE=File up to date.\r\n"
+    L"resINCOMPLETE=The update is incomplete.\r\n"
+    L"resQUITNOW=Quit now?\r\n"
+    L"resQUITSETUP=Quit the update.\r\n"
+    L"resINTERRUPTED=|1 was interrupted.\r\n"
+    L"resCANRUN=Run |1 again later.\r\n"
+    L"resERROR=|1 failed.\r\n"
+    L"resDRVREAD=\"Cannot read the drive of \"\r\n"
+    L"resDRVCHK=Check the drive.\r\n"
+    L"resCANTREADUNC=Cannot read the share of |1.\r\n"
+    L"resCHECKUNC=Check the network.\r\n"
+    L"resDIRINVNAME=Invalid directory\r\n"
+    L"resDIRSPECIFIED=The directory\r\n"
+    L"resDIRINVALID=is not valid.\r\n"
+    L"resSAMEASSRC=lies on the update medium.\r\n";
+
+}  // namespace
+
+SupportRecord& Support() {
+    static SupportRecord record;
+    return record;
+}
+
+void UseRecordingSupportLibrary() {
+    Support() = SupportRecord{};
+    wchar_t exe[MAX_PATH];
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    supportlib::UseLibrary(exe);
+}
+
+void RestoreSupportLibrary() { supportlib::UseLibrary(L""); }
+
+std::vector<std::string> ClosingCalls() {
+    const auto& calls = Support().calls;
+    size_t start = 0;
+    for (size_t i = 0; i < calls.size(); ++i)
+        if (calls[i].rfind("NewAction ", 0) == 0) start = i + 1;
+    return std::vector<std::string>(calls.begin() + static_cast<std::ptrdiff_t>(start), calls.end());
+}
+
+std::string Compress(const std::string& data, char missingChar) {
+    std::string out("SZDD\x88\xF0\x27\x33", 8);
+    out.push_back('A');
+    out.push_back(missingChar);
+    uint32_t length = static_cast<uint32_t>(data.size());
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((length >> (8 * i)) & 0xFF));
+
+    const size_t n = data.size();
+    const auto* d = reinterpret_cast<const unsigned char*>(data.data());
+    std::vector<long> head(1 << 16, -1), prev(n, -1);
+    auto hashAt = [&](size_t i) { return ((d[i] << 8) ^ (d[i + 1] << 4) ^ d[i + 2]) & 0xFFFF; };
+    auto remember = [&](size_t i) {
+        if (i + 3 > n) return;
+        unsigned h = hashAt(i);
+        prev[i] = head[h];
+        head[h] = static_cast<long>(i);
+    };
+
+    size_t i = 0;
+    while (i < n) {
+        size_t flagAt = out.size();
+        out.push_back(0);
+        unsigned char flags = 0;
+        for (int bit = 0; bit < 8 && i < n; ++bit) {
+            size_t best = 0, bestAt = 0;
+            if (i + 3 <= n) {
+                int tries = 0;
+                for (long c = head[hashAt(i)]; c >= 0 && i - static_cast<size_t>(c) <= 4000 && tries < 64;
+                     c = prev[static_cast<size_t>(c)], ++tries) {
+                    size_t len = 0;
+                    while (len < 18 && i + len < n && d[static_cast<size_t>(c) + len] == d[i + len]) ++len;
+                    if (len > best) {
+                        best = len;
+                        bestAt = static_cast<size_t>(c);
+                    }
+                }
+            }
+            if (best >= 3) {
+                unsigned offset = (0xFF0u + static_cast<unsigned>(bestAt)) & 0xFFFu;
+                out.push_back(static_cast<char>(offset & 0xFF));
+                out.push_back(static_cast<char>(((offset >> 4) & 0xF0) | (best - 3)));
+                for (size_t k = 0; k < best; ++k) remember(i + k);
+                i += best;
+            } else {
+                flags |= static_cast<unsigned char>(1u << bit);
+                out.push_back(static_cast<char>(d[i]));
+                remember(i);
+                ++i;
+            }
+        }
+        out[flagAt] = static_cast<char>(flags);
+    }
+    return out;
+}
+
+TreeDigest DigestTree(const std::wstring& dir) {
+    TreeDigest digest;
+    std::wstring root = dir;
+    if (!root.empty() && root.back() != L'\\') root += L'\\';
+    DigestInto(root, L"", digest);
+    return digest;
+}
+
+std::wstring FixturePath(const std::wstring& name) { return ProgramDirectory() + L"install_fixtures\\" + name; }
+
+std::string FixtureBytes(const std::wstring& name) {
+    std::string bytes = ReadFileBytes(FixturePath(name));
+    EXPECT_FALSE(bytes.empty()) << "stub program missing: build the fixtures of fixtures.cmake ("
+                                << std::string(name.begin(), name.end()) << ")";
+    return bytes;
+}
+
+DWORD Attributes(const std::wstring& path) { return GetFileAttributesW(path.c_str()); }
+
+bool IsReadOnly(const std::wstring& path) {
+    DWORD a = Attributes(path);
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY);
+}
+
+std::vector<std::wstring> NamesIn(const std::wstring& dir, const std::wstring& pattern) {
+    std::vector<std::wstring> names;
+    std::wstring root = dir;
+    if (!root.empty() && root.back() != L'\\') root += L'\\';
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW((root + pattern).c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        std::wstring name = entry.cFileName;
+        if (name != L"." && name != L"..") names.push_back(name);
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
+    return names;
+}
+
+int ActingSeam::Ask(BoxKind kind, const std::wstring& text, int style, const std::wstring& title) {
+    int answer = ScriptedSeam::Ask(kind, text, style, title);
+    if (onAsk) onAsk(asked.back());
+    return answer;
+}
+
+DWORD ScriptedInstaller::Install(DWORD flags, const std::wstring& srcName, const std::wstring& destName,
+                                 const std::wstring& srcDir, const std::wstring& destDir, std::wstring& tempName,
+                                 UINT& tempLength) {
+    InstallCall call{flags, srcName, destName, srcDir, destDir, StripAtNul(tempName), tempLength};
+    calls.push_back(call);
+    if (beforeCall) beforeCall(call);
+    if (results.empty()) {
+        if (inner) return inner->Install(flags, srcName, destName, srcDir, destDir, tempName, tempLength);
+        return 0;
+    }
+    DWORD result = results.front();
+    results.pop_front();
+    if ((result & VIF_TEMPFILE) && !tempToReturn.empty()) {
+        std::wstring buffer = tempToReturn;
+        buffer.resize(std::max(tempName.size(), buffer.size()), L'\0');
+        tempName = buffer;
+    }
+    return result;
+}
+
+void InstallFixture::SetUp() {
+    UseRecordingSupportLibrary();
+    StartRun();
+}
+
+void InstallFixture::StartRun() {
+    ResetRunContext();
+    Support().calls.clear();
+    RunContext& c = Ctx();
+    c.LF = L"\n";
+    c.LFLF = L"\n\n";
+    c.CRLF = L"\r\n";
+    c.AppTitle = L"Kestroval 4";
+    c.SetupTitle = L"Kestroval 4 Update";
+    c.MessageTitle = L"Update message";
+    c.LanguageFilePath = dir / L"kupdata.eng";
+    WriteUtf16File(c.LanguageFilePath, kLanguage);
+}
+
+void InstallFixture::TearDown() { RestoreSupportLibrary(); }
+
+bool InstallFixture::Install(const std::wstring& srcDir, const std::wstring& destDir, const std::wstring& srcName,
+                             const std::wstring& destName) {
+    BeginLogAction(L"PrivateFile", L"\"" + destDir + destName + L"\"");
+    return CopyInstallFile(srcDir, destDir, srcName, destName);
+}
+
+int InstallFixture::EndReason(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const ProgramEnded& e) {
+        return e.reason;
+    }
+    return -1;
+}
+
+}  // namespace kit

@@ -1,0 +1,293 @@
+// An installed file ends as its old content or the complete new one, never damaged or gone, and its
+// backup copy stays intact: every case runs the real version-install service under this platform,
+// with digests of the whole installed tree before and after.
+#include <gtest/gtest.h>
+
+#include "InstallTestKit.h"
+#include "driver/RunContext.h"
+#include "install/CopyInstall.h"
+
+namespace {
+
+using kit::InstallFixture;
+using kit::TreeDigest;
+
+std::string Pseudorandom(size_t size, uint32_t seed) {
+    std::string s(size, '\0');
+    for (char& ch : s) {
+        seed = seed * 1664525u + 1013904223u;
+        ch = static_cast<char>(seed >> 24);
+    }
+    return s;
+}
+
+std::string PowderTable(const char* name, size_t rows) {
+    std::string s = "[Powder]\r\nName=" + std::string(name) + "\r\n";
+    for (size_t i = 0; s.size() < rows * 24; ++i) s += "Burn" + std::to_string(i) + "=0." + std::to_string(i * 37 % 1000) + "\r\n";
+    return s;
+}
+
+const std::string kOld = PowderTable("N140 (installed)", 400);
+const std::string kNew = PowderTable("N140 (update)", 900);
+
+// An installation with the file to replace, a neighbour and the backup the data update made first,
+// and a medium with the new file compressed.
+class NothingLostTest : public InstallFixture {
+protected:
+    void SetUp() override {
+        InstallFixture::SetUp();
+        MakeTrees(dir.Path(), dir.Path());
+    }
+    void MakeTrees(const std::wstring& installRoot, const std::wstring& mediumRoot) {
+        install = installRoot + L"Kestroval\\";
+        medium = mediumRoot + L"medium\\";
+        destDir = install + L"data\\powders\\";
+        srcDir = medium + L"data\\powders\\";
+        WriteFileBytes(destDir + L"n140.pro", kOld);
+        WriteFileBytes(destDir + L"n150.pro", PowderTable("N150", 300));
+        WriteFileBytes(install + L"BACKUP00\\data\\powders\\n140.pro", kOld);
+        WriteFileBytes(install + L"KSTRVFW.EXE", "program");
+        WriteFileBytes(srcDir + L"n140.pr_", kit::Compress(kNew, 'o'));
+    }
+    bool Run() { return Install(srcDir, destDir, L"n140.pr_", L"n140.pro"); }
+    std::wstring Installed() const { return destDir + L"n140.pro"; }
+    // The tree after a successful install: the same but for the new content of the one file.
+    TreeDigest WithNewFile(TreeDigest before) {
+        TreeDigest after = kit::DigestTree(install);
+        EXPECT_EQ(ReadFileBytes(Installed()), kNew);
+        before[L"data\\powders\\n140.pro"] = after[L"data\\powders\\n140.pro"];
+        return before;
+    }
+    void ExpectNotInstalledWith(const std::wstring& reason, int style) {
+        ASSERT_FALSE(seam.asked.empty());
+        std::wstring expected = style == 306 ? Installed() + L"\n\n" + reason : reason;
+        EXPECT_EQ(seam.asked[0].text, expected);
+        EXPECT_EQ(seam.asked[0].style, style);
+        EXPECT_EQ(kit::ClosingCalls(), std::vector<std::string>{"AbortAction"});
+    }
+    // Ignore, and Yes to the warning the first Ignore of a run brings.
+    void AnswerIgnore() {
+        seam.Answer(kAnswerIgnore);
+        seam.Answer(kAnswerYes);
+    }
+
+    std::wstring install, medium, destDir, srcDir;
+};
+
+TEST_F(NothingLostTest, DamagedCompressedSourceIsNotInstalled) {
+    const std::string sound = kit::Compress(kNew, 'o');
+    std::string otherLength = sound, otherMethod = sound;
+    otherLength[10] = static_cast<char>(otherLength[10] + 1);
+    otherMethod[8] = 'Q';
+    const std::string damaged[] = {sound.substr(0, sound.size() - 1), sound.substr(0, sound.size() / 3),
+                                   sound.substr(0, 14), sound + "garbage", otherLength, otherMethod};
+    const TreeDigest before = kit::DigestTree(install);
+    int n = 0;
+    for (const std::string& bytes : damaged) {
+        ++n;
+        StartRun();
+        seam.asked.clear();
+        WriteFileBytes(srcDir + L"n140.pr_", bytes);
+        EXPECT_FALSE(Run()) << n;
+        ExpectNotInstalledWith(L"Cannot read the source. It was not installed.", 48);
+        EXPECT_EQ(kit::DigestTree(install), before) << n;
+    }
+}
+
+TEST_F(NothingLostTest, MediumRemovedBeforeTheInstall) {
+    const TreeDigest before = kit::DigestTree(install);
+    auto removeMedium = [&](const kit::InstallCall&) { DeleteFileW((srcDir + L"n140.pr_").c_str()); };
+
+    // Gone between the wait for the file and the install.
+    {
+        GuardedVersionInstaller guarded(PlatformVersionInstaller());
+        kit::ScriptedInstaller pulled;
+        pulled.beforeCall = removeMedium;
+        pulled.inner = &guarded;
+        EXPECT_FALSE(Run());
+        ExpectNotInstalledWith(L"Cannot read the source. It was not installed.", 48);
+        EXPECT_EQ(kit::DigestTree(install), before);
+    }
+    // Gone after the source was checked, when the service itself opens it.
+    WriteFileBytes(srcDir + L"n140.pr_", kit::Compress(kNew, 'o'));
+    StartRun();
+    seam.asked.clear();
+    {
+        kit::ScriptedInstaller late(false);
+        late.beforeCall = removeMedium;
+        late.inner = &PlatformVersionInstaller();
+        GuardedVersionInstaller guarded(late);
+        kit::ScriptedInstaller active;
+        active.inner = &guarded;
+        EXPECT_FALSE(Run());
+        ExpectNotInstalledWith(L"Cannot read the source. It was not installed.", 48);
+        EXPECT_EQ(kit::DigestTree(install), before);
+    }
+}
+
+TEST_F(NothingLostTest, ReadOnlyDestination) {
+    ASSERT_TRUE(SetFileAttributesW(Installed().c_str(), FILE_ATTRIBUTE_READONLY));
+    const TreeDigest before = kit::DigestTree(install);
+
+    AnswerIgnore();
+    EXPECT_FALSE(Run());
+    ExpectNotInstalledWith(L"The file is write-protected.", 306);
+    EXPECT_EQ(kit::DigestTree(install), before);
+    EXPECT_TRUE(kit::IsReadOnly(Installed()));
+
+    // Retry forces, and forcing really replaces the file.
+    StartRun();
+    seam.asked.clear();
+    seam.Answer(kAnswerRetry);
+    EXPECT_TRUE(Run());
+    EXPECT_EQ(seam.asked.size(), 1u);
+    EXPECT_EQ(kit::DigestTree(install), WithNewFile(before));
+    EXPECT_EQ(kit::ClosingCalls(), (std::vector<std::string>{"AddActionNote File copied.", "CommitAction"}));
+}
+
+TEST_F(NothingLostTest, LockedDestination) {
+    const TreeDigest before = kit::DigestTree(install);
+    HANDLE holder = CreateFileW(Installed().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+
+    AnswerIgnore();
+    EXPECT_FALSE(Run());
+    ExpectNotInstalledWith(L"Sharing violation.", 306);
+    CloseHandle(holder);
+    EXPECT_EQ(kit::DigestTree(install), before);
+
+    // The other program lets go while the question is up; Retry installs.
+    holder = CreateFileW(Installed().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    StartRun();
+    seam.asked.clear();
+    seam.onAsk = [&](const AskedBox&) {
+        CloseHandle(holder);
+        holder = INVALID_HANDLE_VALUE;
+    };
+    seam.Answer(kAnswerRetry);
+    EXPECT_TRUE(Run());
+    EXPECT_EQ(seam.asked.size(), 1u);
+    EXPECT_EQ(kit::DigestTree(install), WithNewFile(before));
+}
+
+// The service deletes such a file and then cannot put the new one in its place; once the holder
+// lets go, the file would be gone.
+TEST_F(NothingLostTest, DeleteSharedDestination) {
+    const TreeDigest before = kit::DigestTree(install);
+    HANDLE holder = CreateFileW(Installed().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+
+    EXPECT_FALSE(Run());
+    ExpectNotInstalledWith(L"Cannot rename the new file. It was not installed.", 48);
+    EXPECT_EQ(ReadFileBytes(Installed()), kOld);
+    // The holder still reads what it opened.
+    std::string held(kOld.size(), '\0');
+    DWORD got = 0;
+    ReadFile(holder, held.data(), static_cast<DWORD>(held.size()), &got, nullptr);
+    EXPECT_EQ(held, kOld);
+    CloseHandle(holder);
+    EXPECT_EQ(kit::DigestTree(install), before);
+
+    // With the holder gone the same file installs normally.
+    StartRun();
+    seam.asked.clear();
+    EXPECT_TRUE(Run());
+    EXPECT_EQ(kit::DigestTree(install), WithNewFile(before));
+}
+
+// A full disk needs a small file system of its own: KU_TEST_FULL_DRIVE names a Wine drive (F:, say)
+// on one that the test may fill, a few megabytes large. fulldisk.sh makes one and runs this test.
+class FullDiskTest : public NothingLostTest {
+protected:
+    void SetUp() override {
+        InstallFixture::SetUp();
+        wchar_t drive[16] = {};
+        if (!GetEnvironmentVariableW(L"KU_TEST_FULL_DRIVE", drive, 16))
+            GTEST_SKIP() << "no small drive to fill (KU_TEST_FULL_DRIVE; see fulldisk.sh)";
+        root = std::wstring(drive) + L"\\";
+        filler = root + L"filler.bin";
+        // The medium lies on the system drive: only the installation is short of room.
+        MakeTrees(root + L"kutest\\", dir.Path());
+        big = Pseudorandom(600 * 1024, 11);
+        WriteFileBytes(srcDir + L"n140.pr_", kit::Compress(big, 'o'));
+    }
+    void TearDown() override {
+        if (!root.empty()) {
+            DeleteFileW(filler.c_str());
+            RemoveTree(root + L"kutest\\");
+        }
+        InstallFixture::TearDown();
+    }
+    static void RemoveTree(const std::wstring& path) {
+        for (const std::wstring& name : kit::NamesIn(path)) {
+            std::wstring full = path + name;
+            if (kit::Attributes(full) & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveTree(full + L"\\");
+            } else {
+                SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileW(full.c_str());
+            }
+        }
+        RemoveDirectoryW(path.c_str());
+    }
+    // Fills the drive until `leave` bytes are free (0: as full as it gets).
+    void FillLeaving(uint64_t leave) {
+        ULARGE_INTEGER available{}, total{}, free{};
+        ASSERT_TRUE(GetDiskFreeSpaceExW(root.c_str(), &available, &total, &free));
+        ASSERT_GT(available.QuadPart, leave + big.size()) << "the drive is too small for this test";
+        HANDLE h = CreateFileW(filler.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        std::string block(64 * 1024, 'F');
+        uint64_t toWrite = available.QuadPart - leave;
+        while (toWrite > 0) {
+            DWORD chunk = static_cast<DWORD>(std::min<uint64_t>(toWrite, block.size())), written = 0;
+            if (!WriteFile(h, block.data(), chunk, &written, nullptr) || written == 0) break;
+            toWrite -= written;
+        }
+        if (leave == 0) {
+            // Whatever the blocks left over, a byte at a time.
+            DWORD written = 1;
+            while (WriteFile(h, "F", 1, &written, nullptr) && written == 1) {
+            }
+        }
+        CloseHandle(h);
+    }
+
+    std::wstring root, filler;
+    std::string big;
+};
+
+TEST_F(FullDiskTest, NoRoomForTheNewFile) {
+    const std::wstring drive = root.substr(0, 2);
+    // First room for nothing at all, then room for a copy of the old file but not for the new one.
+    for (uint64_t leave : {uint64_t{0}, uint64_t{kOld.size() + 64 * 1024}}) {
+        FillLeaving(leave);
+        const TreeDigest before = kit::DigestTree(install);
+        StartRun();
+        seam.asked.clear();
+        AnswerIgnore();
+        EXPECT_FALSE(Run()) << leave;
+        ExpectNotInstalledWith(L"Out of space on drive " + drive, 306);
+        EXPECT_EQ(kit::DigestTree(install), before) << leave;
+        DeleteFileW(filler.c_str());
+    }
+
+    // Room is made while the question is up; Retry installs the complete file.
+    FillLeaving(kOld.size() + 64 * 1024);
+    const TreeDigest before = kit::DigestTree(install);
+    StartRun();
+    seam.asked.clear();
+    seam.onAsk = [&](const AskedBox&) { DeleteFileW(filler.c_str()); };
+    seam.Answer(kAnswerRetry);
+    EXPECT_TRUE(Run());
+    EXPECT_EQ(seam.asked.size(), 1u);
+    EXPECT_EQ(ReadFileBytes(Installed()), big);
+    TreeDigest after = kit::DigestTree(install);
+    TreeDigest expected = before;
+    expected[L"data\\powders\\n140.pro"] = after[L"data\\powders\\n140.pro"];
+    EXPECT_EQ(after, expected);
+}
+
+}  // namespace
