@@ -167,6 +167,13 @@ void Form::SetSizeTwips(int w, int h) {
     SetWindowPos(hwnd_, nullptr, 0, 0, Px(w), Px(h), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void Form::SetInnerSizeTwips(int w, int h) {
+    RECT r{0, 0, Px(w), Px(h)};
+    AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE)));
+    SetWindowPos(hwnd_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 SIZE Form::TextExtentTwips(const std::wstring& text, HWND fontSource) const {
     HDC dc = GetDC(hwnd_);
     HFONT font = fontSource ? reinterpret_cast<HFONT>(SendMessageW(fontSource, WM_GETFONT, 0, 0)) : GetFormFont(hwnd_);

@@ -59,6 +59,7 @@ public:
     int InnerWidthTwips() const;
     int InnerHeightTwips() const;
     void SetSizeTwips(int w, int h);              // outer size
+    void SetInnerSizeTwips(int w, int h);         // client area size; the frame is added to it
     // Makes a word-wrapped label as tall as its text (its width stays).
     void FitLabelHeight(int id);
     // Makes a label as wide and tall as its single-line text.

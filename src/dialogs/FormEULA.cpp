@@ -79,6 +79,8 @@ protected:
 
     void Form_Load() override {
         ApplyLanguageFont(hwnd_);
+        // The layout's height is that of the area inside the frame: the buttons sit below the text box.
+        SetInnerSizeTwips(7620, 4788);
         CenterDialog(hwnd_);
         MoveControl(IDC_EULA_TEXT, 0, 0, InnerWidthTwips(), kBoxHeightTwips);
         SetText(IDC_EULA_DENY, FormatText(L"resEULADENY"));
@@ -87,14 +89,20 @@ protected:
         SetFontOf(IDC_EULA_TEXT, BoxFontName(), kBoxFontPoints, false);
         SetText(IDC_EULA_TEXT, Ctx().AgreementText);
         HWND text = Item(IDC_EULA_TEXT);
-        SendMessageW(text, EM_SETSEL, 710, 710);
-        SendMessageW(text, EM_SCROLLCARET, 0, 0);
+        PlaceCaret();
         SendMessageW(text, EM_SETREADONLY, TRUE, 0);
         EnableWindow(Item(IDC_EULA_ACCEPT), FALSE);
         // Key releases and mouse presses on any control count as reading, as if the form saw them first.
         for (int id : {IDC_EULA_TEXT, IDC_EULA_DENY, IDC_EULA_ACCEPT})
             SetWindowSubclass(Item(id), &FormEULA::ChildProc, static_cast<UINT_PTR>(id), reinterpret_cast<DWORD_PTR>(this));
         SetTimer(hwnd_, kTimer1, 100, nullptr);
+    }
+
+    // The dialog manager selects the whole text when the box first gets the focus; the caret is put
+    // back where the reader starts once the dialog is up.
+    void Form_Activate() override {
+        SetFocus(Item(IDC_EULA_TEXT));
+        PlaceCaret();
     }
 
     void OnCommand(int id, int code) override {
@@ -133,6 +141,14 @@ private:
         for (const wchar_t* name : {L"Microsoft Sans Serif", L"MS Sans Serif", L"Tahoma"})
             if (IsFontInstalled(name)) return name;
         return L"Tahoma";
+    }
+
+    void PlaceCaret() {
+        HWND text = Item(IDC_EULA_TEXT);
+        SendMessageW(text, EM_SETSEL, 0, 0);
+        SendMessageW(text, EM_SCROLLCARET, 0, 0);
+        SendMessageW(text, EM_SETSEL, 710, 710);
+        SendMessageW(text, EM_SCROLLCARET, 0, 0);
     }
 
     void EnableAccept() {

@@ -43,6 +43,10 @@ frmCopy* LoadedCopyForm() {
 
 frmCopy::frmCopy() : Form(5916, 1824, Controls()) {}
 
+frmCopy::~frmCopy() {
+    if (measureDc_) DeleteDC(measureDc_);
+}
+
 void frmCopy::Form_Load() {
     ApplyLanguageFont(hwnd_);
     SetText(IDC_COPY_LBLCOPY, FormatText(L"resLBLDESTFILE"));
@@ -89,7 +93,11 @@ std::wstring frmCopy::FittedPath(const std::wstring& path) const {
     HWND label = Item(IDC_COPY_LBLDESTFILE);
     RECT box{};
     GetClientRect(label, &box);
-    HDC dc = GetDC(label);
+    // Measured on a memory device of the screen's kind: the same metrics as the label's own, without
+    // asking the window system for the label's device once per file.
+    if (!measureDc_) measureDc_ = CreateCompatibleDC(nullptr);
+    HDC dc = measureDc_;
+    if (!dc) return path;
     HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
     // The same breaking as the label's own painting.
     auto fits = [&](const std::wstring& text) {
@@ -117,7 +125,6 @@ std::wstring frmCopy::FittedPath(const std::wstring& path) const {
         }
     }
     SelectObject(dc, oldFont);
-    ReleaseDC(label, dc);
     return shown;
 }
 

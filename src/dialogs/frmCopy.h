@@ -8,6 +8,7 @@
 class frmCopy : public Form {
 public:
     frmCopy();
+    ~frmCopy() override;
     void cmdExit_Click();
     // Shows the path in lblDestFile and paints the label at once (nothing when it already shows it).
     void ShowFile(const std::wstring& path);
@@ -24,6 +25,7 @@ private:
     void Forget();
 
     std::wstring shownFile_;
+    mutable HDC measureDc_ = nullptr;
 };
 
 // Puts the copy dialog in front of the run's other windows again, when something has come over it.

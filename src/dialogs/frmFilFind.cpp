@@ -93,6 +93,7 @@ protected:
 
     void Form_Load() override {
         ApplyLanguageFont(hwnd_);
+        SetInnerSizeTwips(6804, 3120);
         CenterDialog(hwnd_);
         SetText(IDC_FIND_CANCEL, FormatText(L"resSTOPSEARCH"));
         SetText(IDC_FIND_LABEL3, FormatText(L"resPLEASEWAIT"));

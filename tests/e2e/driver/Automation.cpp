@@ -58,12 +58,6 @@ void Process::Kill(UINT exitCode) {
     }
 }
 
-DWORD Process::GuiThread() const {
-    for (HWND h : TopLevelWindows(pid_, false))
-        return GetWindowThreadProcessId(h, nullptr);
-    return 0;
-}
-
 // ---------------------------------------------------------------- windows
 
 namespace {

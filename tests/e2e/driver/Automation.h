@@ -28,7 +28,6 @@ public:
     void Kill(UINT exitCode);
     DWORD Pid() const { return pid_; }
     HANDLE Handle() const { return process_; }
-    DWORD GuiThread() const;  // thread of the first top-level window seen, or 0
 
 private:
     HANDLE process_ = nullptr;

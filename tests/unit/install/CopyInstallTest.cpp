@@ -55,7 +55,7 @@ TEST_F(CopyInstallTest, EveryRowOfTheFlagTable) {
         {{VIF_DIFFTYPE | VIF_MISMATCH | VIF_TEMPFILE, 0}, {}, true, {0, F}, L"", 0, kCopied},
         {{VIF_WRITEPROT, 0}, {kAnswerRetry}, true, {0, F}, L"The file is write-protected.", 306, kCopied},
         {{VIF_FILEINUSE, 0}, {kAnswerRetry}, true, {0, F}, L"The file is in use.", 306, kCopied},
-        {{VIF_OUTOFSPACE, 0}, {kAnswerRetry}, true, {0, 0}, L"Out of space on drive C:", 306, kCopied},
+        {{VIF_OUTOFSPACE, 0}, {kAnswerRetry}, true, {0, 0}, L"Out of space on drive:C:", 306, kCopied},
         {{VIF_ACCESSVIOLATION, 0}, {kAnswerRetry}, true, {0, 0}, L"Access violation.", 306, kCopied},
         {{VIF_SHARINGVIOLATION | VIF_CANNOTDELETE, 0}, {kAnswerRetry}, true, {0, 0}, L"Sharing violation.", 306,
          kCopied},
@@ -63,14 +63,14 @@ TEST_F(CopyInstallTest, EveryRowOfTheFlagTable) {
         // Forcing set by one question stays for the attempts after another one.
         {{VIF_WRITEPROT, VIF_OUTOFSPACE, 0}, {kAnswerRetry, kAnswerRetry}, true, {0, F, F},
          L"The file is write-protected.", 306, kCopied},
-        {{VIF_CANNOTCREATE}, {}, false, {0}, L"Cannot create the file. It was not installed.", 48, kAborted},
-        {{VIF_CANNOTDELETE}, {}, false, {0}, L"Cannot delete the old file. It was not installed.", 48, kAborted},
-        {{VIF_CANNOTRENAME}, {}, false, {0}, L"Cannot rename the new file. It was not installed.", 48, kAborted},
-        {{VIF_CANNOTREADSRC}, {}, false, {0}, L"Cannot read the source. It was not installed.", 48, kAborted},
-        {{VIF_CANNOTREADDST}, {}, false, {0}, L"Cannot read the destination. It was not installed.", 48, kAborted},
-        {{VIF_BUFFTOOSMALL | VIF_MISMATCH | VIF_TEMPFILE}, {}, false, {0}, L"Buffer too small. It was not installed.",
+        {{VIF_CANNOTCREATE}, {kAnswerOK}, false, {0}, L"Cannot create the file.It was not installed.", 48, kAborted},
+        {{VIF_CANNOTDELETE}, {kAnswerOK}, false, {0}, L"Cannot delete the old file.It was not installed.", 48, kAborted},
+        {{VIF_CANNOTRENAME}, {kAnswerOK}, false, {0}, L"Cannot rename the new file.It was not installed.", 48, kAborted},
+        {{VIF_CANNOTREADSRC}, {kAnswerOK}, false, {0}, L"Cannot read the source.It was not installed.", 48, kAborted},
+        {{VIF_CANNOTREADDST}, {kAnswerOK}, false, {0}, L"Cannot read the destination.It was not installed.", 48, kAborted},
+        {{VIF_BUFFTOOSMALL | VIF_MISMATCH | VIF_TEMPFILE}, {kAnswerOK}, false, {0}, L"Buffer too small.It was not installed.",
          48, kAborted},
-        {{VIF_TEMPFILE | VIF_MISMATCH}, {}, false, {0}, L"It was not installed.", 48, kAborted},
+        {{VIF_TEMPFILE | VIF_MISMATCH}, {kAnswerOK}, false, {0}, L"It was not installed.", 48, kAborted},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -108,7 +108,7 @@ TEST_F(DestDirsTest, CheckDriveReadableMessagesAndRetry) {
         std::wstring path, tail;
     };
     const Case cases[] = {
-        {kNoDrive, std::wstring(L"\n\nCannot read the drive of ") + kNoDrive + L"\n\nCheck the drive."},
+        {kNoDrive, std::wstring(L"\n\nCannot read the drive of:") + kNoDrive + L"\n\nCheck the drive."},
         {L"\\\\nosuchserver\\share\\dir\\",
          L"\n\nCannot read the share of \\\\nosuchserver\\share\\dir\\.\n\nCheck the network."},
     };

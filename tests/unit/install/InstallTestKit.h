@@ -47,6 +47,26 @@ DWORD Attributes(const std::wstring& path);
 bool IsReadOnly(const std::wstring& path);
 std::vector<std::wstring> NamesIn(const std::wstring& dir, const std::wstring& pattern = L"*");
 
+// A handle on a file as another program would hold it, with the sharing it chose; let go at the
+// end at the latest, so a failing test does not leave the file held.
+class FileHolder {
+public:
+    FileHolder(const std::wstring& path, DWORD share)
+        : h_(CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+    ~FileHolder() { Release(); }
+    FileHolder(const FileHolder&) = delete;
+    FileHolder& operator=(const FileHolder&) = delete;
+    bool Held() const { return h_ != INVALID_HANDLE_VALUE; }
+    HANDLE Handle() const { return h_; }
+    void Release() {
+        if (Held()) CloseHandle(h_);
+        h_ = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    HANDLE h_;
+};
+
 // A seam that can act while a box is up (insert the medium, let go of a file).
 class ActingSeam : public ScriptedSeam {
 public:

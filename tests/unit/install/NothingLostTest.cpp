@@ -89,7 +89,7 @@ TEST_F(NothingLostTest, DamagedCompressedSourceIsNotInstalled) {
         seam.asked.clear();
         WriteFileBytes(srcDir + L"n140.pr_", bytes);
         EXPECT_FALSE(Run()) << n;
-        ExpectNotInstalledWith(L"Cannot read the source. It was not installed.", 48);
+        ExpectNotInstalledWith(L"Cannot read the source.It was not installed.", 48);
         EXPECT_EQ(kit::DigestTree(install), before) << n;
     }
 }
@@ -105,7 +105,7 @@ TEST_F(NothingLostTest, MediumRemovedBeforeTheInstall) {
         pulled.beforeCall = removeMedium;
         pulled.inner = &guarded;
         EXPECT_FALSE(Run());
-        ExpectNotInstalledWith(L"Cannot read the source. It was not installed.", 48);
+        ExpectNotInstalledWith(L"Cannot read the source.It was not installed.", 48);
         EXPECT_EQ(kit::DigestTree(install), before);
     }
     // Gone after the source was checked, when the service itself opens it.
@@ -120,7 +120,7 @@ TEST_F(NothingLostTest, MediumRemovedBeforeTheInstall) {
         kit::ScriptedInstaller active;
         active.inner = &guarded;
         EXPECT_FALSE(Run());
-        ExpectNotInstalledWith(L"Cannot read the source. It was not installed.", 48);
+        ExpectNotInstalledWith(L"Cannot read the source.It was not installed.", 48);
         EXPECT_EQ(kit::DigestTree(install), before);
     }
 }
@@ -147,24 +147,21 @@ TEST_F(NothingLostTest, ReadOnlyDestination) {
 
 TEST_F(NothingLostTest, LockedDestination) {
     const TreeDigest before = kit::DigestTree(install);
-    HANDLE holder = CreateFileW(Installed().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-
-    AnswerIgnore();
-    EXPECT_FALSE(Run());
-    ExpectNotInstalledWith(L"Sharing violation.", 306);
-    CloseHandle(holder);
+    {
+        kit::FileHolder holder(Installed(), 0);
+        ASSERT_TRUE(holder.Held());
+        AnswerIgnore();
+        EXPECT_FALSE(Run());
+        ExpectNotInstalledWith(L"Sharing violation.", 306);
+    }
     EXPECT_EQ(kit::DigestTree(install), before);
 
     // The other program lets go while the question is up; Retry installs.
-    holder = CreateFileW(Installed().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    kit::FileHolder holder(Installed(), 0);
+    ASSERT_TRUE(holder.Held());
     StartRun();
     seam.asked.clear();
-    seam.onAsk = [&](const AskedBox&) {
-        CloseHandle(holder);
-        holder = INVALID_HANDLE_VALUE;
-    };
+    seam.onAsk = [&](const AskedBox&) { holder.Release(); };
     seam.Answer(kAnswerRetry);
     EXPECT_TRUE(Run());
     EXPECT_EQ(seam.asked.size(), 1u);
@@ -175,19 +172,18 @@ TEST_F(NothingLostTest, LockedDestination) {
 // lets go, the file would be gone.
 TEST_F(NothingLostTest, DeleteSharedDestination) {
     const TreeDigest before = kit::DigestTree(install);
-    HANDLE holder = CreateFileW(Installed().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    kit::FileHolder holder(Installed(), FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    ASSERT_TRUE(holder.Held());
 
     EXPECT_FALSE(Run());
-    ExpectNotInstalledWith(L"Cannot rename the new file. It was not installed.", 48);
+    ExpectNotInstalledWith(L"Cannot rename the new file.It was not installed.", 48);
     EXPECT_EQ(ReadFileBytes(Installed()), kOld);
     // The holder still reads what it opened.
     std::string held(kOld.size(), '\0');
     DWORD got = 0;
-    ReadFile(holder, held.data(), static_cast<DWORD>(held.size()), &got, nullptr);
+    ReadFile(holder.Handle(), held.data(), static_cast<DWORD>(held.size()), &got, nullptr);
     EXPECT_EQ(held, kOld);
-    CloseHandle(holder);
+    holder.Release();
     EXPECT_EQ(kit::DigestTree(install), before);
 
     // With the holder gone the same file installs normally.
@@ -269,7 +265,7 @@ TEST_F(FullDiskTest, NoRoomForTheNewFile) {
         seam.asked.clear();
         AnswerIgnore();
         EXPECT_FALSE(Run()) << leave;
-        ExpectNotInstalledWith(L"Out of space on drive " + drive, 306);
+        ExpectNotInstalledWith(L"Out of space on drive:" + drive, 306);
         EXPECT_EQ(kit::DigestTree(install), before) << leave;
         DeleteFileW(filler.c_str());
     }

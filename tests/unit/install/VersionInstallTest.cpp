@@ -225,10 +225,9 @@ TEST_F(GuardTest, DoesNotCallTheServiceWhenTheSourceIsDamagedOrGone) {
 TEST_F(GuardTest, DoesNotCallTheServiceWhenTheFileCannotBeCopiedAside) {
     // Held without read sharing: the service could still delete it (delete sharing) and lose it.
     for (DWORD share : {DWORD{0}, DWORD{FILE_SHARE_DELETE}}) {
-        HANDLE holder = CreateFileW(Dest().c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr);
-        ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+        kit::FileHolder holder(Dest(), share);
+        ASSERT_TRUE(holder.Held());
         EXPECT_EQ(Run(0), static_cast<DWORD>(VIF_SHARINGVIOLATION | VIF_CANNOTDELETE)) << share;
-        CloseHandle(holder);
     }
     EXPECT_TRUE(inner.calls.empty());
     EXPECT_EQ(ReadFileBytes(Dest()), "old content");
