@@ -275,17 +275,19 @@ DWORD ScriptedInstaller::Install(DWORD flags, const std::wstring& srcName, const
     InstallCall call{flags, srcName, destName, srcDir, destDir, StripAtNul(tempName), tempLength};
     calls.push_back(call);
     if (beforeCall) beforeCall(call);
-    if (results.empty()) {
-        if (inner) return inner->Install(flags, srcName, destName, srcDir, destDir, tempName, tempLength);
-        return 0;
+    DWORD result = 0;
+    if (!results.empty()) {
+        result = results.front();
+        results.pop_front();
+        if ((result & VIF_TEMPFILE) && !tempToReturn.empty()) {
+            std::wstring buffer = tempToReturn;
+            buffer.resize(std::max(tempName.size(), buffer.size()), L'\0');
+            tempName = buffer;
+        }
+    } else if (inner) {
+        result = inner->Install(flags, srcName, destName, srcDir, destDir, tempName, tempLength);
     }
-    DWORD result = results.front();
-    results.pop_front();
-    if ((result & VIF_TEMPFILE) && !tempToReturn.empty()) {
-        std::wstring buffer = tempToReturn;
-        buffer.resize(std::max(tempName.size(), buffer.size()), L'\0');
-        tempName = buffer;
-    }
+    if (afterCall) afterCall(result);
     return result;
 }
 

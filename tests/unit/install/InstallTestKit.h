@@ -98,6 +98,7 @@ public:
     std::wstring tempToReturn;
     VersionInstaller* inner = nullptr;
     std::function<void(const InstallCall&)> beforeCall;
+    std::function<void(DWORD result)> afterCall;
     std::vector<InstallCall> calls;
 
 private:

@@ -257,16 +257,35 @@ protected:
 
 TEST_F(FullDiskTest, NoRoomForTheNewFile) {
     const std::wstring drive = root.substr(0, 2);
-    // First room for nothing at all, then room for a copy of the old file but not for the new one.
-    for (uint64_t leave : {uint64_t{0}, uint64_t{kOld.size() + 64 * 1024}}) {
-        FillLeaving(leave);
+    // Watches the service under the guard: whether it ran, and what it left in the directory.
+    kit::ScriptedInstaller service(false);
+    service.inner = &PlatformVersionInstaller();
+    size_t leftOver = 0;
+    service.afterCall = [&](DWORD) { leftOver = kit::NamesIn(destDir, L"ver*.tmp").size(); };
+    GuardedVersionInstaller guarded(service);
+    kit::ScriptedInstaller active;
+    active.inner = &guarded;
+
+    // No room at all: not even the old file can be copied aside, so the service is not called.
+    // Room for that copy but not for the new file: the service runs out of space half-way and leaves
+    // part of its temporary copy, which must go.
+    struct Case {
+        uint64_t leave;
+        size_t serviceCalls;
+    };
+    for (const Case& c : {Case{0, 0}, Case{kOld.size() + 64 * 1024, 1}}) {
+        FillLeaving(c.leave);
         const TreeDigest before = kit::DigestTree(install);
         StartRun();
         seam.asked.clear();
+        service.calls.clear();
+        leftOver = 0;
         AnswerIgnore();
-        EXPECT_FALSE(Run()) << leave;
+        EXPECT_FALSE(Run()) << c.leave;
         ExpectNotInstalledWith(L"Out of space on drive:" + drive, 306);
-        EXPECT_EQ(kit::DigestTree(install), before) << leave;
+        EXPECT_EQ(service.calls.size(), c.serviceCalls) << c.leave;
+        EXPECT_EQ(leftOver, c.serviceCalls) << c.leave;
+        EXPECT_EQ(kit::DigestTree(install), before) << c.leave;
         DeleteFileW(filler.c_str());
     }
 
