@@ -39,10 +39,15 @@ if [ -n "${DISPLAY:-}" ] && [ -z "${KU_SCRIPTED:-}" ]; then
   wine 'D:\KUPDATE.EXE' >"$work/wine.log" 2>&1 || true
   wineserver -w
 else
-  ku_start_xvfb
+  # No display: the scripted walk-through. It runs the whole update in a prefix of its own (with the
+  # same sample data) and checks every installed and backed-up file, then the dialogs are
+  # photographed one by one.
   mkdir -p "$work/shots"
-  "$root/tests/e2e/walkthrough.sh" "$build" "$work/shots" || { echo "walk-through failed"; exit 1; }
+  "$root/tests/e2e/run-scenario.sh" full_run_backup --bin "$build/bin" --data "$work/data-new" \
+    || { echo "The scripted update run failed; see its transcript above."; exit 1; }
+  "$root/scripts/screenshots.sh" "$work/shots" --bin "$build/bin" >/dev/null 2>&1 || true
   echo "Screenshots: $work/shots"
+  echo "(The scripted run checked its own installation; the sample installation below was left as it was.)"
 fi
 
 snapshot "$work/after.txt"

@@ -61,8 +61,8 @@ void frmCopy::Form_Load() {
     Ctx().CopyDialog = hwnd_;
 }
 
-// The outer size of the table was measured with a thinner caption than today's; the window grows
-// so the button is never cut off by its lower edge.
+// The form's outer height leaves less room under the caption than the button needs with the window
+// frames of today; the window grows so the button is never cut off by its lower edge.
 void frmCopy::FitClientToControls() {
     int right = 0, bottom = 0;
     for (int id : {IDC_COPY_LBLCOPY, IDC_COPY_LBLDESTFILE, IDC_COPY_PICSTATUS, IDC_COPY_EXIT}) {

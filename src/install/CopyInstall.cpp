@@ -63,6 +63,33 @@ CopyState AskAboutFile(const std::wstring& destPath, const std::wstring& reason)
     return ShowMessage(message, 292, c.SetupTitle) == kAnswerYes ? CopyState::Skipped : CopyState::Undecided;
 }
 
+// One attempt's result by the flag table; sets forcing for the attempts after it.
+CopyState TreatResult(DWORD flags, bool& force, const std::wstring& destDir, const std::wstring& installedName,
+                      const std::wstring& destName) {
+    RunContext& c = Ctx();
+    const std::wstring destPath = destDir + destName;
+    FlagTreatment row = TreatInstallFlags(flags);
+    if (row.force) force = true;
+    switch (row.action) {
+    case FlagAction::Installed:
+        // The Windows 95 family's service put the file under its 8.3 name; on the NT family both
+        // names are the same and there is nothing to rename.
+        if (installedName != destName) MoveFileW((destDir + installedName).c_str(), destPath.c_str());
+        return CopyState::Installed;
+    case FlagAction::KeepInstalled: return CopyState::KeptInstalled;
+    case FlagAction::RetryForced: return CopyState::Undecided;
+    case FlagAction::Ask: {
+        std::wstring reason = FormatText(row.key);
+        if (row.appendDrive) reason += destDir.substr(0, 2);
+        return AskAboutFile(destPath, reason);
+    }
+    case FlagAction::Fatal: break;
+    }
+    std::wstring text = row.key ? FormatText(row.key) + FormatText(L"resNOINSTALL") : FormatText(L"resNOINSTALL");
+    ShowMessage(text, 48, c.SetupTitle);
+    return CopyState::Skipped;
+}
+
 void CloseLogAction(CopyState state) {
     if (state == CopyState::Installed || state == CopyState::KeptInstalled) {
         AddLogNote(FormatText(state == CopyState::Installed ? L"resLOG_FILECOPIED" : L"resLOG_FILEUPTODATE"));
@@ -136,30 +163,7 @@ bool CopyInstallFile(const std::wstring& srcDir, const std::wstring& destDirGive
             return false;
         }
 
-        FlagTreatment row = TreatInstallFlags(flags);
-        if (row.force) force = true;
-        switch (row.action) {
-        case FlagAction::Installed:
-            // The Windows 95 family's service put the file under its 8.3 name; on the NT family
-            // both names are the same and there is nothing to rename.
-            if (names.destName != destName) MoveFileW((destDir + names.destName).c_str(), destPath.c_str());
-            state = CopyState::Installed;
-            break;
-        case FlagAction::KeepInstalled: state = CopyState::KeptInstalled; break;
-        case FlagAction::RetryForced: break;
-        case FlagAction::Ask: {
-            std::wstring reason = FormatText(row.key);
-            if (row.appendDrive) reason += destDir.substr(0, 2);
-            state = AskAboutFile(destPath, reason);
-            break;
-        }
-        case FlagAction::Fatal: {
-            std::wstring text = row.key ? FormatText(row.key) + FormatText(L"resNOINSTALL") : FormatText(L"resNOINSTALL");
-            ShowMessage(text, 48, c.SetupTitle);
-            state = CopyState::Skipped;
-            break;
-        }
-        }
+        state = TreatResult(flags, force, destDir, names.destName, destName);
     }
 
     if (flags & VIF_TEMPFILE) {

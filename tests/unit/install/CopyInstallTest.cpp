@@ -215,7 +215,7 @@ TEST_F(CopyInstallTest, PathLimit) {
               L"The path is too long.\n\nChoose another destination.\n\n" + destDir + name260);
     EXPECT_EQ(seam.asked[0].style, 0);
     EXPECT_EQ(seam.asked[0].title, Ctx().MessageTitle);
-    // The action is closed before the message, not left to the exit.
+    // The action is closed before the message; the exit does not have to.
     EXPECT_EQ(kit::ClosingCalls().front(), "AbortAction");
     EXPECT_FALSE(FileExists(destDir + name260));
 }

@@ -11,7 +11,7 @@ medium="$prefix/dosdevices/m:"
 for drive in "$full" "$medium"; do
   if [ -e "$drive" ] || [ -L "$drive" ]; then echo "$drive is in use in this prefix" >&2; exit 2; fi
 done
-mnt=$(mktemp -d /tmp/ku-fulldisk.XXXXXX)
+mnt=$(mktemp -d)
 mount -t tmpfs -o size=4m kufulldisk "$mnt"
 cleanup() { rm -f "$full" "$medium"; umount "$mnt" || true; rmdir "$mnt" || true; rm -rf "$prefix/drive_c/kumedium"; }
 trap cleanup EXIT
