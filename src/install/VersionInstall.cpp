@@ -264,6 +264,14 @@ std::wstring ShortForm(const std::wstring& path) {
     return buffer;
 }
 
+std::wstring LongForm(const std::wstring& path) {
+    std::wstring buffer(300, L'\0');
+    DWORD n = GetLongPathNameW(path.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0 || n >= buffer.size()) return path;
+    buffer.resize(n);
+    return buffer;
+}
+
 std::wstring LastElement(const std::wstring& path) {
     size_t slash = path.find_last_of(L"\\/:");
     return slash == std::wstring::npos ? path : path.substr(slash + 1);
@@ -375,7 +383,10 @@ DWORD GuardedVersionInstaller::Install(DWORD flags, const std::wstring& srcName,
     SourceCheck source = CheckInstallSource(JoinPath(srcDir, srcName));
     if (source == SourceCheck::Damaged || source == SourceCheck::Unreadable) return VIF_CANNOTREADSRC;
 
-    const std::wstring dest = JoinPath(destDir, destName);
+    // The installed file under its long name: an 8.3 name stops naming it once the service has
+    // moved it, and the old content must come back under the name the installation knows.
+    const std::wstring asPassed = JoinPath(destDir, destName);
+    const std::wstring dest = LongForm(asPassed);
     const DWORD attributes = AttributesOf(dest);
     const bool present = IsFile(attributes);
 
@@ -391,14 +402,23 @@ DWORD GuardedVersionInstaller::Install(DWORD flags, const std::wstring& srcName,
         SetFileAttributesW(dest.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
 
     const std::vector<std::wstring> tempsBefore = VersionTempsIn(destDir);
-    DWORD result = inner_.Install(flags, srcName, destName, srcDir, destDir, tempName, tempLength);
+    DWORD result = 0;
+    try {
+        result = inner_.Install(flags, srcName, destName, srcDir, destDir, tempName, tempLength);
+    } catch (...) {
+        // The call did not happen (a name it cannot take): the file is as it was, attribute included.
+        if (clearedReadOnly) SetFileAttributesW(dest.c_str(), attributes);
+        throw;
+    }
 
     // Temporary copies this attempt made and did not hand over (a full disk leaves a part of one).
     const std::wstring handedOver = (result & VIF_TEMPFILE) ? BareTempName(tempName) : std::wstring();
     for (const std::wstring& name : VersionTempsIn(destDir))
         if (!Contains(tempsBefore, name) && !EqualsNoCase(name, handedOver)) DeleteFileW(JoinPath(destDir, name).c_str());
 
-    if (present && ((result & VIF_CANNOTRENAME) || !IsFile(AttributesOf(dest)))) {
+    // Installed under an 8.3 name, the new file is found under that name until the caller renames it.
+    const bool gone = !IsFile(AttributesOf(dest)) && !IsFile(AttributesOf(asPassed));
+    if (present && ((result & VIF_CANNOTRENAME) || gone)) {
         safety.PutBack();
         // The new file did not arrive under its name, whatever the service said.
         if (result == 0) result = VIF_CANNOTRENAME;

@@ -232,6 +232,14 @@ TreeDigest DigestTree(const std::wstring& dir) {
     return digest;
 }
 
+::testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected) {
+    if (actual == expected) return ::testing::AssertionSuccess();
+    size_t at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+    return ::testing::AssertionFailure() << actual.size() << " bytes where " << expected.size()
+                                         << " were expected, first difference at offset " << at;
+}
+
 std::wstring FixturePath(const std::wstring& name) { return ProgramDirectory() + L"install_fixtures\\" + name; }
 
 std::string FixtureBytes(const std::wstring& name) {

@@ -38,6 +38,9 @@ std::string Compress(const std::string& data, char missingChar = 0);
 using TreeDigest = std::map<std::wstring, std::string>;
 TreeDigest DigestTree(const std::wstring& dir);
 
+// Compares file contents without printing them whole: sizes and the first differing offset.
+::testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected);
+
 // The stub programs built beside the tests (bin\install_fixtures\).
 std::wstring FixturePath(const std::wstring& name);
 std::string FixtureBytes(const std::wstring& name);

@@ -54,7 +54,7 @@ protected:
     // The tree after a successful install: the same but for the new content of the one file.
     TreeDigest WithNewFile(TreeDigest before) {
         TreeDigest after = kit::DigestTree(install);
-        EXPECT_EQ(ReadFileBytes(Installed()), kNew);
+        EXPECT_TRUE(kit::SameBytes(ReadFileBytes(Installed()), kNew));
         before[L"data\\powders\\n140.pro"] = after[L"data\\powders\\n140.pro"];
         return before;
     }
@@ -177,12 +177,12 @@ TEST_F(NothingLostTest, DeleteSharedDestination) {
 
     EXPECT_FALSE(Run());
     ExpectNotInstalledWith(L"Cannot rename the new file.It was not installed.", 48);
-    EXPECT_EQ(ReadFileBytes(Installed()), kOld);
+    EXPECT_TRUE(kit::SameBytes(ReadFileBytes(Installed()), kOld));
     // The holder still reads what it opened.
     std::string held(kOld.size(), '\0');
     DWORD got = 0;
     ReadFile(holder.Handle(), held.data(), static_cast<DWORD>(held.size()), &got, nullptr);
-    EXPECT_EQ(held, kOld);
+    EXPECT_TRUE(kit::SameBytes(held, kOld));
     holder.Release();
     EXPECT_EQ(kit::DigestTree(install), before);
 
@@ -191,6 +191,32 @@ TEST_F(NothingLostTest, DeleteSharedDestination) {
     seam.asked.clear();
     EXPECT_TRUE(Run());
     EXPECT_EQ(kit::DigestTree(install), WithNewFile(before));
+}
+
+// The Windows 95 family's service gets the 8.3 name, which stops naming the file once the service has
+// deleted it: the old content has to come back under the long name the installation knows.
+TEST_F(NothingLostTest, DeleteSharedDestinationOnTheWindows95Family) {
+    kit::Support().platform = 2;
+    const std::wstring longName = L"Powder Table N140.pro", mediumName = L"Powder Table N140.pr_";
+    WriteFileBytes(destDir + longName, kOld);
+    WriteFileBytes(srcDir + mediumName, kit::Compress(kNew, 'o'));
+    TreeDigest before = kit::DigestTree(install);
+    {
+        kit::FileHolder holder(destDir + longName, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+        ASSERT_TRUE(holder.Held());
+        EXPECT_FALSE(Install(srcDir, destDir, mediumName, longName));
+        ASSERT_FALSE(seam.asked.empty());
+        EXPECT_EQ(seam.asked[0].text, L"Cannot rename the new file.It was not installed.");
+    }
+    EXPECT_EQ(kit::DigestTree(install), before);
+
+    StartRun();
+    seam.asked.clear();
+    EXPECT_TRUE(Install(srcDir, destDir, mediumName, longName));
+    EXPECT_TRUE(kit::SameBytes(ReadFileBytes(destDir + longName), kNew));
+    TreeDigest after = kit::DigestTree(install);
+    before[L"data\\powders\\" + longName] = after[L"data\\powders\\" + longName];
+    EXPECT_EQ(after, before);
 }
 
 // A full disk needs a small file system of its own: KU_TEST_FULL_DRIVE names a Wine drive (F:, say)
@@ -298,7 +324,7 @@ TEST_F(FullDiskTest, NoRoomForTheNewFile) {
     seam.Answer(kAnswerRetry);
     EXPECT_TRUE(Run());
     EXPECT_EQ(seam.asked.size(), 1u);
-    EXPECT_EQ(ReadFileBytes(Installed()), big);
+    EXPECT_TRUE(kit::SameBytes(ReadFileBytes(Installed()), big));
     TreeDigest after = kit::DigestTree(install);
     TreeDigest expected = before;
     expected[L"data\\powders\\n140.pro"] = after[L"data\\powders\\n140.pro"];

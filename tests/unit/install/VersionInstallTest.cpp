@@ -37,7 +37,7 @@ TEST(CompressedSource, SoundFilesExpandToTheirContent) {
         std::string compressed = kit::Compress(data, 'a');
         std::string expanded;
         EXPECT_TRUE(ExpandCompressed(compressed, &expanded)) << data.size();
-        EXPECT_EQ(expanded, data);
+        EXPECT_TRUE(kit::SameBytes(expanded, data));
         WriteFileBytes(dir / L"file.da_", compressed);
         EXPECT_EQ(CheckInstallSource(dir / L"file.da_"), SourceCheck::Compressed) << data.size();
     }
@@ -268,7 +268,7 @@ TEST_F(RealServiceTest, VersionsDecideWhatStays) {
 
         EXPECT_TRUE(Install(medium.Path(), install.Path(), srcName, L"kstrv.exe")) << ++n;
         EXPECT_TRUE(seam.asked.empty()) << n;
-        EXPECT_EQ(ReadFileBytes(install / L"kstrv.exe"), kit::FixtureBytes(c.expected)) << n;
+        EXPECT_TRUE(kit::SameBytes(ReadFileBytes(install / L"kstrv.exe"), kit::FixtureBytes(c.expected))) << n;
         // The service's temporary copies are gone, whether used or refused.
         EXPECT_EQ(kit::NamesIn(install.Path()), std::vector<std::wstring>{L"kstrv.exe"}) << n;
         std::string note = std::string("AddActionNote ") +
@@ -285,7 +285,7 @@ TEST_F(RealServiceTest, NamesOutsideTheAnsiCodePage) {
 
     EXPECT_TRUE(Install(medium.Path(), install.Path(), name, name));
     EXPECT_TRUE(seam.asked.empty());
-    EXPECT_EQ(ReadFileBytes(install / name), Repetitive(3000));
+    EXPECT_TRUE(kit::SameBytes(ReadFileBytes(install / name), Repetitive(3000)));
     EXPECT_EQ(kit::NamesIn(install.Path()), std::vector<std::wstring>{name});
 }
 
