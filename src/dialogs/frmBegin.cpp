@@ -9,6 +9,7 @@
 
 #include "dialogs/ControlIds.h"
 #include "dialogs/Dialogs.h"
+#include "dialogs/frmMessage.h"
 #include "driver/RunContext.h"
 #include "install/DestDirs.h"
 #include "install/Exit.h"
@@ -130,8 +131,10 @@ void frmBegin::Form_Load() {
     SetBold(IDC_BEGIN_LBLINSTALLMSG, true);
     SetText(IDC_BEGIN_LBLINSTALLMSG,
             FormatText(c.ForceUseDefDir ? L"resSPECNODEST" : L"resSPECDEST", {{L"|1", c.AppTitle}}));
-    FitLabelHeight(IDC_BEGIN_LBLBEGIN);
-    FitLabelHeight(IDC_BEGIN_LBLINSTALLMSG);
+    for (int id : {IDC_BEGIN_LBLBEGIN, IDC_BEGIN_LBLINSTALLMSG}) {
+        PaintLabelWithMargin(Item(id));
+        FitWrappedLabelHeight(Item(id));
+    }
     SetText(IDC_BEGIN_LBLDESTDIR, c.InstallDir);
 
     RECT button = ControlTwips(IDC_BEGIN_INSTALL);
@@ -177,29 +180,11 @@ void frmBegin::AddTooltip(const std::wstring& text) {
 // A long text in another language must not run into the controls below it: those move down (with
 // the marker line) and the form grows by as much. With the texts of the design nothing moves.
 void frmBegin::KeepTextsApart() {
-    struct Push {
-        HWND form;
-        int fromTopPx, byPx;
-    };
     auto pushBelow = [this](int labelId, int belowId) {
         int below = ControlTwips(belowId).top;
         int push = ControlTwips(labelId).bottom + kTextGap - below;
         if (push <= 0) return;
-        Push args{hwnd_, Px(below), Px(push)};
-        EnumChildWindows(
-            hwnd_,
-            [](HWND child, LPARAM p) -> BOOL {
-                const auto* a = reinterpret_cast<const Push*>(p);
-                if (GetParent(child) != a->form) return TRUE;
-                RECT r{};
-                GetWindowRect(child, &r);
-                MapWindowPoints(nullptr, a->form, reinterpret_cast<POINT*>(&r), 2);
-                if (r.top >= a->fromTopPx)
-                    SetWindowPos(child, nullptr, r.left, r.top + a->byPx, 0, 0,
-                                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&args));
+        MoveControlsDown(hwnd_, Px(below), Px(push));
         if (exitTopIfNoDestDir_ >= below) exitTopIfNoDestDir_ += push;
         SetSizeTwips(WidthTwips(), HeightTwips() + push);
     };

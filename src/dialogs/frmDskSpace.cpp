@@ -6,6 +6,7 @@
 
 #include "dialogs/ControlIds.h"
 #include "dialogs/Dialogs.h"
+#include "dialogs/frmMessage.h"
 #include "driver/RunContext.h"
 #include "install/DiskSpace.h"
 #include "install/Exit.h"
@@ -56,8 +57,9 @@ void frmDskSpace::Form_Load() {
     SetText(IDC_DSK_INSTALL, FormatText(L"resBTNINSTALLNOW"));
     SetText(IDC_DSK_EXIT, FormatText(L"resBTNEXIT"));
     SetCaption(Ctx().SetupTitle);
-    FitLabelToText(IDC_DSK_LBLNOSPACE);
-    FitLabelToText(IDC_DSK_LBLDISKH);
+    FitSingleLineLabel(Item(IDC_DSK_LBLNOSPACE));
+    FitSingleLineLabel(Item(IDC_DSK_LBLDISKH));
+    for (int id : {IDC_DSK_LBLREQH, IDC_DSK_LBLAVAILH, IDC_DSK_LBLNEEDH}) PaintLabelWithMargin(Item(id));
 
     AddRows();
 
@@ -116,6 +118,7 @@ void frmDskSpace::AddRowLabel(int templateId, int row, int topTwips, const std::
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(templateId + row)),
                                  GetModuleHandleW(nullptr), nullptr);
     SendMessageW(label, WM_SETFONT, SendMessageW(templ, WM_GETFONT, 0, 0), FALSE);
+    if ((style & SS_TYPEMASK) == SS_RIGHT) PaintLabelWithMargin(label);
 }
 
 void frmDskSpace::OnCommand(int id, int code) {

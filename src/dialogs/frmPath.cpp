@@ -7,6 +7,7 @@
 
 #include "dialogs/ControlIds.h"
 #include "dialogs/Dialogs.h"
+#include "dialogs/frmMessage.h"
 #include "driver/RunContext.h"
 #include "install/DestDirs.h"
 #include "platform/Messages.h"
@@ -39,6 +40,9 @@ public:
     Hourglass(const Hourglass&) = delete;
     Hourglass& operator=(const Hourglass&) = delete;
 };
+
+// Least room between the prompt and the label under it.
+constexpr int kTextGap = 60;
 
 bool IsDotEntry(const wchar_t* name) { return lstrcmpW(name, L".") == 0 || lstrcmpW(name, L"..") == 0; }
 
@@ -168,9 +172,17 @@ void frmPath::Form_Load() {
     for (int id : {IDC_PATH_LBLPATH, IDC_PATH_LBLDIRS, IDC_PATH_LBLDRIVES}) {
         HWND label = Item(id);
         SetWindowLongPtrW(label, GWL_STYLE, GetWindowLongPtrW(label, GWL_STYLE) & ~static_cast<LONG_PTR>(SS_NOPREFIX));
-        FitLabelToText(id);
+        FitSingleLineLabel(label);
     }
-    FitLabelHeight(IDC_PATH_LBLPROMPT);
+    PaintLabelWithMargin(Item(IDC_PATH_LBLPROMPT));
+    FitWrappedLabelHeight(Item(IDC_PATH_LBLPROMPT));
+    // A prompt of more lines than the design has room for pushes everything below it down.
+    int below = ControlTwips(IDC_PATH_LBLPATH).top;
+    int push = ControlTwips(IDC_PATH_LBLPROMPT).bottom + kTextGap - below;
+    if (push > 0) {
+        MoveControlsDown(hwnd_, Px(below), Px(push));
+        SetSizeTwips(WidthTwips(), HeightTwips() + push);
+    }
     SendMessageW(Item(IDC_PATH_TXTPATH), EM_SETLIMITTEXT, kMaxPathChars, 0);
 
     folderClosed_ = FolderIcon(false);

@@ -6,6 +6,7 @@
 #include "../../res/resource.h"
 #include "dialogs/ControlIds.h"
 #include "dialogs/Dialogs.h"
+#include "dialogs/frmMessage.h"
 #include "driver/RunContext.h"
 #include "install/Exit.h"
 #include "platform/Utils.h"
@@ -55,8 +56,10 @@ void frmWelcome::Form_Load() {
 
     SetBold(IDC_WELCOME_LBLWELCOME, true);
     SetText(IDC_WELCOME_LBLWELCOME, FormatText(L"resWELCOME", {{L"|1", c.AppTitle}}));
-    FitLabelHeight(IDC_WELCOME_LBLWELCOME);
-    FitLabelHeight(IDC_WELCOME_LBLRUNNING);
+    for (int id : {IDC_WELCOME_LBLWELCOME, IDC_WELCOME_LBLRUNNING}) {
+        PaintLabelWithMargin(Item(id));
+        FitWrappedLabelHeight(Item(id));
+    }
 
     int iconPx = Px(384);
     icon_ = static_cast<HICON>(

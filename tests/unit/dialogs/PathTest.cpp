@@ -237,4 +237,63 @@ TEST_F(PathTest, EnterInTheDirectoryListOpensTheSelectedDirectory) {
     EXPECT_TRUE(EqualsNoCase(opened, Ctx().InstallDir + L"Data"));
 }
 
+// A drive letter that exists but cannot be read, for as long as the object lives.
+class UnreadableDrive {
+public:
+    UnreadableDrive() : letter_(MissingDriveLetter()) {
+        if (letter_) DefineDosDeviceW(0, Name().c_str(), L"C:\\no such directory\\at all");
+    }
+    ~UnreadableDrive() {
+        if (letter_) DefineDosDeviceW(DDD_REMOVE_DEFINITION, Name().c_str(), nullptr);
+    }
+    wchar_t Letter() const { return letter_; }
+    bool Listed() const { return letter_ && (GetLogicalDrives() & (1u << (letter_ - L'A'))); }
+
+private:
+    std::wstring Name() const { return std::wstring(1, letter_) + L":"; }
+    wchar_t letter_;
+};
+
+TEST_F(PathTest, AnUnreadableDriveAsksAndCancelGoesBackToTheLastGoodDrive) {
+    UnreadableDrive bad;
+    if (!bad.Listed()) GTEST_SKIP() << "this system cannot define a drive letter";
+    const wchar_t good = static_cast<wchar_t>(towlower(Ctx().InstallDir[0]));
+    seam.Answer(kAnswerRetry);
+    seam.Answer(kAnswerCancel);
+    std::wstring driveShown, pathShown;
+    UiScript script;
+    script
+        .When(IDC_PATH_DRIVES,
+              [&](HWND dlg) {
+                  HWND combo = GetDlgItem(dlg, IDC_PATH_DRIVES);
+                  std::wstring item(1, static_cast<wchar_t>(towlower(bad.Letter())));
+                  item += L':';
+                  LRESULT index = SendMessageW(combo, CB_FINDSTRING, static_cast<WPARAM>(-1),
+                                               reinterpret_cast<LPARAM>(item.c_str()));
+                  SendMessageW(combo, CB_SETCURSEL, index, 0);
+                  PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDC_PATH_DRIVES, CBN_SELCHANGE),
+                               reinterpret_cast<LPARAM>(combo));
+              })
+        .When(IDC_PATH_CANCEL, [&](HWND dlg) {
+            wchar_t text[MAX_PATH] = {};
+            GetDlgItemTextW(dlg, IDC_PATH_DRIVES, text, MAX_PATH);
+            driveShown = text;
+            GetDlgItemTextW(dlg, IDC_PATH_TXTPATH, text, MAX_PATH);
+            pathShown = text;
+            UiScript::Click(IDC_PATH_CANCEL)(dlg);
+        });
+    script.Start();
+    ChooseDestination();
+    EXPECT_TRUE(script.Done());
+    // Retry asks again; Cancel gives up on the drive.
+    ASSERT_EQ(seam.asked.size(), 2u);
+    for (const AskedBox& box : seam.asked) {
+        EXPECT_EQ(box.style, 53);
+        EXPECT_EQ(box.title, L"Change Destination Directory");
+    }
+    ASSERT_FALSE(driveShown.empty());
+    EXPECT_EQ(driveShown[0], good);
+    EXPECT_EQ(pathShown, Ctx().InstallDir);
+}
+
 }  // namespace

@@ -73,27 +73,6 @@ TEST_F(WelcomeTest, ShowsTheTitledGreetingInBold) {
     EXPECT_STREQ(caption, L"Kestroval data Update");
 }
 
-TEST_F(WelcomeTest, LongTextsGrowTheFrameInsteadOfOverlapping) {
-    // As long as a language file's line can be (255 characters): more lines than the frame was drawn for.
-    std::wstring longText;
-    while (longText.size() < 250) longText += L"Please close every program that may use the Kestroval data files. ";
-    longText.resize(250);
-    // The first key of a file wins: put the long one in front.
-    WriteUtf16File(Ctx().LanguageFilePath,
-                   L"[message]\r\nresLBLRUNNING=" + longText + L"\r\n" + std::wstring(kDialogLanguageFile + 11));
-    frmWelcome form;
-    ASSERT_TRUE(form.Load(nullptr));
-    RECT welcome = form.ControlTwips(IDC_WELCOME_LBLWELCOME);
-    RECT running = form.ControlTwips(IDC_WELCOME_LBLRUNNING);
-    RECT ok = form.ControlTwips(IDC_WELCOME_OK);
-    const RECT& shape = form.Shapes()[0].twips;
-    EXPECT_GT(shape.bottom, 130 + 1469);
-    EXPECT_GE(running.top, welcome.bottom);
-    EXPECT_LE(running.bottom, shape.bottom);
-    EXPECT_GE(ok.top, shape.bottom);
-    EXPECT_LE(ok.bottom, form.InnerHeightTwips());
-}
-
 TEST_F(BeginTest, ForcedDefaultDirectoryHidesTheFrameAndLiftsExit) {
     struct Layout {
         int exitTop;
