@@ -10,6 +10,9 @@ ku_wine_prefix() {
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$WINEPREFIX"
     wineboot -i >"$WINEPREFIX.boot.log" 2>&1 || true
+    # Without a window manager, Wine waits about two seconds for one whenever a managed window
+    # closes; unmanaged windows close at once.
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$WINEPREFIX.boot.log" 2>&1 || true
     wineserver -w || true
   fi
   if [ "${2:-}" = keep-z ]; then

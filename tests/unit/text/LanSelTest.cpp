@@ -40,6 +40,7 @@ struct Script {
     std::vector<std::function<void(HWND)>> steps;
     size_t next = 0;
     int idleTicks = 0;
+    int waitTicks = 0;
     bool gaveUp = false;
 };
 Script* g_script = nullptr;
@@ -49,6 +50,10 @@ void CALLBACK OnTick(HWND, UINT, UINT_PTR, DWORD) {
     Script& s = *g_script;
     HWND dialog = FindLanSel();
     if (!dialog) return;
+    // Keys only mean something once the dialog has the focus; on a loaded machine that can take a
+    // few ticks after it appears.
+    HWND focus = GetFocus();
+    if (s.next == 0 && (!focus || (focus != dialog && !IsChild(dialog, focus))) && ++s.waitTicks < 150) return;
     if (s.next < s.steps.size()) {
         s.steps[s.next++](dialog);
         return;
