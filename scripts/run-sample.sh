@@ -39,15 +39,33 @@ if [ -n "${DISPLAY:-}" ] && [ -z "${KU_SCRIPTED:-}" ]; then
   wine 'D:\KUPDATE.EXE' >"$work/wine.log" 2>&1 || true
   wineserver -w
 else
-  # No display: the scripted walk-through. It runs the whole update in a prefix of its own (with the
-  # same sample data) and checks every installed and backed-up file, then the dialogs are
-  # photographed one by one.
-  mkdir -p "$work/shots"
-  "$root/tests/e2e/run-scenario.sh" full_run_backup --bin "$build/bin" --data "$work/data-new" \
-    || { echo "The scripted update run failed; see its transcript above."; exit 1; }
-  "$root/scripts/screenshots.sh" "$work/shots" --bin "$build/bin" >/dev/null 2>&1 || true
-  echo "Screenshots: $work/shots"
-  echo "(The scripted run checked its own installation; the sample installation below was left as it was.)"
+  # No display: a scripted walk-through of the same run under Xvfb, inside a Wine desktop so title
+  # bars are drawn. The driver asks for a picture at every dialog; this loop takes them.
+  ku_start_xvfb
+  shots=$work/shots
+  rm -rf "$shots" "$WINEPREFIX/drive_c/walk"
+  mkdir -p "$shots" "$WINEPREFIX/drive_c/walk/snaps"
+  cp "$build/bin/kudrive.exe" "$WINEPREFIX/drive_c/walk/"
+  (timeout -k 5 300 wine explorer /desktop=kupdate,1024x768 'C:\walk\kudrive.exe' sample_walkthrough \
+      --exe 'D:\KUPDATE.EXE' --medium 'D:\' --log 'C:\walk\transcript.log' --result 'C:\walk\result.txt' \
+      --snap-dir 'C:\walk\snaps' --timeout 280 >"$work/wine.log" 2>&1) &
+  walker=$!
+  snaps=$WINEPREFIX/drive_c/walk/snaps
+  while kill -0 "$walker" 2>/dev/null; do
+    for req in "$snaps"/*.req; do
+      [ -e "$req" ] || continue
+      n=$(basename "$req" .req)
+      import -window root "$shots/$n-$(tr -c 'A-Za-z0-9-' '_' <"$req").png" 2>/dev/null || true
+      rm -f "$req"
+      : >"$snaps/$n.done"
+    done
+    sleep 0.2
+  done
+  wineserver -w || true
+  result=$(tr -d '\r' <"$WINEPREFIX/drive_c/walk/result.txt" 2>/dev/null || echo "FAIL no result")
+  echo "Walk-through: $result"
+  echo "Screenshots:"; ls "$shots" | sed 's/^/  /'
+  case $result in PASS*) ;; *) echo "Transcript: $WINEPREFIX/drive_c/walk/transcript.log"; exit 1 ;; esac
 fi
 
 snapshot "$work/after.txt"
