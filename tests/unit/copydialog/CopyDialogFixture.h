@@ -16,20 +16,14 @@
 class CopyDialogFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetRunContext();
+        PrepareRun(dir,
+                   L"resLBLDESTFILE=Destination file:\r\n"
+                   L"resBTNCANCEL=&Cancel\r\n"
+                   L"resASKEXIT=Quit the update?\r\n"
+                   L"resINTERRUPTED=|1 was interrupted.\r\n"
+                   L"resCANRUN=Run it again later.\r\n",
+                   L"Kestroval", L"Kestroval Data Setup", L"");
         RunContext& c = Ctx();
-        c.LF = L"\n";
-        c.LFLF = L"\n\n";
-        c.SetupTitle = L"Kestroval Data Setup";
-        c.AppTitle = L"Kestroval";
-        c.LanguageFilePath = dir / L"kupdata.eng";
-        WriteUtf16File(c.LanguageFilePath,
-                       L"[message]\r\n"
-                       L"resLBLDESTFILE=Destination file:\r\n"
-                       L"resBTNCANCEL=&Cancel\r\n"
-                       L"resASKEXIT=Quit the update?\r\n"
-                       L"resINTERRUPTED=|1 was interrupted.\r\n"
-                       L"resCANRUN=Run it again later.\r\n");
         ShowCopyDialog();
         dialog = c.CopyDialog;
         ASSERT_NE(dialog, nullptr);

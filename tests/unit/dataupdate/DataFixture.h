@@ -14,29 +14,21 @@
 class DataFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetRunContext();
+        PrepareRun(dir,
+                   L"resCANTWRITE=Cannot write\r\n"
+                   L"resCANTOPEN=Cannot open\r\n"
+                   L"resASKEXIT=Quit the update?\r\n"
+                   L"resINTERRUPTED=|1 was interrupted.\r\n"
+                   L"resCANRUN=Run it again later.\r\n"
+                   L"resLBLDESTFILE=Destination file:\r\n"
+                   L"resBTNCANCEL=Cancel\r\n"
+                   L"resLOG_FILECOPIED=copied\r\n"
+                   L"resLOG_FILEUPTODATE=up to date\r\n"
+                   L"resNOINSTALL=Not installed.\r\n"
+                   L"resUNEXPECTED=Unexpected error.\r\n"
+                   L"resWARNIGNORE=Ignoring may harm the installation.\r\n",
+                   L"Kestroval", L"Kestroval Setup", L"Kestroval");
         RunContext& c = Ctx();
-        c.LF = L"\n";
-        c.LFLF = L"\n\n";
-        c.CRLF = L"\r\n";
-        c.SetupTitle = L"Kestroval Setup";
-        c.MessageTitle = L"Kestroval";
-        c.AppTitle = L"Kestroval";
-        c.LanguageFilePath = dir / L"kupdata.eng";
-        WriteUtf16File(c.LanguageFilePath,
-                       L"[message]\r\n"
-                       L"resCANTWRITE=Cannot write\r\n"
-                       L"resCANTOPEN=Cannot open\r\n"
-                       L"resASKEXIT=Quit the update?\r\n"
-                       L"resINTERRUPTED=|1 was interrupted.\r\n"
-                       L"resCANRUN=Run it again later.\r\n"
-                       L"resLBLDESTFILE=Destination file:\r\n"
-                       L"resBTNCANCEL=Cancel\r\n"
-                       L"resLOG_FILECOPIED=copied\r\n"
-                       L"resLOG_FILEUPTODATE=up to date\r\n"
-                       L"resNOINSTALL=Not installed.\r\n"
-                       L"resUNEXPECTED=Unexpected error.\r\n"
-                       L"resWARNIGNORE=Ignoring may harm the installation.\r\n");
         c.BytesExpected = 1000000;
     }
 

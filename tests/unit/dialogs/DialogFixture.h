@@ -44,19 +44,13 @@ inline const wchar_t* kDialogLanguageFile =
 class DialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetRunContext();
+        // The constant starts with its own "[message]" line.
+        PrepareRun(dir, std::wstring(kDialogLanguageFile).substr(11), L"Kestroval data", L"Kestroval data Update",
+                   L"Kestroval Update Message");
         RunContext& c = Ctx();
-        c.LF = L"\n";
-        c.LFLF = L"\n\n";
-        c.CRLF = L"\r\n";
-        c.AppTitle = L"Kestroval data";
-        c.SetupTitle = L"Kestroval data Update";
-        c.MessageTitle = L"Kestroval Update Message";
         // The medium lies apart from every directory the tests choose as destination.
         c.SourceDir = dir / L"medium\\";
         CreateDirectoryW(c.SourceDir.c_str(), nullptr);
-        c.LanguageFilePath = dir / L"kupdata.eng";
-        WriteUtf16File(c.LanguageFilePath, kDialogLanguageFile);
         c.InstallDir = dir / L"Kestroval\\";
         CreateDirectoryW(c.InstallDir.c_str(), nullptr);
     }

@@ -12,22 +12,13 @@ namespace {
 class ExitTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetRunContext();
-        RunContext& c = Ctx();
-        c.LF = L"\n";
-        c.LFLF = L"\n\n";
-        c.CRLF = L"\r\n";
-        c.AppTitle = L"Kestroval 4";
-        c.SetupTitle = L"Kestroval 4 Update";
-        c.MessageTitle = L"Update message";
-        c.LanguageFilePath = dir / L"kupdata.eng";
-        WriteUtf16File(c.LanguageFilePath,
-                       L"[message]\r\n"
-                       L"resASKEXIT=Quit |1 now?\r\n"
-                       L"resINCOMPLETE=Incomplete.\r\nresQUITNOW=Quit now?\r\nresQUITSETUP=Quit setup.\r\n"
-                       L"resINTERRUPTED=|1 was interrupted.\r\nresCANRUN=Run |1 again later.\r\n"
-                       L"resERROR=|1 failed.\r\nresSUCCESS=|1 is up to date.\r\n"
-                       L"resUNEXPECTED=Unexpected error.\r\n");
+        PrepareRun(dir,
+                   L"resASKEXIT=Quit |1 now?\r\n"
+                   L"resINCOMPLETE=Incomplete.\r\nresQUITNOW=Quit now?\r\nresQUITSETUP=Quit setup.\r\n"
+                   L"resINTERRUPTED=|1 was interrupted.\r\nresCANRUN=Run |1 again later.\r\n"
+                   L"resERROR=|1 failed.\r\nresSUCCESS=|1 is up to date.\r\n"
+                   L"resUNEXPECTED=Unexpected error.\r\n",
+                   L"Kestroval 4", L"Kestroval 4 Update", L"Update message");
     }
     ScratchDir dir;
     ScriptedSeam seam;

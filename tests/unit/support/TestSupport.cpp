@@ -85,3 +85,17 @@ bool FileExists(const std::wstring& path) {
     DWORD a = GetFileAttributesW(path.c_str());
     return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
+
+void PrepareRun(const ScratchDir& dir, const std::wstring& messageLines, const std::wstring& appTitle,
+                const std::wstring& setupTitle, const std::wstring& messageTitle) {
+    ResetRunContext();
+    RunContext& c = Ctx();
+    c.LF = L"\n";
+    c.LFLF = L"\n\n";
+    c.CRLF = L"\r\n";
+    c.AppTitle = appTitle;
+    c.SetupTitle = setupTitle;
+    c.MessageTitle = messageTitle;
+    c.LanguageFilePath = dir / L"kupdata.eng";
+    WriteUtf16File(c.LanguageFilePath, L"[message]\r\n" + messageLines);
+}

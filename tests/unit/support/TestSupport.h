@@ -60,3 +60,8 @@ void WriteFileBytes(const std::wstring& path, const std::string& bytes);
 void WriteUtf16File(const std::wstring& path, const std::wstring& text);
 std::string ReadFileBytes(const std::wstring& path);
 bool FileExists(const std::wstring& path);
+
+// The run record as start-up leaves it: line breaks, the titles and a language file in `dir` holding
+// the given [message] lines (key=text, each ended by CR LF). Empty titles stay empty.
+void PrepareRun(const ScratchDir& dir, const std::wstring& messageLines, const std::wstring& appTitle,
+                const std::wstring& setupTitle, const std::wstring& messageTitle);
