@@ -39,9 +39,13 @@ CatchProgramEnd::~CatchProgramEnd() { SetEndProgramHook(nullptr); }
 ScratchDir::ScratchDir() {
     wchar_t tmp[MAX_PATH];
     GetTempPathW(MAX_PATH, tmp);
-    path_ = std::wstring(tmp) + L"kut" + std::to_wstring(GetCurrentProcessId()) + L"_" +
-            std::to_wstring(++g_scratchCounter) + L"\\";
-    CreateDirectoryW(path_.c_str(), nullptr);
+    // Wine hands out the same process IDs again and again, and a test that crashed leaves its
+    // folder behind: only a folder this call created itself is a fresh one.
+    for (;;) {
+        path_ = std::wstring(tmp) + L"kut" + std::to_wstring(GetCurrentProcessId()) + L"_" +
+                std::to_wstring(GetTickCount64()) + L"_" + std::to_wstring(++g_scratchCounter) + L"\\";
+        if (CreateDirectoryW(path_.c_str(), nullptr) || GetLastError() != ERROR_ALREADY_EXISTS) break;
+    }
 }
 
 ScratchDir::~ScratchDir() {
