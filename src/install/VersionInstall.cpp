@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cwctype>
+#include <map>
 #include <vector>
 
 #include "platform/RunError.h"
@@ -129,6 +130,18 @@ std::vector<std::wstring> VersionTempsIn(const std::wstring& dir) {
     } while (FindNextFileW(find, &entry));
     FindClose(find);
     return names;
+}
+
+// The flags that judge versions, languages and types; every other bit means the copy itself failed.
+constexpr DWORD kVerdictFlags = VIF_TEMPFILE | VIF_MISMATCH | VIF_SRCOLD | VIF_DIFFLANG | VIF_DIFFCODEPG | VIF_DIFFTYPE;
+
+// The service's temporary copies that were in a directory before this run first installed into it.
+const std::vector<std::wstring>& KnownTemps(const std::wstring& dir) {
+    static std::map<std::wstring, std::vector<std::wstring>> known;
+    std::wstring key = ToLower(dir);
+    auto it = known.find(key);
+    if (it == known.end()) it = known.emplace(key, VersionTempsIn(dir)).first;
+    return it->second;
 }
 
 bool Contains(const std::vector<std::wstring>& names, const std::wstring& name) {
@@ -401,7 +414,9 @@ DWORD GuardedVersionInstaller::Install(DWORD flags, const std::wstring& srcName,
         present && (flags & VIFF_FORCEINSTALL) && (attributes & FILE_ATTRIBUTE_READONLY) &&
         SetFileAttributesW(dest.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
 
-    const std::vector<std::wstring> tempsBefore = VersionTempsIn(destDir);
+    // Listing a directory of thousands of data files costs more than installing one of them, so the
+    // temporary copies already there are listed once per directory, not around every call.
+    const std::vector<std::wstring>& tempsBefore = KnownTemps(destDir);
     DWORD result = 0;
     try {
         result = inner_.Install(flags, srcName, destName, srcDir, destDir, tempName, tempLength);
@@ -412,9 +427,12 @@ DWORD GuardedVersionInstaller::Install(DWORD flags, const std::wstring& srcName,
     }
 
     // Temporary copies this attempt made and did not hand over (a full disk leaves a part of one).
+    // Only a failed copy leaves one behind; the version verdicts hand theirs over by name.
     const std::wstring handedOver = (result & VIF_TEMPFILE) ? BareTempName(tempName) : std::wstring();
-    for (const std::wstring& name : VersionTempsIn(destDir))
-        if (!Contains(tempsBefore, name) && !EqualsNoCase(name, handedOver)) DeleteFileW(JoinPath(destDir, name).c_str());
+    if (result & ~kVerdictFlags)
+        for (const std::wstring& name : VersionTempsIn(destDir))
+            if (!Contains(tempsBefore, name) && !EqualsNoCase(name, handedOver))
+                DeleteFileW(JoinPath(destDir, name).c_str());
 
     // Installed under an 8.3 name, the new file is found under that name until the caller renames it.
     const bool gone = !IsFile(AttributesOf(dest)) && !IsFile(AttributesOf(asPassed));
