@@ -128,9 +128,17 @@ bool CopyInstallFile(const std::wstring& srcDir, const std::wstring& destDirGive
     }
     EnsureDestDirectory(destDirGiven);
     std::wstring destDir = destDirGiven;
-    try {
-        destDir = ToLongPath(destDirGiven);
-    } catch (const RunError&) {
+    // Every file of a data type goes into the same directory; its long form is asked for once.
+    static std::wstring lastGiven, lastLong;
+    if (!lastLong.empty() && destDirGiven == lastGiven) {
+        destDir = lastLong;
+    } else {
+        try {
+            destDir = ToLongPath(destDirGiven);
+            lastGiven = destDirGiven;
+            lastLong = destDir;
+        } catch (const RunError&) {
+        }
     }
 
     c.InstallTempName.assign(kTempNameChars, L'\0');

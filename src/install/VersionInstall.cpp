@@ -191,7 +191,7 @@ public:
         : dir_(dir), file_(file), attributes_(attributes) {}
     ~SafetyCopy() {
         if (!copy_.empty() && !keep_) {
-            SetFileAttributesW(copy_.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (attributes_ & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(copy_.c_str(), FILE_ATTRIBUTE_NORMAL);
             DeleteFileW(copy_.c_str());
         }
     }
@@ -399,7 +399,7 @@ DWORD GuardedVersionInstaller::Install(DWORD flags, const std::wstring& srcName,
     // The installed file under its long name: an 8.3 name stops naming it once the service has
     // moved it, and the old content must come back under the name the installation knows.
     const std::wstring asPassed = JoinPath(destDir, destName);
-    const std::wstring dest = LongForm(asPassed);
+    const std::wstring dest = asPassed.find(L'~') == std::wstring::npos ? asPassed : LongForm(asPassed);
     const DWORD attributes = AttributesOf(dest);
     const bool present = IsFile(attributes);
 

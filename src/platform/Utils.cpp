@@ -225,6 +225,12 @@ std::wstring ToShortPath(const std::wstring& path) {
 bool CreateDirectoryPath(const std::wstring& dir) {
     std::wstring path = dir;
     if (path.empty() || path.back() != L'\\') path.push_back(L'\\');
+    // A directory that is there as a whole has nothing missing on its way: the walk would create nothing.
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        SetLastError(ERROR_SUCCESS);
+        return true;
+    }
     std::wstring remembered = CurrentDirectory();
     // The first backslash follows the drive (or opens a network path); there is nothing to create before it.
     size_t first = path.find(L'\\');
