@@ -14,6 +14,13 @@ ku_wine_prefix() {
     # closes; unmanaged windows close at once.
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$WINEPREFIX.boot.log" 2>&1 || true
     wineserver -w || true
+    # Wine links Documents, Desktop and the other user folders to the Unix home; a run that writes
+    # into the documents folder would write outside its prefix.
+    local link
+    for link in "$WINEPREFIX/drive_c/users"/*/*; do
+      [ -L "$link" ] || continue
+      rm -f "$link" && mkdir -p "$link"
+    done
   fi
   if [ "${2:-}" = keep-z ]; then
     [ -e "$WINEPREFIX/dosdevices/z:" ] || ln -s / "$WINEPREFIX/dosdevices/z:"

@@ -21,6 +21,10 @@
 #   --desktop          run inside `wine explorer /desktop=ku,WxH` so that title bars are drawn
 #   --keep             keep the run's prefix and medium (their path is printed)
 #
+# The row's set-up steps are listed at the top of scenarios.txt. Besides the medium's files they can add
+# drives and network shares to the prefix, the stub executables (C:\e2e\stubs\NAME\) and generated
+# data files. With mkmedium, C:\e2e\source-data\ holds the data tree before compression.
+#
 # Environment: KU_E2E_ROOT (default /work/wine-e2e) holds the template prefix and the runs;
 # KU_E2E_DISPLAYS (default 71-79) the X displays runs may take; KU_E2E_SCREEN (default 1024x768).
 set -u -o pipefail
@@ -60,6 +64,10 @@ list_rows() {
 
 # ------------------------------------------------------------------ the template prefix
 
+# What a template prefix is made of: the Wine version and the settings below. A template made by
+# another Wine version or with other settings is rebuilt.
+TEMPLATE_SETTINGS="unmanaged-windows own-user-folders"
+
 # One initialised prefix, made once and copied for every run; rebuilt when missing or made by another
 # Wine version. Parallel runs wait for the one that builds it.
 ensure_template() {
@@ -68,18 +76,30 @@ ensure_template() {
     exec {lock}>"$ROOT/template.lock"
     flock -w 600 "$lock" || die "timed out waiting for $ROOT/template.lock"
     local want have=""
-    want=$(wine --version 2>/dev/null)
+    want="$(wine --version 2>/dev/null) $TEMPLATE_SETTINGS"
     [ -f "$ROOT/template/.ku-e2e-wine" ] && have=$(cat "$ROOT/template/.ku-e2e-wine")
     if [ "$have" != "$want" ] || [ ! -f "$ROOT/template/system.reg" ]; then
         echo "run-scenario: building the template prefix $ROOT/template ($want)"
         rm -rf "$ROOT/template" "$ROOT/template.new"
+        # Without a window manager (bare Xvfb) Wine waits about two seconds for one whenever a managed
+        # window closes; unmanaged windows close at once.
         if ! WINEPREFIX="$ROOT/template.new" timeout -k 10 300 wineboot -i >"$ROOT/template.log" 2>&1 ||
+            ! WINEPREFIX="$ROOT/template.new" timeout -k 10 60 wine reg add 'HKCU\Software\Wine\X11 Driver' \
+                /v Managed /d N /f >>"$ROOT/template.log" 2>&1 ||
             ! WINEPREFIX="$ROOT/template.new" timeout -k 10 120 wineserver -w >>"$ROOT/template.log" 2>&1; then
             WINEPREFIX="$ROOT/template.new" wineserver -k >/dev/null 2>&1
             rm -rf "$ROOT/template.new"
             die "wineboot failed, see $ROOT/template.log"
         fi
         rm -f "$ROOT/template.new/dosdevices/z:"
+        # Wine links the user's Documents, Desktop and other folders to the Unix home: a run that writes
+        # there (a documents folder holding the application's data) would write outside its prefix and
+        # be seen by every later run. Each prefix gets folders of its own.
+        local link
+        for link in "$ROOT/template.new/drive_c/users"/*/*; do
+            [ -L "$link" ] || continue
+            rm -f "$link" && mkdir "$link"
+        done
         echo "$want" >"$ROOT/template.new/.ku-e2e-wine"
         mv "$ROOT/template.new" "$ROOT/template"
     fi
@@ -245,11 +265,63 @@ ini_edit() {
     rm -f "$file.edit" "$file.new"
 }
 
+# Steps that change the data tree the medium is built from: gen=DIR/NAME.EXT:COUNT adds COUNT small files
+# NAME0001.EXT ... to DIR. They work on a copy of the data tree, which then takes its place.
+prepare_data_steps() {
+    local step spec count dir base ext i
+    for step in $1; do
+        [[ $step == gen=* ]] || continue
+        if [ "$DATA" != "$RUN/data" ]; then
+            mkdir -p "$RUN/data"
+            [ -n "$DATA" ] && cp -a "$DATA"/. "$RUN/data"/
+            DATA=$RUN/data
+        fi
+        spec=${step#gen=}
+        count=${spec##*:}
+        spec=${spec%:*}
+        [[ $count =~ ^[0-9]+$ ]] || die "gen step $step: the count is not a number"
+        dir=$DATA/$(dirname "$spec")
+        base=$(basename "$spec")
+        ext=${base##*.}
+        base=${base%.*}
+        mkdir -p "$dir"
+        for i in $(seq -f '%04g' 1 "$count"); do
+            printf 'generated file %s of %s\r\n%0960d\r\n' "$i" "$count" "$((10#$i))" >"$dir/$base$i.$ext"
+        done
+    done
+}
+
+# A folder of the run made into a drive (letter) or a network share (server/share) of the prefix.
+make_drive() {
+    local letter=${1,,}
+    [[ $letter =~ ^[e-y]$ ]] || die "drive step: $1 is no free drive letter (C: is the system, D: the medium)"
+    mkdir -p "$RUN/drive-$letter"
+    ln -sfn "$RUN/drive-$letter" "$PREFIX/dosdevices/$letter:"
+}
+
+make_share() {
+    local spec=${1,,} server share
+    server=${spec%%/*}
+    share=${spec#*/}
+    [ -n "$server" ] && [ -n "$share" ] && [ "$server" != "$spec" ] || die "share step: $1 is not SERVER/SHARE"
+    mkdir -p "$RUN/share-$server-$share/tmp" "$PREFIX/dosdevices/unc/$server"
+    ln -sfn "$RUN/share-$server-$share" "$PREFIX/dosdevices/unc/$server/$share"
+}
+
 apply_medium_steps() {
     local step l keep setup
     for step in $1; do
         setup=$(find_medium_file SETUP.LST)
         case $step in
+        gen=*) ;;  # applied to the data tree before the medium was built
+        mkdir=*) mkdir -p "${MEDIUM:?}/${step#mkdir=}" ;;
+        drive=*) make_drive "${step#drive=}" ;;
+        share=*) make_share "${step#share=}" ;;
+        stubs)
+            [ -d "$BIN/stubs" ] || die "no $BIN/stubs: build the stub executables"
+            mkdir -p "$E2E/stubs"
+            cp -a "$BIN/stubs"/. "$E2E/stubs"/
+            ;;
         langs=*)
             keep=${step#langs=}
             for l in eng ger fra rus; do
@@ -394,15 +466,25 @@ E2E=$PREFIX/drive_c/e2e
 mkdir -p "$E2E/snap"
 cp "$KUDRIVE" "$E2E/kudrive.exe"
 
+prepare_data_steps "$STEPS"
 if [ -n "$MKMEDIUM" ]; then
     echo "run-scenario: medium by $MKMEDIUM from $TEMPLATE"
     build_medium_mkmedium "$MKMEDIUM"
+    # The data files as they were before compression, for the scenarios that check installed contents.
+    if [ -n "$DATA" ]; then
+        mkdir -p "$E2E/source-data"
+        cp -a "$DATA"/. "$E2E/source-data"/
+    fi
 else
     echo "run-scenario: medium copied from $TEMPLATE"
     build_medium_copy
 fi
 apply_medium_steps "$STEPS"
 ln -sfn "$MEDIUM" "$PREFIX/dosdevices/d:"
+# While the Wine session of the medium builder is still up, drives linked since (D:, the rows' own) are
+# missing from the program's list of drives, and a drive search never reaches them. The run starts afresh.
+WINEPREFIX=$PREFIX timeout 20 wineserver -k >/dev/null 2>&1
+WINEPREFIX=$PREFIX timeout 20 wineserver -w >/dev/null 2>&1
 (cd "$MEDIUM" && find . -type f | sort) >"$OUT/medium.txt"
 
 start_xvfb

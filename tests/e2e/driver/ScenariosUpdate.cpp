@@ -1,10 +1,8 @@
-// A whole update run: an installation registered under App Paths, backup chosen, the agreement read
-// and accepted, every data file of the medium installed and every replaced file saved first.
-#include <shlobj.h>
-
-#include <functional>
-
-#include "KUpdate.h"
+// Whole update runs that end in success: the installation is made inside the prefix (where it is, which
+// version, with or without the sibling tool, data in the application directory or in the documents
+// folder), the run is walked through as a user would, and the installed tree is checked file by file.
+#include "FileChecks.h"
+#include "ScenariosRun.h"
 #include "Text.h"
 #include "Transcript.h"
 #include "dialogs/ControlIds.h"
@@ -12,165 +10,249 @@
 namespace kud {
 namespace {
 
-using namespace ku;
+using namespace run;
 
-const wchar_t* const kEnglishFile = L"kupdata.eng";
-
-std::string ReadAll(const std::wstring& path) {
-    std::string out;
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return out;
-    char buf[65536];
-    DWORD got = 0;
-    while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got) out.append(buf, got);
-    CloseHandle(h);
-    return out;
+bool YesNo(Context& ctx, const std::wstring& name, bool fallback) {
+    std::wstring v = ctx.Param(name, fallback ? L"yes" : L"no");
+    Expect(v == L"yes" || v == L"no", L"--" + name + L" takes yes or no, not " + Quoted(v));
+    return v == L"yes";
 }
 
-bool WriteAll(const std::wstring& path, const std::string& bytes) {
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    DWORD put = 0;
-    bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) && put == bytes.size();
-    CloseHandle(h);
-    return ok;
+std::wstring WithBackslash(std::wstring dir) {
+    if (!dir.empty() && dir.back() != L'\\')
+        dir += L'\\';
+    return dir;
 }
 
-void MakeDirs(const std::wstring& dir) {
-    for (size_t i = 3; i <= dir.size(); ++i)
-        if (i == dir.size() || dir[i] == L'\\') CreateDirectoryW(dir.substr(0, i).c_str(), nullptr);
+std::wstring Upper(std::wstring s) {
+    if (!s.empty())
+        CharUpperBuffW(&s[0], static_cast<DWORD>(s.size()));
+    return s;
 }
 
-// Every file directly in dir whose name ends in ext (letter case ignored).
-std::vector<std::wstring> FilesOf(const std::wstring& dir, const std::wstring& ext) {
-    std::vector<std::wstring> names;
+bool NotEmpty(const std::wstring& s) { return !s.empty(); }
+
+// The begin dialog as it must look, with ForceUseDefDir from the medium's setup list.
+HWND CheckBeginDialog(Run& run, const std::wstring& destination, const std::wstring& what) {
+    Context& ctx = run.ctx;
+    HWND begin = run.WaitBegin(what);
+    const bool forced = run.medium.SetupValue(L"ForceUseDefDir") == L"1";
+    ExpectText(L"begin text", run.Text(L"resLBLBEGIN"), ctx.ControlOf(begin, IDC_BEGIN_LBLBEGIN, what).text);
+    ExpectText(L"install text", run.Titled(forced ? L"resSPECNODEST" : L"resSPECDEST"),
+               ctx.ControlOf(begin, IDC_BEGIN_LBLINSTALLMSG, what).text);
+    ControlInfo check = ctx.ControlOf(begin, IDC_BEGIN_CHECK1, what);
+    ExpectText(L"backup option text", run.Text(L"resCBXDESKTOPICON"), check.text);
+    Expect(check.checked == BST_UNCHECKED, L"the backup option is ticked when the begin dialog opens");
+    ExpectText(L"Exit button text", run.Text(L"resBTNEXIT"), ctx.ControlOf(begin, IDC_BEGIN_EXIT, what).text);
+    for (int id : {IDC_BEGIN_FRADIR, IDC_BEGIN_LBLDESTDIR, IDC_BEGIN_CHDIR})
+        Expect(ctx.ControlOf(begin, id, what).visible == !forced,
+               Printf(L"control %d of the begin dialog is %ls with ForceUseDefDir=%ls", id,
+                      forced ? L"shown" : L"hidden", forced ? L"1" : L"0"));
+    // The Exit button sits below the frame, or with the frame hidden moves up to the frame's marker line.
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    const int wantOffset = MulDiv(forced ? 2280 - 2010 : 3030 - 2010, dpi, 1440);
+    const int offset = ctx.ControlOf(begin, IDC_BEGIN_EXIT, what).rect.top - ctx.ControlOf(begin, IDC_BEGIN_FRADIR, what).rect.top;
+    Expect(offset >= wantOffset - 1 && offset <= wantOffset + 1,
+           Printf(L"expected the Exit button %d pixels below the top of the directory frame, it is %d", wantOffset, offset));
+    if (!forced) {
+        ExpectText(L"frame text", run.Text(L"resFRMDIRECTORY"), ctx.ControlOf(begin, IDC_BEGIN_FRADIR, what).text);
+        ExpectText(L"destination", destination, ctx.ControlOf(begin, IDC_BEGIN_LBLDESTDIR, what).text);
+        ExpectText(L"change button text", run.Text(L"resBTNCHGDIR"), ctx.ControlOf(begin, IDC_BEGIN_CHDIR, what).text);
+    }
+    return begin;
+}
+
+void LeaveBeginDialog(Run& run, HWND begin, bool backup) {
+    if (backup)
+        run.ctx.Click(begin, IDC_BEGIN_CHECK1, L"the backup option");
+    run.ctx.Snap(L"begin");
+    run.ctx.Click(begin, IDC_BEGIN_INSTALL, L"the install button");
+}
+
+// TMP on a drive that cannot be read: the drive message, titled resTEMPDRIVE, until Cancel.
+void TempDriveUnreadable(Run& run, const std::wstring& tempDir) {
     WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((dir + L"*" + ext).c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return names;
-    do {
-        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.emplace_back(fd.cFileName);
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
-    return names;
+    HANDLE h = FindFirstFileW((tempDir.substr(0, 2) + L"\\*").c_str(), &fd);
+    DWORD error = GetLastError();
+    if (h != INVALID_HANDLE_VALUE) {
+        FindClose(h);
+        Fail(L"the drive of TMP " + tempDir + L" can be read: the row needs a drive that does not exist");
+    }
+    ExpectedMessage m = Message(L"the temporary-drive message",
+                                SystemText(error) + L"\n\n" + run.Text(L"resDRVREAD") + tempDir + L"\n\n" +
+                                    run.Text(L"resDRVCHK"),
+                                run.Text(L"resTEMPDRIVE"), {IDRETRY, IDCANCEL}, IDRETRY, 1);
+    MessageBoxInfo box = ExpectMessage(run.ctx, m);
+    run.ctx.Snap(L"temp-drive");
+    run.ctx.Answer(box, IDRETRY);
+    box = ExpectMessage(run.ctx, m);
+    run.ctx.Answer(box, IDCANCEL);
 }
 
-struct Row {
-    const wchar_t* subdir;
-    const wchar_t* installed;
-    const wchar_t* onMedium;
-};
-const Row kRows[] = {
-    {L"data\\powders\\", L".pro", L".pr_"}, {L"data\\powders\\", L".bpw", L".bp_"},
-    {L"data\\calibers\\", L".vol", L".vo_"}, {L"data\\bullets\\", L".bul", L".bu_"},
-    {L"data\\weapons\\", L".gun", L".gu_"}, {L"data\\targets\\", L".wmf", L".wm_"},
-    {L"data\\targets\\", L".tgt", L".tg_"}, {L"data\\pictures\\", L".jpg", L".jpg"},
-    {L"data\\drag\\", L".drg", L".dr_"}, {L"data\\wind\\", L".wif", L".wif"}, {L"data\\user\\", L".gpy", L".gp_"},
-};
+// TMP on a network share: the free space of the "drive" \: cannot be read; the message, then the disk
+// space dialog with its one row.
+HWND FreeSpaceUnreadable(Run& run) {
+    Context& ctx = run.ctx;
+    wchar_t here[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, here);
+    SetLastError(ERROR_SUCCESS);
+    const bool changed = SetCurrentDirectoryW(L"\\:") != FALSE;
+    const DWORD error = GetLastError();
+    SetCurrentDirectoryW(here);
+    Expect(!changed, L"the drive \\: can be made current here, so its free space would be readable");
+    MessageBoxInfo box = ExpectMessage(
+        ctx, Message(L"the free-space message", SystemText(error) + L"\n\n" + run.Text(L"resDISKSPCERR") + L"\\:",
+                     run.title, {IDOK}, IDOK, 1));
+    ctx.Answer(box, IDOK);
 
-std::wstring BaseName(const std::wstring& name) { return name.substr(0, name.find(L'.')); }
+    HWND dsk = run.WaitDialog(run.title, IDC_DSK_INSTALL, kWindowMs, L"the disk space dialog");
+    ctx.Snap(L"disk-space");
+    const struct {
+        int id;
+        std::wstring text;
+    } labels[] = {
+        {IDC_DSK_LBLNOSPACE, run.Text(L"resLBLNOSPACE")},   {IDC_DSK_LBLDISKH, run.Text(L"resLBLDRIVE")},
+        {IDC_DSK_LBLREQH, run.Text(L"resLBLREQUIRED")},     {IDC_DSK_LBLAVAILH, run.Text(L"resLBLAVAIL")},
+        {IDC_DSK_LBLNEEDH, run.Text(L"resLBLNEEDED")},      {IDC_DSK_CHGDRV, run.Text(L"resBTNCHGDRV")},
+        {IDC_DSK_INSTALL, run.Text(L"resBTNINSTALLNOW")},   {IDC_DSK_EXIT, run.Text(L"resBTNEXIT")},
+        {IDC_DSK_ROW_DISK + 1, L"\\:"},                     {IDC_DSK_ROW_REQ + 1, L"0 K"},
+        {IDC_DSK_ROW_AVAIL + 1, L"0 K"},                    {IDC_DSK_ROW_NEED + 1, L"0 K"},
+    };
+    for (const auto& l : labels)
+        ExpectText(Printf(L"disk space dialog control %d", l.id), l.text, ctx.ControlOf(dsk, l.id, L"the disk space dialog").text);
+    Expect(FindControl(dsk, IDC_DSK_ROW_DISK + 2) == nullptr, L"the disk space dialog shows a second drive row");
+    return dsk;
+}
+
+// The search dialog finds the application and the user accepts the first hit.
+void AcceptSearchHit(Run& run, const std::wstring& appDir) {
+    Context& ctx = run.ctx;
+    HWND find = run.WaitDialog(run.Text(L"resKESTROVAL"), IDC_FIND_STOP, kWindowMs, L"the search dialog");
+    ExpectText(L"stop button text", run.Text(L"resSTOPSEARCH"), ctx.ControlOf(find, IDC_FIND_CANCEL, L"the search").text);
+    ExpectText(L"OK button text", run.Text(L"resBTNOK"), ctx.ControlOf(find, IDC_FIND_STOP, L"the search").text);
+    ExpectText(L"next button text", run.Text(L"resNEXTFILE"), ctx.ControlOf(find, IDC_FIND_WEITER, L"the search").text);
+    std::wstring hit = run.WaitControlText(find, IDC_FIND_TEXT2, 60000, L"the search's first hit", NotEmpty);
+    ctx.LogWindow(find);
+    ctx.Snap(L"search-hit");
+    ExpectText(L"the hit offered", appDir + L"KSTRVFW.EXE", hit);
+    ExpectText(L"search state", run.Text(L"resFILEFOUND"), ctx.ControlOf(find, IDC_FIND_LABEL3, L"the search").text);
+    ExpectText(L"search label", run.Text(L"resSEARCHFOR") + L"  KSTRVFW.EXE\r\nin\r\n" + appDir,
+               ctx.ControlOf(find, IDC_FIND_LABEL1, L"the search").text);
+    std::wstring count = ctx.ControlOf(find, IDC_FIND_LABEL2, L"the search").text;
+    Expect(!count.empty() && count.find_first_not_of(L"0123456789") == std::wstring::npos && count != L"0",
+           L"expected the count of directories searched, got " + Quoted(count));
+    ctx.Click(find, IDC_FIND_STOP, L"OK of the search dialog");
+}
+
+// A removed installation's leftovers in the default folder: the data tree without the program.
+TreeManifest MakeLeftovers(Context& ctx) {
+    ctx.Step(L"making leftovers in the default application folder");
+    for (const DataRow& r : DataRows()) {
+        std::wstring dir = kDefaultAppDir + std::wstring(r.subdir);
+        MakeDirs(dir);
+        for (const std::wstring& name : FilesOf(ctx.opt.medium + r.subdir, r.onMedium))
+            Expect(WriteAll(dir + BaseName(name) + r.installed, "leftover of a removed installation"),
+                   L"cannot write a leftover into " + dir);
+    }
+    TreeManifest m;
+    m.Scan(kDefaultAppDir);
+    return m;
+}
+
+void UpdateRun(Context& ctx, bool backupByDefault) {
+    InstallSpec spec;
+    spec.appDir = WithBackslash(ctx.Param(L"app-at", kDefaultAppDir));
+    spec.appPaths = YesNo(ctx, L"app-paths", true);
+    spec.stub = ctx.Param(L"stub");
+    spec.sibling = YesNo(ctx, L"sibling", true);
+    spec.dataInDocuments = ctx.Param(L"data-in", L"app") == L"documents";
+    const bool backup = YesNo(ctx, L"backup", backupByDefault);
+    const Version version = Version::Parse(ctx.Param(L"version", L"3.7.0.0"));
+    const std::wstring tmp = ctx.Param(L"tmp");
+    const std::wstring tmpFault = ctx.Param(L"tmp-fault");
+    // Without an App Paths entry the program looks in the default folder; anywhere else it must search.
+    const bool foundAtFirst = spec.appPaths || IEquals(spec.appDir, kDefaultAppDir);
+    const std::wstring firstGuess = spec.appPaths ? spec.appDir : kDefaultAppDir;
+
+    Run run(ctx);
+    Expect(!FilesOf(ctx.opt.medium + L"data\\powders\\", L".pr_").empty(),
+           L"the medium holds no data files to install: it was not built from a data tree");
+    TreeManifest leftovers;
+    if (!foundAtFirst)
+        leftovers = MakeLeftovers(ctx);
+    Installation inst = MakeInstallation(ctx, spec);
+    if (!tmp.empty()) {
+        Expect(SetEnvironmentVariableW(L"TMP", tmp.c_str()) != FALSE, L"cannot set TMP");
+        Log().Line(L"TMP=" + tmp + L" for the program");
+    }
+
+    run.StartToWelcomeOk();
+    const std::wstring updateOut = ReplacePlaceholder(run.Text(L"resLOG_UPDATEOUT"), L"|1", version.ValueText());
+    auto tooOldMessage = [&] {
+        if (version.Value() >= 3.0f)
+            return;
+        MessageBoxInfo box =
+            ExpectMessage(ctx, Message(L"the too-old message", updateOut, run.title, {IDOK}, IDOK, 0));
+        ctx.Snap(L"too-old");
+        ctx.Answer(box, IDOK);
+    };
+    if (foundAtFirst)
+        tooOldMessage();
+
+    HWND begin = CheckBeginDialog(run, firstGuess, L"the begin dialog");
+    const std::wstring installedTo = run.title + run.Text(L"resINSTTO") + L" Kestroval";
+    ExpectText(L"main window caption", installedTo + (foundAtFirst ? version : Version{}).CaptionText(),
+               run.MainCaption());
+    LeaveBeginDialog(run, begin, backup);
+
+    if (tmpFault == L"drive") {
+        std::wstring tempDir = Upper(tmp);
+        if (tempDir.back() != L'\\')
+            tempDir += L'\\';
+        TempDriveUnreadable(run, tempDir);
+    } else if (tmpFault == L"free-space") {
+        HWND dsk = FreeSpaceUnreadable(run);
+        ctx.Click(dsk, IDC_DSK_CHGDRV, L"Change Drive");
+        begin = CheckBeginDialog(run, firstGuess, L"the begin dialog after Change Drive");
+        LeaveBeginDialog(run, begin, backup);
+        dsk = FreeSpaceUnreadable(run);
+        ctx.Click(dsk, IDC_DSK_INSTALL, L"Install Now");
+    } else {
+        Expect(tmpFault.empty(), L"--tmp-fault takes drive or free-space, not " + Quoted(tmpFault));
+    }
+
+    if (!foundAtFirst) {
+        AcceptSearchHit(run, spec.appDir);
+        tooOldMessage();
+    }
+
+    run.Agreement(true);
+    // By now the destination is settled: the caption names the version of the installation being updated.
+    ExpectText(L"main window caption during the update", installedTo + version.CaptionText(), run.MainCaption());
+    run.EndsWith(run.MessageS(), 60000);
+
+    Expectation e;
+    e.propell = !version.Old();
+    e.sibling = spec.sibling;
+    e.backup = backup;
+    CheckUpdatedTree(ctx, inst, e);
+    if (!foundAtFirst) {
+        TreeManifest now;
+        now.Scan(kDefaultAppDir);
+        std::vector<std::wstring> changes = now.Differences(leftovers);
+        Expect(changes.empty(), L"the default folder, where the application was not, was changed: " + Join(changes, L", "));
+        Expect(!DirectoryExists(kDefaultAppDir + std::wstring(L"BACKUP00")), L"a backup was made in the default folder");
+    }
+}
 
 KUD_SCENARIO(full_run_backup, L"a complete update with backup of an installation found through App Paths") {
-    Medium medium(ctx.opt.medium);
-    const std::wstring title = medium.SetupTitle(kEnglishFile);
+    UpdateRun(ctx, true);
+}
 
-    // The installation: Kestroval 3.7 (the utility's own version resource stands in for the program),
-    // the sibling tool, and an older edition of the first file of every data type.
-    ctx.Step(L"making the installation");
-    const std::wstring app = L"C:\\Program Files\\Kestroval\\";
-    MakeDirs(app);
-    Expect(CopyFileW(ctx.opt.exe.c_str(), (app + L"KSTRVFW.EXE").c_str(), FALSE) != FALSE, L"cannot copy the stand-in");
-    Expect(CopyFileW(ctx.opt.exe.c_str(), (app + L"VR_AUX.EXE").c_str(), FALSE) != FALSE, L"cannot copy VR_AUX.EXE");
-    WriteAll(app + L"update.log", "last run");
-    std::vector<std::pair<std::wstring, std::string>> replaced;  // installed path, old content
-    for (const Row& r : kRows) {
-        MakeDirs(app + r.subdir);
-        std::vector<std::wstring> names = FilesOf(ctx.opt.medium + r.subdir, r.onMedium);
-        if (names.empty()) continue;
-        std::wstring installed = app + r.subdir + BaseName(names.front()) + r.installed;
-        std::string old = "old edition of " + std::string(installed.begin(), installed.end());
-        Expect(WriteAll(installed, old), L"cannot write " + installed);
-        replaced.emplace_back(installed, old);
-    }
-    const std::wstring own = app + L"data\\user\\myloads.gpy";
-    WriteAll(own, "the user's own loads");
-    HKEY key = nullptr;
-    Expect(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\KSTRVFW.EXE", 0,
-                           nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) == ERROR_SUCCESS,
-           L"cannot write the App Paths entry");
-    std::wstring exePath = app + L"KSTRVFW.EXE";
-    RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(exePath.c_str()),
-                   static_cast<DWORD>((exePath.size() + 1) * sizeof(wchar_t)));
-    RegCloseKey(key);
-
-    ctx.StartApp();
-    HWND lang = WaitLanguageDialog(ctx);
-    ChooseLanguage(ctx, lang, ButtonNamed(L"usengl"));
-    HWND main = WaitMainWindow(ctx, title);
-    HWND welcome = WaitWelcomeDialog(ctx, title);
-    ctx.Snap(L"welcome");
-    ctx.Click(welcome, IDC_WELCOME_OK, L"the welcome dialog's OK");
-
-    ctx.Step(L"the begin dialog");
-    WindowQuery beginQuery;
-    beginQuery.caption = title;
-    beginQuery.captionMatch = Match::Exact;
-    beginQuery.childId = IDC_BEGIN_INSTALL;
-    beginQuery.pid = ctx.app.Pid();
-    HWND begin = ctx.WaitWindow(beginQuery, kWindowMs, L"the begin dialog");
-    ExpectText(L"destination", app, ctx.ControlOf(begin, IDC_BEGIN_LBLDESTDIR, L"the begin dialog").text);
-    std::wstring caption;
-    ReadText(main, caption);
-    ExpectText(L"main window caption", title + medium.Text(kEnglishFile, L"resINSTTO") + L" Kestroval 3.7.0.0", caption);
-    ctx.Click(begin, IDC_BEGIN_CHECK1, L"the backup option");
-    ctx.Snap(L"begin");
-    ctx.Click(begin, IDC_BEGIN_INSTALL, L"the install button");
-
-    ctx.Step(L"the agreement");
-    WindowQuery eulaQuery;
-    eulaQuery.caption = medium.Text(kEnglishFile, L"resEULAREAD");
-    eulaQuery.captionMatch = Match::Exact;
-    eulaQuery.pid = ctx.app.Pid();
-    HWND eula = ctx.WaitWindow(eulaQuery, 30000, L"the agreement dialog");
-    Expect(!ctx.ControlOf(eula, IDC_EULA_ACCEPT, L"the agreement").enabled,
-           L"the accept button is enabled before the text was read");
-    ctx.Snap(L"agreement");
-    HWND text = FindControl(eula, IDC_EULA_TEXT);
-    SendMessageTimeoutW(text, WM_VSCROLL, SB_BOTTOM, 0, SMTO_ABORTIFHUNG, 2000, nullptr);
-    DWORD until = GetTickCount() + 5000;
-    while (!ctx.ControlOf(eula, IDC_EULA_ACCEPT, L"the agreement").enabled && GetTickCount() < until) Sleep(100);
-    ctx.Click(eula, IDC_EULA_ACCEPT, L"the accept button");
-
-    ctx.Step(L"the data update");
-    ExpectedMessage success;
-    success.what = L"message S";
-    success.texts = {medium.Titled(kEnglishFile, L"resSUCCESS")};
-    success.title = title;
-    success.buttons = {IDOK};
-    MessageBoxInfo done = ExpectMessage(ctx, success, 60000);
-    ctx.Snap(L"success");
-    ctx.Answer(done, IDOK);
-    ctx.ExpectExit(15000, L"the success message");
-
-    ctx.Step(L"checking the installation");
-    Expect(ReadAll(app + L"NOTE.TXT").size() > 100, L"NOTE.TXT was not installed");
-    Expect(GetFileAttributesW((app + L"update.log").c_str()) == INVALID_FILE_ATTRIBUTES, L"update.log was not deleted");
-    Expect(ReadAll(own) == "the user's own loads", L"the user's own file was changed");
-    for (const auto& [installed, old] : replaced) {
-        std::wstring backup = app + L"BACKUP00\\" + installed.substr(app.size());
-        Expect(ReadAll(backup) == old, L"the backup of " + installed + L" does not hold the old file");
-    }
-    for (const Row& r : kRows) {
-        for (const std::wstring& name : FilesOf(ctx.opt.medium + r.subdir, r.onMedium)) {
-            std::wstring installed = app + r.subdir + BaseName(name) + r.installed;
-            std::string now = ReadAll(installed);
-            std::string source = ReadAll(ctx.opt.medium + r.subdir + name);
-            Expect(!now.empty(), L"not installed: " + installed);
-            Expect(now.rfind("old edition", 0) != 0, L"not replaced: " + installed);
-            Expect(now.rfind("SZDD", 0) != 0, L"installed without expanding: " + installed);
-            if (std::wstring(r.installed) == r.onMedium)
-                Expect(now == source, L"installed content differs from the medium: " + installed);
-        }
-    }
+KUD_SCENARIO(update_run, L"a complete update of the installation the row describes, checked file by file") {
+    UpdateRun(ctx, false);
 }
 
 }  // namespace

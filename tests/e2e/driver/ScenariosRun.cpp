@@ -1,0 +1,412 @@
+#include "ScenariosRun.h"
+
+#include <shlobj.h>
+
+#include <cwchar>
+
+#include "FileChecks.h"
+#include "Text.h"
+#include "Transcript.h"
+#include "dialogs/ControlIds.h"
+
+namespace kud {
+namespace run {
+
+// ---------------------------------------------------------------- files
+
+std::string ReadAll(const std::wstring& path) {
+    std::string out;
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return out;
+    char buf[65536];
+    DWORD got = 0;
+    while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got)
+        out.append(buf, got);
+    CloseHandle(h);
+    return out;
+}
+
+bool WriteAll(const std::wstring& path, const std::string& bytes) { return WriteFileBytes(path, bytes); }
+
+void MakeDirs(const std::wstring& dir) {
+    for (size_t i = 3; i <= dir.size(); ++i)
+        if (i == dir.size() || dir[i] == L'\\')
+            CreateDirectoryW(dir.substr(0, i).c_str(), nullptr);
+}
+
+std::vector<std::wstring> FilesOf(const std::wstring& dir, const std::wstring& ext) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((dir + L"*" + ext).c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        std::wstring name = fd.cFileName;
+        // The pattern *.jp_ also matches a longer extension's short name; keep exact endings only.
+        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name.size() >= ext.size() &&
+            IEquals(name.substr(name.size() - ext.size()), ext))
+            names.push_back(name);
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+    return names;
+}
+
+std::wstring BaseName(const std::wstring& name) { return name.substr(0, name.find(L'.')); }
+
+std::wstring DocumentsFolder() {
+    wchar_t path[MAX_PATH] = {};
+    if (SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, path) != S_OK || !path[0])
+        Fail(L"the user's documents folder is unknown to the platform");
+    std::wstring dir = path;
+    if (dir.back() != L'\\')
+        dir += L'\\';
+    return dir;
+}
+
+const std::vector<DataRow>& DataRows() {
+    static const std::vector<DataRow> rows = {
+        {1, L"", L".htm", L".htm"},
+        {2, L"", L".txt", L".txt"},
+        {3, L"data\\powders\\", L".pro", L".pr_"},
+        {4, L"data\\powders\\", L".bpw", L".bp_"},
+        {5, L"data\\calibers\\", L".vol", L".vo_"},
+        {6, L"data\\bullets\\", L".bul", L".bu_"},
+        {7, L"data\\weapons\\", L".gun", L".gu_"},
+        {8, L"data\\targets\\", L".wmf", L".wm_"},
+        {9, L"data\\targets\\", L".tgt", L".tg_"},
+        {10, L"data\\pictures\\", L".jpg", L".jpg"},
+        {11, L"data\\pictures\\propell\\", L".jpg", L".jpg"},
+        {12, L"data\\drag\\", L".drg", L".dr_"},
+        {13, L"data\\wind\\", L".wif", L".wif"},
+        {14, L"data\\user\\", L".gpy", L".gp_"},
+    };
+    return rows;
+}
+
+// ---------------------------------------------------------------- the installation
+
+namespace {
+
+void CopyOrFail(const std::wstring& from, const std::wstring& to) {
+    Expect(CopyFileW(from.c_str(), to.c_str(), FALSE) != FALSE,
+           Printf(L"cannot copy %ls to %ls (error %lu)", from.c_str(), to.c_str(), GetLastError()));
+}
+
+std::wstring StubPath(const std::wstring& stub, const std::wstring& file) {
+    std::wstring path = kStubs + stub + L"\\" + file;
+    Expect(FileExists(path), L"no stub " + path + L": the row needs the set-up step `stubs`");
+    return path;
+}
+
+// The directory a row installs into, relative to the application directory or the data root.
+std::wstring RowDir(const DataRow& r, const std::wstring& appDir, const std::wstring& dataRoot) {
+    return r.row <= 2 ? appDir : dataRoot + r.subdir;
+}
+
+}  // namespace
+
+Installation MakeInstallation(Context& ctx, const InstallSpec& spec) {
+    ctx.Step(L"making the installation in " + spec.appDir);
+    Installation inst;
+    inst.spec = spec;
+    const std::wstring& app = spec.appDir;
+    MakeDirs(app);
+    CopyOrFail(spec.stub.empty() ? ctx.opt.exe : StubPath(spec.stub, L"KSTRVFW.exe"), app + L"KSTRVFW.EXE");
+    if (spec.sibling) {
+        std::wstring aux = kStubs + std::wstring(L"vr_aux\\VR_AUX.exe");
+        CopyOrFail(FileExists(aux) ? aux : ctx.opt.exe, app + L"VR_AUX.EXE");
+    }
+    Expect(WriteAll(app + L"update.log", "last run"), L"cannot write update.log");
+
+    inst.dataRoot = app;
+    // A settings file in the documents folder moves the data root; the prefix's folder must start empty.
+    Expect(!FileExists(DocumentsFolder() + L"Kestroval\\kstrvfw.set") || spec.dataInDocuments,
+           L"the documents folder " + DocumentsFolder() + L" already holds Kestroval\\kstrvfw.set: it is not the prefix's own");
+    if (spec.dataInDocuments) {
+        inst.dataRoot = DocumentsFolder() + L"Kestroval\\";
+        MakeDirs(inst.dataRoot);
+        Expect(WriteAll(inst.dataRoot + L"kstrvfw.set", "[Settings]\r\nUnits=metric\r\n"),
+               L"cannot write kstrvfw.set");
+    }
+    for (const DataRow& r : DataRows()) {
+        std::wstring dir = RowDir(r, app, inst.dataRoot);
+        MakeDirs(dir);
+        std::vector<std::wstring> names = FilesOf(ctx.opt.medium + r.subdir, r.onMedium);
+        if (names.empty())
+            continue;
+        std::wstring installed = dir + BaseName(names.front()) + r.installed;
+        std::string content = "old edition of " + ToUtf8(installed);
+        Expect(WriteAll(installed, content), L"cannot write " + installed);
+        inst.old[Lower(installed)] = content;
+        inst.oldRow[Lower(installed)] = r.row;
+    }
+    inst.ownFile = inst.dataRoot + L"data\\user\\myloads.gpy";
+    inst.ownContent = "the user's own loads";
+    Expect(WriteAll(inst.ownFile, inst.ownContent), L"cannot write " + inst.ownFile);
+
+    if (spec.appPaths) {
+        HKEY key = nullptr;
+        Expect(RegCreateKeyExW(HKEY_LOCAL_MACHINE,
+                               L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\KSTRVFW.EXE", 0, nullptr,
+                               0, KEY_WRITE, nullptr, &key, nullptr) == ERROR_SUCCESS,
+               L"cannot write the App Paths entry");
+        std::wstring exePath = app + L"KSTRVFW.EXE";
+        RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(exePath.c_str()),
+                       static_cast<DWORD>((exePath.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(key);
+    }
+    Log().Line(L"installation: " + app + (spec.stub.empty() ? L" (stand-in: the utility itself)" : L" (stub " + spec.stub + L")") +
+               (spec.sibling ? L", VR_AUX.EXE" : L", no VR_AUX.EXE") + L", data root " + inst.dataRoot +
+               (spec.appPaths ? L", App Paths entry" : L", no App Paths entry"));
+    return inst;
+}
+
+// ---------------------------------------------------------------- versions
+
+Version Version::Parse(const std::wstring& text) {
+    Version v;
+    if (swscanf(text.c_str(), L"%d.%d.%d.%d", &v.major, &v.minor, &v.third, &v.build) != 4)
+        Fail(L"the version " + Quoted(text) + L" is not of the form A.B.C.D");
+    return v;
+}
+
+std::wstring Version::ValueText() const {
+    // The shortest decimal form of a single-precision number with at most 7 significant digits.
+    for (int digits = 1; digits <= 7; ++digits) {
+        wchar_t buf[32];
+        swprintf(buf, 32, L"%.*g", digits, static_cast<double>(Value()));
+        if (static_cast<float>(wcstod(buf, nullptr)) == Value())
+            return std::wstring(Value() < 0 ? L"" : L" ") + buf;
+    }
+    return Printf(L" %.7g", static_cast<double>(Value()));
+}
+
+std::wstring Version::CaptionText() const { return ValueText() + Printf(L".0.%d", build); }
+
+// ---------------------------------------------------------------- the run
+
+ExpectedMessage Message(const std::wstring& what, const std::wstring& text, const std::wstring& title,
+                        std::vector<int> buttons, int defaultButton, int icon) {
+    ExpectedMessage m;
+    m.what = what;
+    m.texts = {text};
+    m.title = title;
+    m.buttons = std::move(buttons);
+    m.defaultButton = defaultButton;
+    m.icon = icon;
+    return m;
+}
+
+std::wstring SystemText(DWORD error) {
+    wchar_t* buffer = nullptr;
+    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                             nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::wstring text;
+    if (n && buffer)
+        text.assign(buffer, n);
+    if (buffer)
+        LocalFree(buffer);
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' '))
+        text.pop_back();
+    return text;
+}
+
+Run::Run(Context& c) : ctx(c), medium(c.opt.medium) { title = medium.SetupTitle(kEnglishFile); }
+
+void Run::StartToWelcomeOk() {
+    ctx.StartApp();
+    HWND lang = WaitLanguageDialog(ctx);
+    ChooseLanguage(ctx, lang, ButtonNamed(L"usengl"));
+    main = WaitMainWindow(ctx, title);
+    HWND welcome = WaitWelcomeDialog(ctx, title);
+    ctx.Snap(L"welcome");
+    ctx.Click(welcome, IDC_WELCOME_OK, L"the welcome dialog's OK");
+}
+
+HWND Run::WaitDialog(const std::wstring& caption, int childId, DWORD ms, const std::wstring& what) {
+    WindowQuery q;
+    q.caption = caption;
+    q.captionMatch = Match::Exact;
+    q.childId = childId;
+    q.pid = ctx.app.Pid();
+    return ctx.WaitWindow(q, ms, what);
+}
+
+HWND Run::WaitBegin(const std::wstring& what) { return WaitDialog(title, IDC_BEGIN_INSTALL, kWindowMs, what); }
+
+std::wstring Run::MainCaption() const {
+    std::wstring caption;
+    ReadText(main, caption);
+    return caption;
+}
+
+std::wstring VisibleWindows(Context& ctx) {
+    std::vector<std::wstring> parts;
+    for (HWND h : TopLevelWindows(ctx.app.Pid(), true)) {
+        MessageBoxInfo box;
+        if (ReadMessageBox(h, box)) {
+            ctx.LogMessageBox(box);
+            parts.push_back(L"message box " + Quoted(box.title) + L": " + Quoted(box.text));
+        } else {
+            ctx.LogWindow(h);
+            parts.push_back(WindowLabel(DescribeWindow(h)));
+        }
+    }
+    return parts.empty() ? L"none" : Join(parts, L"; ");
+}
+
+std::wstring Run::WaitControlText(HWND window, int id, DWORD ms, const std::wstring& what,
+                                  const std::function<bool(const std::wstring&)>& done) {
+    ctx.Step(L"waiting for " + what);
+    DWORD start = GetTickCount();
+    std::wstring text;
+    for (;;) {
+        if (!IsWindow(window)) {
+            Sleep(500);
+            Fail(L"the window closed while waiting for " + what + L"; then visible: " + VisibleWindows(ctx));
+        }
+        HWND control = FindControl(window, id);
+        text.clear();
+        if (control && ReadText(control, text) && done(text))
+            return text;
+        if (GetTickCount() - start >= ms)
+            Fail(Printf(L"no %ls within %lu s; control %d shows ", what.c_str(), ms / 1000, id) + Quoted(text));
+        Sleep(20);
+    }
+}
+
+void Run::Agreement(bool accept) {
+    HWND eula = WaitDialog(Text(L"resEULAREAD"), IDC_EULA_ACCEPT, 30000, L"the agreement dialog");
+    ExpectText(L"deny button", Text(L"resEULADENY"), ctx.ControlOf(eula, IDC_EULA_DENY, L"the agreement").text);
+    ExpectText(L"accept button", Text(L"resEULAACCEPT"), ctx.ControlOf(eula, IDC_EULA_ACCEPT, L"the agreement").text);
+    Expect(!ctx.ControlOf(eula, IDC_EULA_ACCEPT, L"the agreement").enabled,
+           L"the accept button is enabled before the text was read");
+    ctx.Snap(L"agreement");
+    if (!accept) {
+        ctx.Click(eula, IDC_EULA_DENY, L"the deny button");
+        return;
+    }
+    ctx.Step(L"reading the agreement to its end");
+    SendMessageTimeoutW(FindControl(eula, IDC_EULA_TEXT), WM_VSCROLL, SB_BOTTOM, 0, SMTO_ABORTIFHUNG, 2000, nullptr);
+    DWORD until = GetTickCount() + 5000;
+    while (!ctx.ControlOf(eula, IDC_EULA_ACCEPT, L"the agreement").enabled && GetTickCount() < until)
+        Sleep(50);
+    ctx.Click(eula, IDC_EULA_ACCEPT, L"the accept button");
+}
+
+ExpectedMessage Run::QuestionA() const {
+    return Message(L"question A", Text(L"resASKEXIT"), title, {IDYES, IDNO}, IDNO, 1);
+}
+
+ExpectedMessage Run::QuestionB() const {
+    return Message(L"question B",
+                   Text(L"resINCOMPLETE") + L"\n\n" + Text(L"resQUITNOW") + L"\n\n" + Text(L"resQUITSETUP"),
+                   Text(L"resSETMSG"), {IDYES, IDNO}, IDNO, 1);
+}
+
+ExpectedMessage Run::MessageI() const {
+    return Message(L"message I", Titled(L"resINTERRUPTED") + L"\n\n" + Titled(L"resCANRUN"), title, {IDOK}, IDOK, 1);
+}
+
+ExpectedMessage Run::MessageF() const { return Message(L"message F", Titled(L"resERROR"), title, {IDOK}, IDOK, 1); }
+
+ExpectedMessage Run::MessageS() const {
+    return Message(L"message S", Titled(L"resSUCCESS"), title, {IDOK}, IDOK, 0);
+}
+
+ExpectedMessage Run::HandlerMessage(const std::wstring& errorText) const {
+    return Message(L"the error handler's message", errorText + L"\n\n" + Text(L"resUNEXPECTED"), title,
+                   {IDRETRY, IDCANCEL}, IDRETRY, 1);
+}
+
+void Run::EndsWith(const ExpectedMessage& message, DWORD waitMs) {
+    MessageBoxInfo box = ExpectMessage(ctx, message, waitMs);
+    ctx.Snap(L"final-message");
+    ctx.Answer(box, IDOK);
+    ctx.ExpectExit(kExitMs, message.what);
+}
+
+// ---------------------------------------------------------------- checks
+
+std::string InstalledContent(Context& ctx, const DataRow& r, const std::wstring& mediumName) {
+    const std::wstring onMedium = ctx.opt.medium + r.subdir + mediumName;
+    if (IEquals(r.installed, r.onMedium))
+        return ReadAll(onMedium);
+    // A compressed file installs as the data file it was made from.
+    const std::wstring source = kSourceData + std::wstring(r.subdir) + BaseName(mediumName) + r.installed;
+    std::string bytes;
+    Expect(ReadFileBytes(source, bytes), L"no " + source + L" to compare with: the medium was not built by mkmedium");
+    return bytes;
+}
+
+void CheckUpdatedTree(Context& ctx, const Installation& inst, const Expectation& e) {
+    ctx.Step(L"checking the installed tree");
+    const std::wstring& appDir = inst.spec.appDir;
+    std::vector<std::wstring> faults;
+    auto fault = [&faults](const std::wstring& f) {
+        if (faults.size() < 12)
+            faults.push_back(f);
+    };
+    auto rowRuns = [&e](int row) { return (row != 11 || e.propell) && (row < 12 || e.sibling); };
+    size_t installedCount = 0;
+    for (const DataRow& r : DataRows()) {
+        const std::wstring dir = RowDir(r, appDir, inst.dataRoot);
+        for (const std::wstring& name : FilesOf(ctx.opt.medium + r.subdir, r.onMedium)) {
+            const std::wstring installed = dir + BaseName(name) + r.installed;
+            auto old = inst.old.find(Lower(installed));
+            std::string now;
+            const bool present = ReadFileBytes(installed, now);
+            if (rowRuns(r.row)) {
+                if (!present)
+                    fault(Printf(L"row %d: not installed: ", r.row) + installed);
+                else if (now != InstalledContent(ctx, r, name))
+                    fault(Printf(L"row %d: installed content differs from the medium's file: ", r.row) + installed);
+                else
+                    ++installedCount;
+            } else if (old != inst.old.end()) {
+                if (!present || now != old->second)
+                    fault(Printf(L"row %d should not run, but it changed ", r.row) + installed);
+            } else if (present) {
+                fault(Printf(L"row %d should not run, but it installed ", r.row) + installed);
+            }
+            if (r.row >= 3 && !IEquals(inst.dataRoot, appDir)) {
+                std::wstring inAppDir = appDir + r.subdir + BaseName(name) + r.installed;
+                if (FileExists(inAppDir))
+                    fault(Printf(L"row %d installed into the application directory: ", r.row) + inAppDir);
+            }
+        }
+    }
+    for (const auto& [path, content] : inst.old) {
+        const int row = inst.oldRow.at(path);
+        const std::wstring& root = row <= 2 ? appDir : inst.dataRoot;
+        const std::wstring backup = root + L"BACKUP00\\" + path.substr(root.size());
+        std::string saved;
+        const bool hasBackup = ReadFileBytes(backup, saved);
+        if (e.backup && rowRuns(row) && (!hasBackup || saved != content))
+            fault(L"the backup " + backup + L" does not hold the replaced file");
+        if (!e.backup && hasBackup)
+            fault(L"a backup was made without the backup option: " + backup);
+    }
+    if (!e.backup) {
+        if (DirectoryExists(appDir + L"BACKUP00"))
+            fault(L"BACKUP00 was created in " + appDir + L" without the backup option");
+        if (DirectoryExists(inst.dataRoot + L"BACKUP00"))
+            fault(L"BACKUP00 was created in " + inst.dataRoot + L" without the backup option");
+    } else if (!DirectoryExists(inst.dataRoot + L"BACKUP00\\data\\powders")) {
+        fault(L"no backup tree " + inst.dataRoot + L"BACKUP00\\data\\powders");
+    }
+    std::wstring why;
+    if (!FileContentEquals(inst.ownFile, inst.ownContent, &why))
+        fault(L"the user's own file was changed: " + why);
+    if (FileExists(appDir + L"update.log"))
+        fault(L"update.log was not deleted from " + appDir);
+    if (!FilesEqual(appDir + L"NOTE.TXT", ctx.opt.medium + L"lan\\eula.eng", &why))
+        fault(L"NOTE.TXT is not the English agreement of the medium: " + why);
+    if (!faults.empty())
+        Fail(Join(faults, L"; "));
+    Log().Line(Printf(L"%zu installed files checked", installedCount));
+}
+
+}  // namespace run
+}  // namespace kud

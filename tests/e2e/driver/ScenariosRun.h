@@ -1,0 +1,142 @@
+#pragma once
+// What the scenarios of a whole update run share: the installation they make inside the prefix before
+// the program starts, the windows and messages of the run with their expected texts, and the checks of
+// the installed tree afterwards.
+#include "KUpdate.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kud {
+namespace run {
+
+using namespace ku;
+
+const wchar_t* const kEnglishFile = L"kupdata.eng";
+// Where the program looks for the application when no App Paths entry names it.
+const wchar_t* const kDefaultAppDir = L"C:\\Program Files\\Kestroval\\";
+// Copies of the data tree before compression and of the stub executables, put there by run-scenario.sh.
+const wchar_t* const kSourceData = L"C:\\e2e\\source-data\\";
+const wchar_t* const kStubs = L"C:\\e2e\\stubs\\";
+
+// ---- files ----
+
+std::string ReadAll(const std::wstring& path);
+bool WriteAll(const std::wstring& path, const std::string& bytes);
+void MakeDirs(const std::wstring& dir);
+// Names of the files directly in dir whose name ends in ext (letter case ignored).
+std::vector<std::wstring> FilesOf(const std::wstring& dir, const std::wstring& ext);
+std::wstring BaseName(const std::wstring& name);  // up to the first dot
+std::wstring DocumentsFolder();  // the user's documents folder, with a trailing backslash
+
+// One row of the data update: a file type of one directory ("" for the application directory itself).
+struct DataRow {
+    int row;
+    const wchar_t* subdir;
+    const wchar_t* installed;
+    const wchar_t* onMedium;
+};
+const std::vector<DataRow>& DataRows();
+
+// ---- the installation ----
+
+struct InstallSpec {
+    std::wstring appDir = kDefaultAppDir;  // with a trailing backslash
+    bool appPaths = true;                  // the App Paths entry names appDir's KSTRVFW.EXE
+    std::wstring stub;                     // stand-in for KSTRVFW.EXE: a stub's name, empty for the utility itself
+    bool sibling = true;                   // VR_AUX.EXE beside it
+    bool dataInDocuments = false;          // kstrvfw.set and the data tree in <documents>\Kestroval\.
+};
+
+struct Installation {
+    InstallSpec spec;
+    std::wstring dataRoot;
+    // Older editions written before the run: installed path -> content, and the row each belongs to.
+    std::map<std::wstring, std::string> old;
+    std::map<std::wstring, int> oldRow;
+    std::wstring ownFile;  // a data file of the user's own, which no row names
+    std::string ownContent;
+};
+
+// Writes the application, the sibling tool, an older edition of the first medium file of every row, a
+// file of the user's own, update.log and (when asked) the App Paths entry.
+Installation MakeInstallation(Context& ctx, const InstallSpec& spec);
+
+// ---- the run ----
+
+// The expected installed version, for example "3.6.0.12".
+struct Version {
+    int major = 0, minor = 0, third = 0, build = 0;
+    static Version Parse(const std::wstring& text);
+    float Value() const { return static_cast<float>(major) + static_cast<float>(minor) / 10.0f; }
+    bool Old() const { return Value() <= 3.6f; }
+    // The version as the main window's caption writes it: a blank, the shortest form of the value, ".0."
+    // and the build ("3.6.0.12" gives " 3.6.0.12", a version that cannot be read " 0.0.0").
+    std::wstring CaptionText() const;
+    std::wstring ValueText() const;  // " 2.5": the placeholder of resLOG_UPDATEOUT
+};
+
+class Run {
+public:
+    explicit Run(Context& ctx);
+
+    Context& ctx;
+    Medium medium;
+    std::wstring title;  // the setup title: caption of every dialog and title of most messages
+    HWND main = nullptr;
+
+    std::wstring Text(const std::wstring& key) const { return medium.Text(kEnglishFile, key); }
+    std::wstring Titled(const std::wstring& key) const { return medium.Titled(kEnglishFile, key); }
+
+    // Starts the program, chooses English and leaves the welcome dialog with OK.
+    void StartToWelcomeOk();
+    HWND WaitDialog(const std::wstring& caption, int childId, DWORD ms, const std::wstring& what);
+    HWND WaitBegin(const std::wstring& what = L"the begin dialog");
+    std::wstring MainCaption() const;
+    // Scrolls the agreement to its end and accepts or declines it.
+    void Agreement(bool accept);
+    // Waits until the control shows a text for which `done` holds; returns that text.
+    std::wstring WaitControlText(HWND window, int id, DWORD ms, const std::wstring& what,
+                                 const std::function<bool(const std::wstring&)>& done);
+
+    ExpectedMessage QuestionA() const;
+    ExpectedMessage QuestionB() const;
+    ExpectedMessage MessageI() const;
+    ExpectedMessage MessageF() const;
+    ExpectedMessage MessageS() const;
+    // The driver's error handler: the error's text, LF LF, resUNEXPECTED; Retry and Cancel.
+    ExpectedMessage HandlerMessage(const std::wstring& errorText) const;
+    // A final message, answered with OK, after which the program must end.
+    void EndsWith(const ExpectedMessage& message, DWORD waitMs = kWindowMs);
+};
+
+ExpectedMessage Message(const std::wstring& what, const std::wstring& text, const std::wstring& title,
+                        std::vector<int> buttons, int defaultButton, int icon);
+
+// Every visible window of the program, logged and named on one line (message boxes with their text).
+std::wstring VisibleWindows(Context& ctx);
+
+// The platform's description of an error, as FormatMessage gives it, without the line break at its end.
+std::wstring SystemText(DWORD error);
+
+// ---- checks of the installed tree ----
+
+struct Expectation {
+    bool propell = true;  // row 11 runs
+    bool sibling = true;  // rows 12 to 14 run
+    bool backup = false;  // replaced files saved in BACKUP00
+};
+
+// Every medium file of a row that ran is installed where the row puts it (rows 1 and 2 into the
+// application directory, the others below the data root), with the content of the data file before
+// compression; the files of rows that did not run are untouched; replaced files are in BACKUP00 when a
+// backup was asked for, and there is no backup directory otherwise; NOTE.TXT is the agreement; update.log
+// is gone; the user's own file is unchanged.
+void CheckUpdatedTree(Context& ctx, const Installation& inst, const Expectation& e);
+// The content the medium's file of the row should have once installed.
+std::string InstalledContent(Context& ctx, const DataRow& r, const std::wstring& mediumName);
+
+}  // namespace run
+}  // namespace kud
