@@ -1,6 +1,7 @@
 // kubench: the benchmark's hands and stopwatch inside Wine. It drives KUPDATE.EXE through a run the way
-// a user would (posted clicks and keys only), times the phase of interest, watches the program's memory,
-// and times plain commands for the side-by-side figures.
+// a user would (posted button clicks, and the scrolling of the agreement), times the phase of interest,
+// watches the program's memory, and times plain commands and bare platform calls for the side-by-side
+// figures.
 //
 //   kubench update --exe PATH --success TEXT --out FILE [--timeout SEC]
 //       language English, welcome OK, backup ticked, Install, agreement scrolled and accepted; times
@@ -12,10 +13,16 @@
 //       runs the command N times and writes each elapsed time.
 //   kubench floor --out FILE
 //       the memory a do-nothing window program with KUPDATE.EXE's system libraries takes under this Wine.
+//   kubench install-floor --medium DIR --inst DIR --backup DIR --out FILE
+//       the platform calls a backed-up update cannot do without, alone: per medium file one plain copy
+//       of the installed file into the backup and one version-checked install.
+//   kubench walk --name FILE --out FILE
+//       the drive search's own directory searches alone: per directory the listing and the name lookup.
 //
 // The result file holds key=value lines; the first line is "result=ok" or "result=fail".
 #include <windows.h>
 #include <psapi.h>
+#include <winver.h>
 
 #include <algorithm>
 #include <cstdarg>
@@ -419,6 +426,107 @@ void RunFloor() {
     program.WaitExit(10000);
 }
 
+// ---------------------------------------------------------------- floors
+
+// The data types of the update with their directories, as the update installs them.
+struct DataType {
+    const wchar_t* subdir;
+    const wchar_t* filext;
+    const wchar_t* filex_;
+};
+const DataType kDataTypes[] = {
+    {L"", L".htm", L".htm"}, {L"", L".txt", L".txt"},
+    {L"data\\powders\\", L".pro", L".pr_"}, {L"data\\powders\\", L".bpw", L".bp_"},
+    {L"data\\calibers\\", L".vol", L".vo_"}, {L"data\\bullets\\", L".bul", L".bu_"},
+    {L"data\\weapons\\", L".gun", L".gu_"}, {L"data\\targets\\", L".wmf", L".wm_"},
+    {L"data\\targets\\", L".tgt", L".tg_"}, {L"data\\pictures\\", L".jpg", L".jpg"},
+    {L"data\\pictures\\propell\\", L".jpg", L".jpg"}, {L"data\\drag\\", L".drg", L".dr_"},
+    {L"data\\wind\\", L".wif", L".wif"}, {L"data\\user\\", L".gpy", L".gp_"},
+};
+
+std::string Ansi(const std::wstring& s) {
+    int n = WideCharToMultiByte(CP_ACP, 0, s.c_str(), static_cast<int>(s.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_ACP, 0, s.c_str(), static_cast<int>(s.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+std::vector<std::wstring> FilesIn(const std::wstring& dir, const std::wstring& pattern) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((dir + pattern).c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (!(fd.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)))
+            names.emplace_back(fd.cFileName);
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+    return names;
+}
+
+void RunInstallFloor() {
+    const std::wstring medium = Arg(L"medium"), inst = Arg(L"inst"), backup = Arg(L"backup");
+    if (medium.empty() || inst.empty() || backup.empty()) Fail(L"--medium, --inst and --backup are needed");
+    int files = 0, failed = 0;
+    const double start = Now();
+    for (const DataType& t : kDataTypes) {
+        const std::wstring src = medium + t.subdir, dest = inst + t.subdir, back = backup + t.subdir;
+        for (size_t cut = back.find(L'\\', 3); cut != std::wstring::npos; cut = back.find(L'\\', cut + 1))
+            CreateDirectoryW(back.substr(0, cut).c_str(), nullptr);
+        for (const std::wstring& name : FilesIn(src, std::wstring(L"*") + t.filex_)) {
+            const std::wstring base = name.substr(0, name.find(L'.'));
+            CopyFileW((dest + base + t.filext).c_str(), (back + base + t.filext).c_str(), FALSE);
+            char temp[260] = "";
+            UINT tempLength = 255;
+            DWORD flags = VerInstallFileA(0, Ansi(base + t.filex_).data(), Ansi(base + t.filext).data(),
+                                          Ansi(src).data(), Ansi(dest).data(), nullptr, temp, &tempLength);
+            if (flags != 0) ++failed;
+            ++files;
+        }
+    }
+    const double end = Now();
+    PutF("install_floor_seconds", "%.3f", end - start);
+    PutF("files", "%d", files);
+    if (failed) Fail(L"the version-checked install refused some files");
+}
+
+// Per directory what the search must do: list its entries, then look for the name in it.
+int WalkTree(const std::wstring& dir, const std::wstring& name) {
+    std::vector<std::wstring> subdirs;
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileExW((dir + L"*.*").c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr,
+                                FIND_FIRST_EX_LARGE_FETCH);
+    if (h != INVALID_HANDLE_VALUE) {
+        do {
+            if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && fd.cFileName[0] != L'.') subdirs.emplace_back(fd.cFileName);
+        } while (FindNextFileW(h, &fd));
+        FindClose(h);
+    }
+    h = FindFirstFileExW((dir + name).c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr, 0);
+    if (h != INVALID_HANDLE_VALUE) FindClose(h);
+    int count = 1;
+    for (const std::wstring& s : subdirs) count += WalkTree(dir + s + L"\\", name);
+    return count;
+}
+
+void RunWalk() {
+    const std::wstring name = Arg(L"name", L"KSTRVFW.EXE");
+    const DWORD mask = GetLogicalDrives();
+    int dirs = 0;
+    std::wstring drives;
+    const double start = Now();
+    for (int i = 2; i < 26; ++i) {
+        if (!(mask & (1u << i))) continue;
+        std::wstring root = std::wstring(1, static_cast<wchar_t>(L'A' + i)) + L":\\";
+        drives += root.substr(0, 2) + L" ";
+        dirs += WalkTree(root, name);
+    }
+    const double end = Now();
+    PutF("walk_seconds", "%.3f", end - start);
+    PutF("walk_dirs", "%d", dirs);
+    Put("drives", Narrow(drives));
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -438,6 +546,8 @@ int wmain(int argc, wchar_t** argv) {
         else if (mode == L"search") RunSearch();
         else if (mode == L"time") RunTimed();
         else if (mode == L"floor") RunFloor();
+        else if (mode == L"install-floor") RunInstallFloor();
+        else if (mode == L"walk") RunWalk();
         else Fail(L"unknown mode " + mode);
     } catch (const Failure& f) {
         WriteResults(false, f.what);
