@@ -142,8 +142,8 @@ timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$r
 # server starts, so the server is ended (no program of the prefix runs between measurements).
 use_drives() {
   rm -f "$dd/d:" "$dd/e:" "$dd/f:"
-  local spec
-  for spec in "$@"; do ln -sfn "${spec#*=}" "$dd/${spec%%=*}:"; done
+  local drive
+  for drive in "$@"; do ln -sfn "${drive#*=}" "$dd/${drive%%=*}:"; done
   timeout 30 wineserver -k >/dev/null 2>&1 || true
   timeout 60 wineserver -w >/dev/null 2>&1 || true
 }
@@ -356,7 +356,7 @@ mb() { awk -v k="$1" 'BEGIN { if (k == "") print "n/a"; else printf "%.1f MB", k
   echo "| Drive search, $d2 dirs | $(mb "${R[sws_$d2]:-}") | $(mb "${R[spriv_$d2]:-}") | 20 MB |"
   echo "| A window program doing nothing, same system libraries (Wine's floor) | $(mb "$floor_ws") | $(mb "$floor_priv") | |"
   echo
-  echo "Wine $(wine --version | sed 's/^wine-//'), $(nproc) CPUs, $(date -u '+%Y-%m-%d %H:%M UTC'); median of $repeat KUpdate run(s) and $base_repeat runs of each other measurement; cmd.exe start-up (${cmd_start} s) subtracted from the platform commands."
+  echo "Commit $(git -C "$repo" rev-parse --short HEAD 2>/dev/null || echo unknown)$([ -n "${KU_BENCH_EXE:-}" ] && echo " (program: $exe)"), Wine $(wine --version | sed 's/^wine-//'), $(nproc) CPUs, $(date -u '+%Y-%m-%d %H:%M UTC'); median of $repeat KUpdate run(s) and $base_repeat runs of each other measurement; cmd.exe start-up (${cmd_start} s) subtracted from the platform commands."
 } >"$root/results.md"
 echo
 cat "$root/results.md"
