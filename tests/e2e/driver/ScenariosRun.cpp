@@ -106,14 +106,14 @@ std::wstring RowDir(const DataRow& r, const std::wstring& appDir, const std::wst
 
 }  // namespace
 
-Installation MakeInstallation(Context& ctx, const InstallSpec& spec) {
-    ctx.Step(L"making the installation in " + spec.appDir);
+Installation MakeInstallation(Context& ctx, const InstallPlan& plan) {
+    ctx.Step(L"making the installation in " + plan.appDir);
     Installation inst;
-    inst.spec = spec;
-    const std::wstring& app = spec.appDir;
+    inst.plan = plan;
+    const std::wstring& app = plan.appDir;
     MakeDirs(app);
-    CopyOrFail(spec.stub.empty() ? ctx.opt.exe : StubPath(spec.stub, L"KSTRVFW.exe"), app + L"KSTRVFW.EXE");
-    if (spec.sibling) {
+    CopyOrFail(plan.stub.empty() ? ctx.opt.exe : StubPath(plan.stub, L"KSTRVFW.exe"), app + L"KSTRVFW.EXE");
+    if (plan.sibling) {
         std::wstring aux = kStubs + std::wstring(L"vr_aux\\VR_AUX.exe");
         CopyOrFail(FileExists(aux) ? aux : ctx.opt.exe, app + L"VR_AUX.EXE");
     }
@@ -121,9 +121,9 @@ Installation MakeInstallation(Context& ctx, const InstallSpec& spec) {
 
     inst.dataRoot = app;
     // A settings file in the documents folder moves the data root; the prefix's folder must start empty.
-    Expect(!FileExists(DocumentsFolder() + L"Kestroval\\kstrvfw.set") || spec.dataInDocuments,
+    Expect(!FileExists(DocumentsFolder() + L"Kestroval\\kstrvfw.set") || plan.dataInDocuments,
            L"the documents folder " + DocumentsFolder() + L" already holds Kestroval\\kstrvfw.set: it is not the prefix's own");
-    if (spec.dataInDocuments) {
+    if (plan.dataInDocuments) {
         inst.dataRoot = DocumentsFolder() + L"Kestroval\\";
         MakeDirs(inst.dataRoot);
         Expect(WriteAll(inst.dataRoot + L"kstrvfw.set", "[Settings]\r\nUnits=metric\r\n"),
@@ -145,7 +145,7 @@ Installation MakeInstallation(Context& ctx, const InstallSpec& spec) {
     inst.ownContent = "the user's own loads";
     Expect(WriteAll(inst.ownFile, inst.ownContent), L"cannot write " + inst.ownFile);
 
-    if (spec.appPaths) {
+    if (plan.appPaths) {
         HKEY key = nullptr;
         Expect(RegCreateKeyExW(HKEY_LOCAL_MACHINE,
                                L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\KSTRVFW.EXE", 0, nullptr,
@@ -156,9 +156,9 @@ Installation MakeInstallation(Context& ctx, const InstallSpec& spec) {
                        static_cast<DWORD>((exePath.size() + 1) * sizeof(wchar_t)));
         RegCloseKey(key);
     }
-    Log().Line(L"installation: " + app + (spec.stub.empty() ? L" (stand-in: the utility itself)" : L" (stub " + spec.stub + L")") +
-               (spec.sibling ? L", VR_AUX.EXE" : L", no VR_AUX.EXE") + L", data root " + inst.dataRoot +
-               (spec.appPaths ? L", App Paths entry" : L", no App Paths entry"));
+    Log().Line(L"installation: " + app + (plan.stub.empty() ? L" (stand-in: the utility itself)" : L" (stub " + plan.stub + L")") +
+               (plan.sibling ? L", VR_AUX.EXE" : L", no VR_AUX.EXE") + L", data root " + inst.dataRoot +
+               (plan.appPaths ? L", App Paths entry" : L", no App Paths entry"));
     return inst;
 }
 
@@ -342,7 +342,7 @@ std::string InstalledContent(Context& ctx, const DataRow& r, const std::wstring&
 
 void CheckUpdatedTree(Context& ctx, const Installation& inst, const Expectation& e) {
     ctx.Step(L"checking the installed tree");
-    const std::wstring& appDir = inst.spec.appDir;
+    const std::wstring& appDir = inst.plan.appDir;
     std::vector<std::wstring> faults;
     auto fault = [&faults](const std::wstring& f) {
         if (faults.size() < 12)

@@ -42,7 +42,7 @@ const std::vector<DataRow>& DataRows();
 
 // ---- the installation ----
 
-struct InstallSpec {
+struct InstallPlan {
     std::wstring appDir = kDefaultAppDir;  // with a trailing backslash
     bool appPaths = true;                  // the App Paths entry names appDir's KSTRVFW.EXE
     std::wstring stub;                     // stand-in for KSTRVFW.EXE: a stub's name, empty for the utility itself
@@ -51,7 +51,7 @@ struct InstallSpec {
 };
 
 struct Installation {
-    InstallSpec spec;
+    InstallPlan plan;
     std::wstring dataRoot;
     // Older editions written before the run: installed path -> content, and the row each belongs to.
     std::map<std::wstring, std::string> old;
@@ -62,7 +62,7 @@ struct Installation {
 
 // Writes the application, the sibling tool, an older edition of the first medium file of every row, a
 // file of the user's own, update.log and (when asked) the App Paths entry.
-Installation MakeInstallation(Context& ctx, const InstallSpec& spec);
+Installation MakeInstallation(Context& ctx, const InstallPlan& plan);
 
 // ---- the run ----
 

@@ -41,8 +41,8 @@ KUD_SCENARIO(agreement_declined, L"declining the agreement ends the run before a
     const bool backup = backupParam == L"yes";
     Expect(backup || backupParam == L"no", L"--backup takes yes or no");
     Run run(ctx);
-    Installation inst = MakeInstallation(ctx, InstallSpec{});
-    const std::wstring& app = inst.spec.appDir;
+    Installation inst = MakeInstallation(ctx, InstallPlan{});
+    const std::wstring& app = inst.plan.appDir;
     TreeManifest before;
     Expect(before.Scan(app), L"cannot read the installation " + app);
 
@@ -76,8 +76,8 @@ bool InBulk(const std::wstring& text) { return text.find(L"\\data\\pictures\\bul
 
 KUD_SCENARIO(copy_cancel, L"Cancel in the copy dialog during the data update: No goes on, Yes ends the run") {
     Run run(ctx);
-    Installation inst = MakeInstallation(ctx, InstallSpec{});
-    const std::wstring& app = inst.spec.appDir;
+    Installation inst = MakeInstallation(ctx, InstallPlan{});
+    const std::wstring& app = inst.plan.appDir;
     const std::wstring pictures = ctx.opt.medium + L"data\\pictures\\";
     const size_t bulk = FilesOf(pictures, L".jpg").size();
     Expect(bulk >= 200, Printf(L"the medium has %zu pictures: the row needs a few hundred (gen=...)", bulk));
@@ -141,8 +141,8 @@ KUD_SCENARIO(error_handler, L"a run-time error reaches the driver's handler: Ret
     const std::wstring errorText = ctx.Param(L"error");
     Expect(!errorText.empty(), L"the scenario needs --error TEXT (the text of the run-time error)");
     Run run(ctx);
-    Installation inst = MakeInstallation(ctx, InstallSpec{});
-    const std::wstring& app = inst.spec.appDir;
+    Installation inst = MakeInstallation(ctx, InstallPlan{});
+    const std::wstring& app = inst.plan.appDir;
     TreeManifest before;
     Expect(before.Scan(app), L"cannot read the installation " + app);
 

@@ -68,14 +68,14 @@ void CheckPathDialog(Run& run, HWND path, const std::wstring& installDir) {
 
 KUD_SCENARIO(change_destination, L"typed destinations: the create question, the refusal inside the medium, the accepted one") {
     Run run(ctx);
-    Installation inst = MakeInstallation(ctx, InstallSpec{});
+    Installation inst = MakeInstallation(ctx, InstallPlan{});
     Expect(DirectoryExists(ctx.opt.medium + L"sub"), L"the row needs the set-up step mkdir=sub");
     run.StartToWelcomeOk();
     HWND begin = run.WaitBegin();
     ctx.Click(begin, IDC_BEGIN_CHDIR, L"Change Directory");
     HWND path = run.WaitDialog(run.Text(L"resCHANGEDIR"), IDC_PATH_TXTPATH, kWindowMs, L"the destination dialog");
     ctx.Snap(L"destination");
-    CheckPathDialog(run, path, inst.spec.appDir);
+    CheckPathDialog(run, path, inst.plan.appDir);
 
     std::wstring accepted;
     for (const PathCase& c : kCases) {

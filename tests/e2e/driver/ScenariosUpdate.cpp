@@ -162,19 +162,19 @@ TreeManifest MakeLeftovers(Context& ctx) {
 }
 
 void UpdateRun(Context& ctx, bool backupByDefault) {
-    InstallSpec spec;
-    spec.appDir = WithBackslash(ctx.Param(L"app-at", kDefaultAppDir));
-    spec.appPaths = YesNo(ctx, L"app-paths", true);
-    spec.stub = ctx.Param(L"stub");
-    spec.sibling = YesNo(ctx, L"sibling", true);
-    spec.dataInDocuments = ctx.Param(L"data-in", L"app") == L"documents";
+    InstallPlan plan;
+    plan.appDir = WithBackslash(ctx.Param(L"app-at", kDefaultAppDir));
+    plan.appPaths = YesNo(ctx, L"app-paths", true);
+    plan.stub = ctx.Param(L"stub");
+    plan.sibling = YesNo(ctx, L"sibling", true);
+    plan.dataInDocuments = ctx.Param(L"data-in", L"app") == L"documents";
     const bool backup = YesNo(ctx, L"backup", backupByDefault);
     const Version version = Version::Parse(ctx.Param(L"version", L"3.7.0.0"));
     const std::wstring tmp = ctx.Param(L"tmp");
     const std::wstring tmpFault = ctx.Param(L"tmp-fault");
     // Without an App Paths entry the program looks in the default folder; anywhere else it must search.
-    const bool foundAtFirst = spec.appPaths || IEquals(spec.appDir, kDefaultAppDir);
-    const std::wstring firstGuess = spec.appPaths ? spec.appDir : kDefaultAppDir;
+    const bool foundAtFirst = plan.appPaths || IEquals(plan.appDir, kDefaultAppDir);
+    const std::wstring firstGuess = plan.appPaths ? plan.appDir : kDefaultAppDir;
 
     Run run(ctx);
     Expect(!FilesOf(ctx.opt.medium + L"data\\powders\\", L".pr_").empty(),
@@ -182,7 +182,7 @@ void UpdateRun(Context& ctx, bool backupByDefault) {
     TreeManifest leftovers;
     if (!foundAtFirst)
         leftovers = MakeLeftovers(ctx);
-    Installation inst = MakeInstallation(ctx, spec);
+    Installation inst = MakeInstallation(ctx, plan);
     if (!tmp.empty()) {
         Expect(SetEnvironmentVariableW(L"TMP", tmp.c_str()) != FALSE, L"cannot set TMP");
         Log().Line(L"TMP=" + tmp + L" for the program");
@@ -224,7 +224,7 @@ void UpdateRun(Context& ctx, bool backupByDefault) {
     }
 
     if (!foundAtFirst) {
-        AcceptSearchHit(run, spec.appDir);
+        AcceptSearchHit(run, plan.appDir);
         tooOldMessage();
     }
 
@@ -235,7 +235,7 @@ void UpdateRun(Context& ctx, bool backupByDefault) {
 
     Expectation e;
     e.propell = !version.Old();
-    e.sibling = spec.sibling;
+    e.sibling = plan.sibling;
     e.backup = backup;
     CheckUpdatedTree(ctx, inst, e);
     if (!foundAtFirst) {

@@ -1,7 +1,7 @@
 // Special folders of the shell and the application's registered location.
 #include <windows.h>
 
-#include "platform/SpecFolder.h"
+#include "platform/SpecialFolders.h"
 
 #include <shlobj.h>
 
