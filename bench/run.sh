@@ -20,6 +20,7 @@
 #   --repeat N   every KUpdate timing N times, the median is reported (default 1; the other
 #                measurements always at least 3 times)
 #   --no-build   use the build as it is
+#   --only data|search   one of the two measurements (the table then shows n/a for the other)
 #
 # Environment: KU_BENCH_BUILD (default build/ of the repository), KU_BENCH_ROOT (trees, prefix and
 # results; default BUILD/bench), KU_BENCH_DISPLAYS (X displays to try, default 67-68), KU_BENCH_EXE
@@ -32,12 +33,13 @@ repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${KU_BENCH_BUILD:-$repo/build}
 root=${KU_BENCH_ROOT:-$build/bench}
 displays=${KU_BENCH_DISPLAYS:-67-68}
-quick=0 repeat=1 do_build=1
+quick=0 repeat=1 do_build=1 only=
 while [ $# -gt 0 ]; do
   case $1 in
     --quick) quick=1 ;;
     --repeat) repeat=$2; shift ;;
     --no-build) do_build=0 ;;
+    --only) only=$2; shift; case $only in data|search) ;; *) echo "run.sh: --only data or --only search" >&2; exit 2 ;; esac ;;
     -h|--help) sed -n '2,/^set -euo/s/^# \{0,1\}//p' "${BASH_SOURCE[0]}"; exit 0 ;;
     *) echo "run.sh: unknown option $1" >&2; exit 2 ;;
   esac
@@ -161,7 +163,8 @@ kubench() {
 }
 value() { sed -n "s/^$1=//p" "$work/result.txt"; }
 median() { tr ' ' '\n' | sort -g | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
+num='function num(x) { return x ~ /^[0-9]+(\.[0-9]*)?$/ }'
+ratio() { awk -v a="$1" -v b="$2" "$num"' BEGIN { if (num(a) && num(b) && b > 0) printf "%.2f", a / b; else print "n/a" }'; }
 minus() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a - b }'; }
 
 # ------------------------------------------------------------------ trees
@@ -239,6 +242,7 @@ kubench floor || die "cannot measure the memory floor"
 floor_ws=$(value floor_peak_working_set_kb) floor_priv=$(value floor_peak_private_kb)
 
 for n in "${sizes[@]}"; do
+  [ "$only" = search ] && continue
   tree=$(data_tree "$n")
   medium "$tree/new" "$root/medium-$n"
   use_drives d="$root/medium-$n" f="$tree/new"
@@ -288,6 +292,7 @@ small=$(data_tree "${sizes[0]}")
 mkdir -p "$root/trees/empty-data"
 medium "$root/trees/empty-data" "$root/medium-empty"
 for d in "${dirsizes[@]}"; do
+  [ "$only" = data ] && continue
   tree=$(dirs_tree "$d")
   reset_installation "$small" no-exe
   use_drives d="$root/medium-empty" e="$tree"
@@ -331,24 +336,24 @@ done
 
 n1=${sizes[0]} n2=${sizes[1]} d1=${dirsizes[0]} d2=${dirsizes[1]}
 verdict() { awk -v r="$1" -v t="$2" 'BEGIN { if (r == "n/a") print "n/a"; else print (r <= t) ? "met" : "missed" }'; }
-growth() { awk -v a="$1" -v b="$2" -v k="$3" 'BEGIN { if (a > 0 && b > 0) printf "%.2f (linear: %.2f)", b / a, k; else print "n/a" }'; }
+growth() { awk -v a="$1" -v b="$2" -v k="$3" "$num"' BEGIN { if (num(a) && num(b) && a > 0 && b > 0) printf "%.2f (linear: %.2f)", b / a, k; else print "n/a" }'; }
 mb() { awk -v k="$1" 'BEGIN { if (k == "") print "n/a"; else printf "%.1f MB", k / 1024 }'; }
 {
   echo "| Measurement | Size | KUpdate | Platform command | Ratio (target 1.5) | The required platform calls alone |"
   echo "|---|---|---|---|---|---|"
   for n in "$n1" "$n2"; do
-    r=$(ratio "${R[ku_$n]}" "${R[xc_$n]}")
-    echo "| Data update, backup on | $n files, $(awk -v b="${R[bytes_$n]}" 'BEGIN{printf "%.1f MB", b/1048576}') | ${R[ku_$n]} s | ${R[xc_$n]} s: xcopy /e twice | $r, $(verdict "$r" 1.5) | ${R[fl_$n]} s = $(ratio "${R[fl_$n]}" "${R[xc_$n]}") x xcopy: per file one backup copy and one VerInstallFileA |"
+    r=$(ratio "${R[ku_$n]:-n/a}" "${R[xc_$n]:-n/a}")
+    echo "| Data update, backup on | $n files, $(awk -v b="${R[bytes_$n]:-n/a}" 'BEGIN{printf "%.1f MB", b/1048576}') | ${R[ku_$n]:-n/a} s | ${R[xc_$n]:-n/a} s: xcopy /e twice | $r, $(verdict "$r" 1.5) | ${R[fl_$n]:-n/a} s = $(ratio "${R[fl_$n]:-n/a}" "${R[xc_$n]:-n/a}") x xcopy: per file one backup copy and one VerInstallFileA |"
   done
   for d in "$d1" "$d2"; do
-    r=$(ratio "${R[se_$d]}" "${R[dir_drives_$d]}")
-    echo "| Drive search, nothing found | $d dirs on E:, ${R[walked_$d]} walked on C:, D:, E: | ${R[se_$d]} s | ${R[dir_drives_$d]} s: dir /s /b C:\\ D:\\ E:\\ | $r, $(verdict "$r" 1.5) | ${R[walk_$d]} s = $(ratio "${R[walk_$d]}" "${R[dir_drives_$d]}") x dir: per directory the listing and the name lookup |"
+    r=$(ratio "${R[se_$d]:-n/a}" "${R[dir_drives_$d]:-n/a}")
+    echo "| Drive search, nothing found | $d dirs on E:, ${R[walked_$d]:-n/a} walked on C:, D:, E: | ${R[se_$d]:-n/a} s | ${R[dir_drives_$d]:-n/a} s: dir /s /b C:\\ D:\\ E:\\ | $r, $(verdict "$r" 1.5) | ${R[walk_$d]:-n/a} s = $(ratio "${R[walk_$d]:-n/a}" "${R[dir_drives_$d]:-n/a}") x dir: per directory the listing and the name lookup |"
   done
   echo
   echo "| Growth | KUpdate | Platform command | Required calls alone |"
   echo "|---|---|---|---|"
-  echo "| Data update, $n1 -> $n2 files | $(growth "${R[ku_$n1]}" "${R[ku_$n2]}" "$(ratio "$n2" "$n1")") | $(growth "${R[xc_$n1]}" "${R[xc_$n2]}" "$(ratio "$n2" "$n1")") | $(growth "${R[fl_$n1]}" "${R[fl_$n2]}" "$(ratio "$n2" "$n1")") |"
-  echo "| Drive search, $d1 -> $d2 dirs | $(growth "${R[se_$d1]}" "${R[se_$d2]}" "$(ratio "${R[walked_$d2]}" "${R[walked_$d1]}")") | $(growth "${R[dir_drives_$d1]}" "${R[dir_drives_$d2]}" "$(ratio "${R[walked_$d2]}" "${R[walked_$d1]}")") | $(growth "${R[walk_$d1]}" "${R[walk_$d2]}" "$(ratio "${R[walked_$d2]}" "${R[walked_$d1]}")") |"
+  echo "| Data update, $n1 -> $n2 files | $(growth "${R[ku_$n1]:-n/a}" "${R[ku_$n2]:-n/a}" "$(ratio "$n2" "$n1")") | $(growth "${R[xc_$n1]:-n/a}" "${R[xc_$n2]:-n/a}" "$(ratio "$n2" "$n1")") | $(growth "${R[fl_$n1]:-n/a}" "${R[fl_$n2]:-n/a}" "$(ratio "$n2" "$n1")") |"
+  echo "| Drive search, $d1 -> $d2 dirs | $(growth "${R[se_$d1]:-n/a}" "${R[se_$d2]:-n/a}" "$(ratio "${R[walked_$d2]:-n/a}" "${R[walked_$d1]:-n/a}")") | $(growth "${R[dir_drives_$d1]:-n/a}" "${R[dir_drives_$d2]:-n/a}" "$(ratio "${R[walked_$d2]:-n/a}" "${R[walked_$d1]:-n/a}")") | $(growth "${R[walk_$d1]:-n/a}" "${R[walk_$d2]:-n/a}" "$(ratio "${R[walked_$d2]:-n/a}" "${R[walked_$d1]:-n/a}")") |"
   echo
   echo "| Peak memory of KUPDATE.EXE | Working set (resident, Wine's libraries included) | Private (anonymous) | Target |"
   echo "|---|---|---|---|"

@@ -12,6 +12,7 @@
 #include "dialogs/frmCopy.h"
 #include "driver/RunContext.h"
 #include "install/CopyInstall.h"
+#include "install/VersionInstall.h"
 #include "platform/Messages.h"
 #include "platform/Utils.h"
 #include "text/Text.h"
@@ -47,7 +48,9 @@ bool IsNormalFile(DWORD attributes) {
 // abc.pr_ and abc.b.pr_ both belong to abc.
 std::wstring BaseName(const std::wstring& name) { return name.substr(0, name.find(L'.')); }
 
-void PlainCopy(const std::wstring& from, const std::wstring& to) { CopyFileW(from.c_str(), to.c_str(), FALSE); }
+bool PlainCopy(const std::wstring& from, const std::wstring& to) {
+    return CopyFileW(from.c_str(), to.c_str(), FALSE) != FALSE;
+}
 
 // The file's length in bytes; -1 when it cannot be read (no such file, or a directory).
 int64_t FileLength(const std::wstring& path) {
@@ -105,7 +108,11 @@ void collect_inSrc_andCopy_toDest(const std::wstring& SrcDir, const std::wstring
             base = BaseName(FileList()[i]);
             installed = DestDir + base + filext;
         });
-        if (!Ctx().SkipBackup) AttemptStep([&] { PlainCopy(installed, backdir + base + filext); });
+        if (!Ctx().SkipBackup)
+            AttemptStep([&] {
+                const std::wstring saved = backdir + base + filext;
+                if (PlainCopy(installed, saved)) OfferSavedCopy(installed, saved);
+            });
         AttemptStep([&] { BeginLogAction(L"PrivateFile", L"\"" + installed + L"\""); });
         // A copy that failed outright is as good as one that reported failure: the user hears of it.
         bool copied = false;

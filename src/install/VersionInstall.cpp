@@ -183,14 +183,15 @@ DWORD FlagsForUncopyableDestination(DWORD error) {
     }
 }
 
-// A copy of the installed file beside it, kept for the length of one attempt. It is put back when
-// the service has deleted the installed file without putting the new one in its place.
+// A copy of the installed file for the length of one attempt, put back when the service has deleted
+// the installed file without putting the new one in its place. Either made beside the file, or
+// borrowed: a copy the caller has just saved elsewhere (the update's backup), which stays where it is.
 class SafetyCopy {
 public:
     SafetyCopy(const std::wstring& dir, const std::wstring& file, DWORD attributes)
         : dir_(dir), file_(file), attributes_(attributes) {}
     ~SafetyCopy() {
-        if (!copy_.empty() && !keep_) {
+        if (!copy_.empty() && !keep_ && !borrowed_) {
             if (attributes_ & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(copy_.c_str(), FILE_ATTRIBUTE_NORMAL);
             DeleteFileW(copy_.c_str());
         }
@@ -215,6 +216,11 @@ public:
         return 0;
     }
 
+    void Borrow(const std::wstring& saved) {
+        copy_ = saved;
+        borrowed_ = true;
+    }
+
     // Puts the old content back under its name. A file still found there is one the service has
     // deleted while another program holds it: it vanishes when that program lets go, so it is moved
     // aside first and the copy takes its name.
@@ -224,13 +230,15 @@ public:
             SetFileAttributesW(file_.c_str(), FILE_ATTRIBUTE_NORMAL);
             if (!doomed.empty() && MoveFileExW(file_.c_str(), doomed.c_str(), 0)) DeleteFileW(doomed.c_str());
         }
-        if (!MoveFileExW(copy_.c_str(), file_.c_str(), 0) &&
-            !MoveFileExW(copy_.c_str(), file_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        const bool back = borrowed_ ? CopyFileW(copy_.c_str(), file_.c_str(), FALSE) != FALSE
+                                    : MoveFileExW(copy_.c_str(), file_.c_str(), 0) ||
+                                          MoveFileExW(copy_.c_str(), file_.c_str(), MOVEFILE_REPLACE_EXISTING);
+        if (!back) {
             // Leave the copy where it is rather than lose the last whole version of the file.
             keep_ = true;
             return false;
         }
-        copy_.clear();
+        if (!borrowed_) copy_.clear();
         SetFileAttributesW(file_.c_str(), attributes_);
         return true;
     }
@@ -241,7 +249,32 @@ private:
     DWORD attributes_;
     std::wstring copy_;
     bool keep_ = false;
+    bool borrowed_ = false;
 };
+
+// The copy the caller last offered, for the one file it names.
+struct OfferedCopy {
+    std::wstring installed, saved;
+};
+OfferedCopy g_offered;
+
+// The offered copy of `file` (named either way), or "" when there is none or it is not a copy of the
+// file as it is now: the same length and time of last write, which a plain copy keeps. Any offer is
+// used up by the install that follows it.
+std::wstring TakeOfferedCopy(const std::wstring& file, const std::wstring& asPassed) {
+    OfferedCopy offer;
+    std::swap(offer, g_offered);
+    if (offer.saved.empty() || !(EqualsNoCase(offer.installed, file) || EqualsNoCase(offer.installed, asPassed)))
+        return {};
+    WIN32_FILE_ATTRIBUTE_DATA a, b;
+    if (!GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &a) ||
+        !GetFileAttributesExW(offer.saved.c_str(), GetFileExInfoStandard, &b))
+        return {};
+    if ((b.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || a.nFileSizeLow != b.nFileSizeLow ||
+        a.nFileSizeHigh != b.nFileSizeHigh || CompareFileTime(&a.ftLastWriteTime, &b.ftLastWriteTime) != 0)
+        return {};
+    return offer.saved;
+}
 
 // ---- The platform service ----
 
@@ -404,7 +437,11 @@ DWORD GuardedVersionInstaller::Install(DWORD flags, const std::wstring& srcName,
     const bool present = IsFile(attributes);
 
     SafetyCopy safety(destDir, dest, attributes);
-    if (present) {
+    const std::wstring offered = TakeOfferedCopy(dest, asPassed);
+    if (present && !offered.empty()) {
+        // A second copy in a data directory of thousands of files costs as much as the install.
+        safety.Borrow(offered);
+    } else if (present) {
         DWORD error = safety.Make();
         if (error) return FlagsForUncopyableDestination(error);
     }
@@ -444,6 +481,10 @@ DWORD GuardedVersionInstaller::Install(DWORD flags, const std::wstring& srcName,
         SetFileAttributesW(dest.c_str(), attributes);
     }
     return result;
+}
+
+void OfferSavedCopy(const std::wstring& installedPath, const std::wstring& savedPath) {
+    g_offered = {installedPath, savedPath};
 }
 
 VersionInstaller& PlatformVersionInstaller() { return g_platform; }

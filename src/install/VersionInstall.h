@@ -34,7 +34,8 @@ VersionInstaller& PlatformVersionInstaller();
 // - a compressed source is expanded completely in memory first; a damaged one (cut short, another
 //   method, a length that disagrees with its header) or one that cannot be read gives
 //   VIF_CANNOTREADSRC and the service is not called;
-// - the installed file is copied aside before the call and put back when the service leaves it
+// - the installed file is copied aside before the call (or a copy offered with OfferSavedCopy is
+//   taken for that) and put back when the service leaves it
 //   deleted or doomed (VIF_CANNOTRENAME, or the file gone); when not even that copy can be made, the
 //   service is not called and the reason is reported (VIF_OUTOFSPACE for a full disk,
 //   VIF_SHARINGVIOLATION | VIF_CANNOTDELETE for a file held by another program);
@@ -50,6 +51,12 @@ public:
 private:
     VersionInstaller& inner_;
 };
+
+// The caller has just saved the installed file `installedPath` as `savedPath` (the update's backup):
+// the guard's next install of that file takes this copy as the one it puts back, instead of writing a
+// second copy beside the file, provided it still has the file's length and time of last write. The
+// offer holds for the next install only, of whichever file.
+void OfferSavedCopy(const std::wstring& installedPath, const std::wstring& savedPath);
 
 // The installer the file copy uses: the guarded platform service unless a test has put in another.
 VersionInstaller& ActiveVersionInstaller();

@@ -193,6 +193,29 @@ TEST_F(NothingLostTest, DeleteSharedDestination) {
     EXPECT_EQ(kit::DigestTree(install), WithNewFile(before));
 }
 
+// The same with the backup the data update has just made offered as the copy to put back: the old
+// content comes back from it, and the backup itself stays as it was.
+TEST_F(NothingLostTest, DeleteSharedDestinationWithItsBackupOffered) {
+    const std::wstring saved = install + L"BACKUP00\\data\\powders\\n140.pro";
+    DeleteFileW(saved.c_str());
+    ASSERT_TRUE(CopyFileW(Installed().c_str(), saved.c_str(), TRUE));
+    const TreeDigest before = kit::DigestTree(install);
+    {
+        kit::FileHolder holder(Installed(), FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+        ASSERT_TRUE(holder.Held());
+        OfferSavedCopy(Installed(), saved);
+        EXPECT_FALSE(Run());
+        ExpectNotInstalledWith(L"Cannot rename the new file.It was not installed.", 48);
+    }
+    EXPECT_EQ(kit::DigestTree(install), before);
+
+    StartRun();
+    seam.asked.clear();
+    OfferSavedCopy(Installed(), saved);
+    EXPECT_TRUE(Run());
+    EXPECT_EQ(kit::DigestTree(install), WithNewFile(before));
+}
+
 // The Windows 95 family's service gets the 8.3 name, which stops naming the file once the service has
 // deleted it: the old content has to come back under the long name the installation knows.
 TEST_F(NothingLostTest, DeleteSharedDestinationOnTheWindows95Family) {

@@ -172,6 +172,55 @@ TEST_F(GuardTest, PutsBackAFileTheServiceDeletedWithoutReplacing) {
     }
 }
 
+// The data update's backup copy of the file stands in for the guard's own: nothing is written beside
+// the file, and putting back leaves the backup where it is. A stale or foreign offer is not taken.
+TEST_F(GuardTest, TakesTheBackupJustMadeAsItsCopy) {
+    ScratchDir backup;
+    const std::wstring saved = backup / L"data.dat";
+    CopyFileW(Dest().c_str(), saved.c_str(), FALSE);
+    std::vector<std::wstring> namesDuringCall;
+    inner.beforeCall = [&](const kit::InstallCall&) {
+        namesDuringCall = kit::NamesIn(dest.Path());
+        DeleteFileW(Dest().c_str());
+    };
+
+    inner.results = {VIF_CANNOTRENAME};
+    OfferSavedCopy(Dest(), saved);
+    EXPECT_EQ(Run(0), static_cast<DWORD>(VIF_CANNOTRENAME));
+    EXPECT_EQ(namesDuringCall, std::vector<std::wstring>{L"data.dat"});
+    EXPECT_EQ(ReadFileBytes(Dest()), "old content");
+    EXPECT_EQ(ReadFileBytes(saved), "old content");
+    ExpectOnlyTheFile();
+
+    struct Case {
+        const char* what;
+        std::function<void()> offer;
+    };
+    const Case cases[] = {
+        {"saved copy of other content", [&] {
+             WriteFileBytes(saved, "older content, longer");
+             OfferSavedCopy(Dest(), saved);
+         }},
+        {"offer for another file", [&] {
+             CopyFileW(Dest().c_str(), saved.c_str(), FALSE);
+             OfferSavedCopy(dest / L"other.dat", saved);
+         }},
+        {"offer used up by the install before", [] {}},
+        {"saved copy gone", [&] {
+             OfferSavedCopy(Dest(), saved);
+             DeleteFileW(saved.c_str());
+         }},
+    };
+    for (const Case& c : cases) {
+        c.offer();
+        inner.results = {VIF_CANNOTRENAME};
+        EXPECT_EQ(Run(0), static_cast<DWORD>(VIF_CANNOTRENAME)) << c.what;
+        EXPECT_EQ(namesDuringCall.size(), 2u) << c.what << ": the guard must make its own copy";
+        EXPECT_EQ(ReadFileBytes(Dest()), "old content") << c.what;
+        ExpectOnlyTheFile();
+    }
+}
+
 TEST_F(GuardTest, ForcingClearsReadOnlyAndAFailureRestoresIt) {
     SetFileAttributesW(Dest().c_str(), FILE_ATTRIBUTE_READONLY);
     bool readOnlyDuringCall = false;
