@@ -212,6 +212,20 @@ void Form::FitLabelToText(int id) {
     SetWindowPos(c, nullptr, 0, 0, calc.right + 2, calc.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// A lookup by ID asks the window server for the dialog's whole child list; the copy dialog does it
+// for every file. A remembered handle is taken only while it is still this dialog's control of that ID.
+HWND Form::Item(int id) const {
+    auto it = items_.find(id);
+    if (it != items_.end() && IsWindow(it->second) && GetParent(it->second) == hwnd_ && GetDlgCtrlID(it->second) == id)
+        return it->second;
+    HWND item = hwnd_ ? GetDlgItem(hwnd_, id) : nullptr;
+    if (item)
+        items_[id] = item;
+    else
+        items_.erase(id);
+    return item;
+}
+
 void Form::SetText(int id, const std::wstring& text) { SetWindowTextW(Item(id), text.c_str()); }
 
 std::wstring Form::GetText(int id) const {

@@ -2,6 +2,7 @@
 // A small base for the wizard's windows: a dialog-class window (so Tab, Enter, Esc and access keys work
 // as users expect) whose controls come from a table in twips and are scaled by the monitor's real DPI.
 #include <windows.h>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,7 @@ public:
     void Unload();
     bool IsLoaded() const { return hwnd_ != nullptr; }
     HWND Hwnd() const { return hwnd_; }
-    HWND Item(int id) const { return GetDlgItem(hwnd_, id); }
+    HWND Item(int id) const;
 
     // Geometry in twips.
     int Dpi() const;
@@ -110,4 +111,5 @@ private:
     HWND owner_ = nullptr;
     bool modal_ = false;
     bool activated_ = false;
+    mutable std::map<int, HWND> items_;
 };
