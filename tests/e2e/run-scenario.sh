@@ -35,7 +35,8 @@ TABLE=$HERE/scenarios.txt
 ROOT=${KU_E2E_ROOT:-/work/wine-e2e}
 DISPLAYS=${KU_E2E_DISPLAYS:-71-79}
 SCREEN=${KU_E2E_SCREEN:-1024x768}
-export WINEDEBUG=-all
+# Only Wine's errors, which a failed run prints (a display driver that did not load, a crash).
+export WINEDEBUG=-all,err+all
 # No prompts for Mono or Gecko, no desktop menu entries.
 export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=d"
 unset DISPLAY
@@ -542,4 +543,11 @@ fi
 [ "$EXPECT" = pass ] || echo "run-scenario: $NAME was expected to fail with /${EXPECT#fail:}/"
 echo "---- transcript ($OUT/transcript.log)"
 cat "$OUT/transcript.log" 2>/dev/null
+# Wine's own complaints (a display driver that did not load, a crash) explain many a failed start.
+# (The prefix runs without the menu builder, which Wine reports at every start.)
+wine_errors=$(grep 'err:\|kudrive:' "$OUT/wine.log" 2>/dev/null | grep -v winemenubuilder | head -20)
+if [ -n "$wine_errors" ]; then
+    echo "---- Wine's errors ($OUT/wine.log)"
+    echo "$wine_errors"
+fi
 exit 1

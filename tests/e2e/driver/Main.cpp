@@ -5,10 +5,31 @@
 #include "Scenario.h"
 #include "Text.h"
 
+#include <windows.h>
+
 #include <cstdio>
 #include <cwchar>
 
 namespace {
+
+// The program under test must find the desktop and its display driver ready. Wine starts the desktop
+// when the first program of a session asks for a window; a program that asks while it is still
+// starting can be left without a display driver, so that its windows fail and it ends at once. The
+// driver makes a window of its own first, so the desktop is up before the program starts.
+bool WaitForDesktop(DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                     GetModuleHandleW(nullptr), nullptr);
+        if (probe) {
+            DestroyWindow(probe);
+            return true;
+        }
+        if (GetTickCount() - start >= timeoutMs)
+            return false;
+        Sleep(250);
+    }
+}
 
 int Usage() {
     fwprintf(stderr,
@@ -51,5 +72,7 @@ int wmain(int argc, wchar_t** argv) {
         opt.timeoutSec = 90;
     if (!opt.medium.empty() && opt.medium.back() != L'\\')
         opt.medium += L'\\';
+    if (!WaitForDesktop(30000))
+        fwprintf(stderr, L"kudrive: no window could be made within 30 s; the desktop is not up\n");
     return kud::RunScenario(opt);
 }
