@@ -23,7 +23,8 @@
 #   --only data|search   one of the two measurements (the table then shows n/a for the other)
 #
 # Environment: KU_BENCH_BUILD (default build/ of the repository), KU_BENCH_ROOT (trees, prefix and
-# results; default BUILD/bench), KU_BENCH_DISPLAYS (X displays to try, default 67-68), KU_BENCH_EXE
+# results; default BUILD/bench; on a virtual machine whose disk stalls now and then while it writes
+# back, a tmpfs such as /dev/shm/kubench gives figures that hold from run to run), KU_BENCH_DISPLAYS (X displays to try, default 67-68), KU_BENCH_EXE
 # (another KUPDATE.EXE to measure, for a before-and-after comparison; default BUILD/bin/KUPDATE.EXE).
 # Prints a table and writes it to ROOT/results.md. Exit status 0 when every run completed and checked
 # out (whether or not the targets are met), 1 otherwise.
