@@ -15,9 +15,15 @@ const wchar_t kMainClass[] = L"KUpdateMain";
 constexpr int kPic1Id = 1001;
 constexpr int kPic1WidthTwips = 9504, kPic1HeightTwips = 1860;
 
-// The painting is kept in a bitmap so what was drawn stays when the window is covered and uncovered.
-HBITMAP g_canvas = nullptr;
-SIZE g_canvasSize{};
+// What PaintMainWindow drew, kept as its recipe: the window draws it again whenever it is uncovered,
+// so the drawing stays without a bitmap of the window's size (several megabytes, and tens of them on
+// a high-resolution screen).
+struct Backdrop {
+    bool drawn = false;
+    int width = 0, height = 0;
+    std::wstring caption;
+};
+Backdrop g_backdrop;
 
 HFONT TitleFont(HWND w) {
     HFONT f = GetFormFont(w);
@@ -63,23 +69,58 @@ void DrawProductPicture(HDC dc, RECT r) {
     SelectObject(dc, of);
 }
 
+// The backdrop as PaintMainWindow laid it out: grey, bands from full blue at the top falling to black,
+// and the caption with a shadow.
+void DrawBackdrop(HWND w, HDC dc) {
+    const Backdrop& b = g_backdrop;
+    RECT area{0, 0, b.width, b.height};
+    HBRUSH grey = CreateSolidBrush(RGB(0xC0, 0xC0, 0xC0));
+    FillRect(dc, &area, grey);
+    DeleteObject(grey);
+
+    // Bands two pixels apart, three high, so they overlap.
+    float blue = 255.0f;
+    const float step = -510.0f / static_cast<float>(b.height);
+    for (int y = 0; y <= b.height; y += 2) {
+        if (blue <= 0) break;
+        HBRUSH band = CreateSolidBrush(RGB(0, 0, static_cast<int>(std::lround(blue))));
+        RECT r{-1, y - 1, b.width, y + 2};
+        FillRect(dc, &r, band);
+        DeleteObject(band);
+        blue += step;
+    }
+
+    HGDIOBJ oldFont = SelectObject(dc, TitleFont(w));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0, 0, 0));
+    TextOutW(dc, 8, 8, b.caption.c_str(), static_cast<int>(b.caption.size()));
+    SetTextColor(dc, RGB(255, 255, 255));
+    TextOutW(dc, 4, 4, b.caption.c_str(), static_cast<int>(b.caption.size()));
+    SelectObject(dc, oldFont);
+}
+
 LRESULT CALLBACK MainProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(w, &ps);
-        if (g_canvas) {
-            HDC mem = CreateCompatibleDC(dc);
-            HGDIOBJ old = SelectObject(mem, g_canvas);
-            BitBlt(dc, 0, 0, g_canvasSize.cx, g_canvasSize.cy, mem, 0, 0, SRCCOPY);
-            SelectObject(mem, old);
-            DeleteDC(mem);
-        }
+        if (g_backdrop.drawn) DrawBackdrop(w, dc);
         EndPaint(w, &ps);
         return 0;
     }
     case WM_ERASEBKGND:
-        if (g_canvas) return 1;
+        // Outside the backdrop the class brush erases; under it the paint covers every pixel.
+        if (g_backdrop.drawn) {
+            RECT client{};
+            GetClientRect(w, &client);
+            HRGN rest = CreateRectRgnIndirect(&client);
+            HRGN under = CreateRectRgn(0, 0, g_backdrop.width, g_backdrop.height);
+            CombineRgn(rest, rest, under, RGN_DIFF);
+            FillRgn(reinterpret_cast<HDC>(wp), rest, reinterpret_cast<HBRUSH>(GetClassLongPtrW(w, GCLP_HBRBACKGROUND)));
+            DeleteObject(under);
+            DeleteObject(rest);
+            return 1;
+        }
         break;
     case WM_DRAWITEM: {
         auto* di = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
@@ -140,41 +181,15 @@ void PaintMainWindow() {
     GetClientRect(w, &client);
     int h = static_cast<int16_t>(client.bottom), wd = static_cast<int16_t>(client.right);
     if (h <= 0 || wd <= 0) return;
-    HDC screen = GetDC(w);
-    if (g_canvas) DeleteObject(g_canvas);
-    g_canvas = CreateCompatibleBitmap(screen, wd, h);
-    g_canvasSize = SIZE{wd, h};
-    HDC dc = CreateCompatibleDC(screen);
-    HGDIOBJ oldBmp = SelectObject(dc, g_canvas);
-    HBRUSH grey = CreateSolidBrush(RGB(0xC0, 0xC0, 0xC0));
-    FillRect(dc, &client, grey);
-    DeleteObject(grey);
+    g_backdrop = Backdrop{true, wd, h, MainWindowCaption()};
 
-    // Bands two pixels apart, three high, so they overlap; full blue at the top falling to black.
-    float blue = 255.0f;
-    const float step = -510.0f / static_cast<float>(h);
-    for (int y = 0; y <= h; y += 2) {
-        if (blue <= 0) break;
-        HBRUSH b = CreateSolidBrush(RGB(0, 0, static_cast<int>(std::lround(blue))));
-        RECT band{-1, y - 1, wd, y + 2};
-        FillRect(dc, &band, b);
-        DeleteObject(b);
-        blue += step;
-    }
-
-    std::wstring caption = MainWindowCaption();
+    HDC dc = GetDC(w);
     HGDIOBJ oldFont = SelectObject(dc, TitleFont(w));
-    SetBkMode(dc, TRANSPARENT);
     SIZE text{};
-    GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &text);
-    SetTextColor(dc, RGB(0, 0, 0));
-    TextOutW(dc, 8, 8, caption.c_str(), static_cast<int>(caption.size()));
-    SetTextColor(dc, RGB(255, 255, 255));
-    TextOutW(dc, 4, 4, caption.c_str(), static_cast<int>(caption.size()));
+    GetTextExtentPoint32W(dc, g_backdrop.caption.c_str(), static_cast<int>(g_backdrop.caption.size()), &text);
     SelectObject(dc, oldFont);
-    SelectObject(dc, oldBmp);
-    DeleteDC(dc);
-    ReleaseDC(w, screen);
+    ReleaseDC(w, dc);
+    InvalidateRect(w, nullptr, TRUE);
 
     // The picture sits below the title, one title line further down, centred.
     HWND pic = GetDlgItem(w, kPic1Id);
