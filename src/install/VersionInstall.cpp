@@ -258,12 +258,9 @@ struct OfferedCopy {
 };
 OfferedCopy g_offered;
 
-// The offered copy of `file` (named either way), or "" when there is none or it is not a copy of the
-// file as it is now: the same length and time of last write, which a plain copy keeps. Any offer is
-// used up by the install that follows it.
-std::wstring TakeOfferedCopy(const std::wstring& file, const std::wstring& asPassed) {
-    OfferedCopy offer;
-    std::swap(offer, g_offered);
+// The offered copy if it is one of `file` (named either way) as the file is now: the same length and
+// time of last write, which a plain copy keeps; else "".
+std::wstring OfferedCopyOf(const OfferedCopy& offer, const std::wstring& file, const std::wstring& asPassed) {
     if (offer.saved.empty() || !(EqualsNoCase(offer.installed, file) || EqualsNoCase(offer.installed, asPassed)))
         return {};
     WIN32_FILE_ATTRIBUTE_DATA a, b;
@@ -426,6 +423,9 @@ SourceCheck CheckInstallSource(const std::wstring& path) {
 DWORD GuardedVersionInstaller::Install(DWORD flags, const std::wstring& srcName, const std::wstring& destName,
                                        const std::wstring& srcDir, const std::wstring& destDir, std::wstring& tempName,
                                        UINT& tempLength) {
+    // Taken first, so that an offer never outlives the attempt it was made for.
+    OfferedCopy offer;
+    std::swap(offer, g_offered);
     SourceCheck source = CheckInstallSource(JoinPath(srcDir, srcName));
     if (source == SourceCheck::Damaged || source == SourceCheck::Unreadable) return VIF_CANNOTREADSRC;
 
@@ -437,7 +437,7 @@ DWORD GuardedVersionInstaller::Install(DWORD flags, const std::wstring& srcName,
     const bool present = IsFile(attributes);
 
     SafetyCopy safety(destDir, dest, attributes);
-    const std::wstring offered = TakeOfferedCopy(dest, asPassed);
+    const std::wstring offered = OfferedCopyOf(offer, dest, asPassed);
     if (present && !offered.empty()) {
         // A second copy in a data directory of thousands of files costs as much as the install.
         safety.Borrow(offered);
