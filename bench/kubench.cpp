@@ -3,9 +3,10 @@
 // watches the program's memory, and times plain commands and bare platform calls for the side-by-side
 // figures.
 //
-//   kubench update --exe PATH --success TEXT --out FILE [--timeout SEC]
-//       language English, welcome OK, backup ticked, Install, agreement scrolled and accepted; times
-//       the data update from the accept click to the success message, then answers it.
+//   kubench update --exe PATH --success TEXT --out FILE [--timeout SEC] [--backup no]
+//       language English, welcome OK, backup ticked (left clear with --backup no), Install, agreement
+//       scrolled and accepted; times the data update from the accept click to the success message,
+//       then answers it.
 //   kubench search --exe PATH --out FILE [--timeout SEC]
 //       the same start without backup; times the drive search from the moment its dialog shows until
 //       it has gone, then ends the program.
@@ -302,7 +303,7 @@ void RunUpdate() {
     if (success.empty()) Fail(L"--success TEXT is needed");
     Program program;
     program.Start(Arg(L"exe"));
-    StartRun(true);
+    StartRun(Arg(L"backup") != L"no");
 
     HWND eula = nullptr;
     while (!(eula = FindDialogHolding(IDC_EULA_ACCEPT))) {
