@@ -269,7 +269,7 @@ ini_edit() {
 # Steps that change the data tree the medium is built from: gen=DIR/NAME.EXT:COUNT adds COUNT small files
 # NAME0001.EXT ... to DIR. They work on a copy of the data tree, which then takes its place.
 prepare_data_steps() {
-    local step spec count dir base ext i
+    local step target count dir base ext i
     for step in $1; do
         [[ $step == gen=* ]] || continue
         if [ "$DATA" != "$RUN/data" ]; then
@@ -277,12 +277,12 @@ prepare_data_steps() {
             [ -n "$DATA" ] && cp -a "$DATA"/. "$RUN/data"/
             DATA=$RUN/data
         fi
-        spec=${step#gen=}
-        count=${spec##*:}
-        spec=${spec%:*}
+        target=${step#gen=}
+        count=${target##*:}
+        target=${target%:*}
         [[ $count =~ ^[0-9]+$ ]] || die "gen step $step: the count is not a number"
-        dir=$DATA/$(dirname "$spec")
-        base=$(basename "$spec")
+        dir=$DATA/$(dirname "$target")
+        base=$(basename "$target")
         ext=${base##*.}
         base=${base%.*}
         mkdir -p "$dir"
@@ -301,10 +301,10 @@ make_drive() {
 }
 
 make_share() {
-    local spec=${1,,} server share
-    server=${spec%%/*}
-    share=${spec#*/}
-    [ -n "$server" ] && [ -n "$share" ] && [ "$server" != "$spec" ] || die "share step: $1 is not SERVER/SHARE"
+    local name=${1,,} server share
+    server=${name%%/*}
+    share=${name#*/}
+    [ -n "$server" ] && [ -n "$share" ] && [ "$server" != "$name" ] || die "share step: $1 is not SERVER/SHARE"
     mkdir -p "$RUN/share-$server-$share/tmp" "$PREFIX/dosdevices/unc/$server"
     ln -sfn "$RUN/share-$server-$share" "$PREFIX/dosdevices/unc/$server/$share"
 }
