@@ -242,94 +242,79 @@ log "cmd.exe start-up: ${cmd_start}s (subtracted from the platform commands)"
 kubench floor || die "cannot measure the memory floor"
 floor_ws=$(value floor_peak_working_set_kb) floor_priv=$(value floor_peak_private_kb)
 
+# timed KEY RUNS STEP: runs the function STEP RUNS times; a run that works sets T to its time in
+# seconds. The median goes into R[KEY], or FAIL when any run failed.
+timed() {
+  local key=$1 runs=$2 step=$3 times=() ok=1
+  for _ in $(seq "$runs"); do
+    T=""
+    if "$step" && [ -n "$T" ]; then times+=("$T"); else ok=0; fi
+  done
+  if [ $ok = 1 ]; then R[$key]=$(echo "${times[*]}" | median); else R[$key]=FAIL; status=1; fi
+}
+
+# The steps of the data update at $n files from $tree, and of the drive search over $d directories.
+update_step() {
+  reset_installation "$tree"
+  log "data update, $n files"
+  kubench update --exe 'D:\KUPDATE.EXE' --success "$success_text" && check_update "$tree" "$n" || return 1
+  T=$(value update_seconds)
+  R[ws_$n]=$(value peak_working_set_kb) R[priv_$n]=$(value peak_private_kb)
+}
+xcopy_step() {
+  reset_installation "$tree"
+  kubench time --cmd 'cmd.exe /c C:\bench\copy-twice.bat' && check_xcopy "$tree" || return 1
+  T=$(minus "$(value seconds)" "$cmd_start")
+}
+install_floor_step() {
+  reset_installation "$tree"
+  mkdir -p "$inst/BACKUP00"
+  kubench install-floor --medium 'D:\' --inst 'C:\Program Files\Kestroval\' \
+    --backup 'C:\Program Files\Kestroval\BACKUP00\' && check_update "$tree" "$n" || return 1
+  T=$(value install_floor_seconds)
+}
+search_step() {
+  log "drive search, $d directories"
+  kubench search --exe 'D:\KUPDATE.EXE' || return 1
+  T=$(value search_seconds)
+  R[sws_$d]=$(value peak_working_set_kb) R[spriv_$d]=$(value peak_private_kb)
+}
+walk_step() {
+  kubench walk --name KSTRVFW.EXE && [ "$(value drives)" = "C: D: E: " ] || return 1
+  T=$(value walk_seconds)
+}
+dir_step() {
+  kubench time --cmd 'cmd.exe /c C:\bench\list-drives.bat' || return 1
+  T=$(minus "$(value seconds)" "$cmd_start")
+}
+
 for n in "${sizes[@]}"; do
   [ "$only" = search ] && continue
   tree=$(data_tree "$n")
   medium "$tree/new" "$root/medium-$n"
   use_drives d="$root/medium-$n" f="$tree/new"
-  times=() ok=1
-  for _ in $(seq "$repeat"); do
-    reset_installation "$tree"
-    log "data update, $n files"
-    if kubench update --exe 'D:\KUPDATE.EXE' --success "$success_text" && check_update "$tree" "$n"; then
-      times+=("$(value update_seconds)")
-      R[ws_$n]=$(value peak_working_set_kb) R[priv_$n]=$(value peak_private_kb)
-    else
-      ok=0
-    fi
-  done
-  R[ku_$n]=$( [ $ok = 1 ] && echo "${times[*]}" | median || echo FAIL)
-  [ $ok = 1 ] || status=1
-  times=() ok=1
-  for _ in $(seq "$base_repeat"); do
-    reset_installation "$tree"
-    if kubench time --cmd 'cmd.exe /c C:\bench\copy-twice.bat' && check_xcopy "$tree"; then
-      times+=("$(minus "$(value seconds)" "$cmd_start")")
-    else
-      ok=0
-    fi
-  done
-  R[xc_$n]=$( [ $ok = 1 ] && echo "${times[*]}" | median || echo FAIL)
-  [ $ok = 1 ] || status=1
-  times=() ok=1
-  for _ in $(seq "$base_repeat"); do
-    reset_installation "$tree"
-    mkdir -p "$inst/BACKUP00"
-    if kubench install-floor --medium 'D:\' --inst 'C:\Program Files\Kestroval\' \
-         --backup 'C:\Program Files\Kestroval\BACKUP00\' && check_update "$tree" "$n"; then
-      times+=("$(value install_floor_seconds)")
-    else
-      ok=0
-    fi
-  done
-  R[fl_$n]=$( [ $ok = 1 ] && echo "${times[*]}" | median || echo FAIL)
-  [ $ok = 1 ] || status=1
+  timed "ku_$n" "$repeat" update_step
+  timed "xc_$n" "$base_repeat" xcopy_step
+  timed "fl_$n" "$base_repeat" install_floor_step
   R[bytes_$n]=$(du -sb "$tree/new/data" | cut -f1)
   log "data update, $n files: KUpdate ${R[ku_$n]}s, xcopy twice ${R[xc_$n]}s"
 done
 
-small=$(data_tree "${sizes[0]}")
-# The search runs from a medium without data files, so D: adds nothing worth mentioning to the walk.
-mkdir -p "$root/trees/empty-data"
-medium "$root/trees/empty-data" "$root/medium-empty"
+if [ "$only" != data ]; then
+  small=$(data_tree "${sizes[0]}")
+  # The search runs from a medium without data files, so D: adds nothing worth mentioning to the walk.
+  mkdir -p "$root/trees/empty-data"
+  medium "$root/trees/empty-data" "$root/medium-empty"
+fi
 for d in "${dirsizes[@]}"; do
   [ "$only" = data ] && continue
   tree=$(dirs_tree "$d")
   reset_installation "$small" no-exe
   use_drives d="$root/medium-empty" e="$tree"
   R[walked_$d]=$(find "$prefix/drive_c/" "$root/medium-empty/" "$tree/" -type d | wc -l)
-  times=() ok=1
-  for _ in $(seq "$repeat"); do
-    log "drive search, $d directories"
-    if kubench search --exe 'D:\KUPDATE.EXE'; then
-      times+=("$(value search_seconds)")
-      R[sws_$d]=$(value peak_working_set_kb) R[spriv_$d]=$(value peak_private_kb)
-    else
-      ok=0
-    fi
-  done
-  R[se_$d]=$( [ $ok = 1 ] && echo "${times[*]}" | median || echo FAIL)
-  [ $ok = 1 ] || status=1
-  times=() ok=1
-  for _ in $(seq "$base_repeat"); do
-    if kubench walk --name KSTRVFW.EXE && [ "$(value drives)" = "C: D: E: " ]; then
-      times+=("$(value walk_seconds)")
-    else
-      ok=0
-    fi
-  done
-  R[walk_$d]=$( [ $ok = 1 ] && echo "${times[*]}" | median || echo FAIL)
-  [ $ok = 1 ] || status=1
-  times=() ok=1
-  for _ in $(seq "$base_repeat"); do
-    if kubench time --cmd 'cmd.exe /c C:\bench\list-drives.bat'; then
-      times+=("$(minus "$(value seconds)" "$cmd_start")")
-    else
-      ok=0
-    fi
-  done
-  R[dir_drives_$d]=$( [ $ok = 1 ] && echo "${times[*]}" | median || echo FAIL)
-  [ $ok = 1 ] || status=1
+  timed "se_$d" "$repeat" search_step
+  timed "walk_$d" "$base_repeat" walk_step
+  timed "dir_drives_$d" "$base_repeat" dir_step
   log "drive search, $d directories: KUpdate ${R[se_$d]}s, dir /s /b ${R[dir_drives_$d]}s"
 done
 
