@@ -14,7 +14,7 @@
 #include "install/Exit.h"
 #include "platform/Messages.h"
 #include "platform/EndProgram.h"
-#include "platform/SpecialFolders.h"
+#include "platform/FolderLookup.h"
 #include "platform/Utils.h"
 #include "shell/Shell.h"
 #include "text/Text.h"

@@ -3,7 +3,7 @@
 
 #include "shell/Shell.h"
 
-#include "platform/SpecialFolders.h"
+#include "platform/FolderLookup.h"
 #include "platform/Utils.h"
 #include "text/Text.h"
 

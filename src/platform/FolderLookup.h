@@ -1,4 +1,6 @@
 #pragma once
+// Where the installation and its data are looked for on this machine: the shell's special folders,
+// the application's App Paths registration and plain registry values.
 #include <windows.h>
 #include <string>
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "platform/SpecialFolders.h"
+#include "platform/FolderLookup.h"
 #include "platform/Utils.h"
 
 namespace {

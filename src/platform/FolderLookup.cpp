@@ -1,7 +1,7 @@
 // Special folders of the shell and the application's registered location.
 #include <windows.h>
 
-#include "platform/SpecialFolders.h"
+#include "platform/FolderLookup.h"
 
 #include <shlobj.h>
 
