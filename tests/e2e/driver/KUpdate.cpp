@@ -116,5 +116,14 @@ HWND WaitWelcomeDialog(Context& ctx, const std::wstring& caption) {
     return WaitDialogHolding(ctx, IDC_WELCOME_OK, L"the welcome dialog", kWindowMs, caption);
 }
 
+HWND WaitDialogWith(Context& ctx, const std::wstring& caption, int childId, DWORD ms, const std::wstring& what) {
+    WindowQuery q;
+    q.caption = caption;
+    q.captionMatch = Match::Exact;
+    q.childId = childId;
+    q.pid = ctx.app.Pid();
+    return ctx.WaitWindow(q, ms, what);
+}
+
 }  // namespace ku
 }  // namespace kud

@@ -68,6 +68,8 @@ HWND WaitLanguageDialog(Context& ctx);
 void ChooseLanguage(Context& ctx, HWND dialog, const LanguageButton& button);
 HWND WaitMainWindow(Context& ctx, const std::wstring& caption);
 HWND WaitWelcomeDialog(Context& ctx, const std::wstring& caption);
+// A window of the program with exactly this caption and a child of this ID.
+HWND WaitDialogWith(Context& ctx, const std::wstring& caption, int childId, DWORD ms, const std::wstring& what);
 
 }  // namespace ku
 }  // namespace kud

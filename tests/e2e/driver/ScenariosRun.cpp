@@ -225,12 +225,7 @@ void Run::StartToWelcomeOk() {
 }
 
 HWND Run::WaitDialog(const std::wstring& caption, int childId, DWORD ms, const std::wstring& what) {
-    WindowQuery q;
-    q.caption = caption;
-    q.captionMatch = Match::Exact;
-    q.childId = childId;
-    q.pid = ctx.app.Pid();
-    return ctx.WaitWindow(q, ms, what);
+    return WaitDialogWith(ctx, caption, childId, ms, what);
 }
 
 HWND Run::WaitBegin(const std::wstring& what) { return WaitDialog(title, IDC_BEGIN_INSTALL, kWindowMs, what); }

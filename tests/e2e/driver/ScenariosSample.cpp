@@ -10,15 +10,6 @@ namespace {
 
 using namespace ku;
 
-HWND WaitDialogWith(Context& ctx, const std::wstring& caption, int childId, DWORD ms, const std::wstring& what) {
-    WindowQuery q;
-    q.caption = caption;
-    q.captionMatch = Match::Exact;
-    q.childId = childId;
-    q.pid = ctx.app.Pid();
-    return ctx.WaitWindow(q, ms, what);
-}
-
 KUD_SCENARIO(sample_walkthrough, L"the sample update, every dialog photographed") {
     const wchar_t* lang = L"kupdata.eng";
     Medium medium(ctx.opt.medium);
