@@ -9,7 +9,7 @@
 #
 # Options:
 #   --bin DIR          build output holding kudrive.exe, KUPDATE.EXE, KUSUPP.DLL, mkmedium
-#                      (default: $KU_E2E_BIN, else /work/main/build/bin)
+#                      (default: $KU_E2E_BIN, else build/bin of this source tree)
 #   --exe PATH         program under test (default: DIR/KUPDATE.EXE); it goes onto the medium as KUPDATE.EXE
 #   --dll PATH         support library for the medium (default: DIR/KUSUPP.DLL when it exists)
 #   --template DIR     medium template (default: medium/template of the source tree)
@@ -25,14 +25,15 @@
 # drives and network shares to the prefix, the stub executables (C:\e2e\stubs\NAME\) and generated
 # data files. With mkmedium, C:\e2e\source-data\ holds the data tree before compression.
 #
-# Environment: KU_E2E_ROOT (default /work/wine-e2e) holds the template prefix and the runs;
+# Environment: KU_E2E_ROOT (default build/wine-e2e of this source tree) holds the template prefix and
+# the runs;
 # KU_E2E_DISPLAYS (default 71-79) the X displays runs may take; KU_E2E_SCREEN (default 1024x768).
 set -u -o pipefail
 
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 SRC=$(cd "$HERE/../.." && pwd)
 TABLE=$HERE/scenarios.txt
-ROOT=${KU_E2E_ROOT:-/work/wine-e2e}
+ROOT=${KU_E2E_ROOT:-$SRC/build/wine-e2e}
 DISPLAYS=${KU_E2E_DISPLAYS:-71-79}
 SCREEN=${KU_E2E_SCREEN:-1024x768}
 # Only Wine's errors, which a failed run prints (a display driver that did not load, a crash).
@@ -67,7 +68,7 @@ list_rows() {
 
 # What a template prefix is made of: the Wine version and the settings below. A template made by
 # another Wine version or with other settings is rebuilt.
-TEMPLATE_SETTINGS="unmanaged-windows own-user-folders"
+TEMPLATE_SETTINGS="unmanaged-windows own-user-folders symbol-font"
 
 # One initialised prefix, made once and copied for every run; rebuilt when missing or made by another
 # Wine version. Parallel runs wait for the one that builds it.
@@ -93,6 +94,10 @@ ensure_template() {
             die "wineboot failed, see $ROOT/template.log"
         fi
         rm -f "$ROOT/template.new/dosdevices/z:"
+        # Wine's symbol font (caption buttons, check marks): this Wine looks for it only in the
+        # prefix's Fonts folder, not where the fonts-wine package puts it.
+        [ -f /usr/share/wine/fonts/marlett.ttf ] &&
+            cp /usr/share/wine/fonts/marlett.ttf "$ROOT/template.new/drive_c/windows/Fonts/"
         # Wine links the user's Documents, Desktop and other folders to the Unix home: a run that writes
         # there (a documents folder holding the application's data) would write outside its prefix and
         # be seen by every later run. Each prefix gets folders of its own.
@@ -395,7 +400,7 @@ cleanup() {
 # ------------------------------------------------------------------ main
 
 NAME=""
-BIN=${KU_E2E_BIN:-/work/main/build/bin}
+BIN=${KU_E2E_BIN:-$SRC/build/bin}
 EXE="" DLL="" DLL_SET=0 TEMPLATE=$SRC/medium/template DATA="" BUILDER=auto OUT="" SNAPS="" DESKTOP=0
 while [ $# -gt 0 ]; do
     case $1 in
