@@ -314,6 +314,33 @@ make_share() {
     ln -sfn "$RUN/share-$server-$share" "$PREFIX/dosdevices/unc/$server/$share"
 }
 
+# plant=NAME,...: the marker DLL on the medium, beside KUPDATE.EXE, as NAME.dll for each NAME. Wine
+# normally takes its own (built-in) library of a system name wherever a file of that name lies; told to
+# prefer the one found on the search path (native, then built-in) for these names, it searches as Windows
+# does for a DLL that is not one of its KnownDLLs: the program's own directory first.
+PLANTED=""
+plant_markers() {
+    local name
+    [ -f "$BIN/kumarker.dll" ] || die "no $BIN/kumarker.dll: build the kumarker target"
+    for name in ${1//,/ }; do
+        [[ $name =~ ^[a-z0-9_]+$ ]] || die "plant step: $name is not a DLL name without extension"
+        cp "$BIN/kumarker.dll" "${MEDIUM:?}/$name.dll"
+        PLANTED="${PLANTED:+$PLANTED,}$name"
+    done
+}
+
+# Every marker a planted DLL left: one line per load, NAME.dll loaded by PROGRAM from PATH. The marker
+# files stay in the results.
+planted_loads() {
+    local f dll exe
+    for f in "$E2E/markers"/*.loaded; do
+        [ -e "$f" ] || continue
+        dll=$(sed -n 1p "$f" | tr -d '\r')
+        exe=$(sed -n 2p "$f" | tr -d '\r')
+        echo "${dll##*\\} loaded by ${exe##*\\} from $dll"
+    done
+}
+
 apply_medium_steps() {
     local step l keep setup
     for step in $1; do
@@ -340,6 +367,7 @@ apply_medium_steps() {
             ini_edit "${setup:-$MEDIUM/SETUP.LST}" Setup set "${kv%%=*}" "${kv#*=}"
             ;;
         rm=*) rm -rf "${MEDIUM:?}/${step#rm=}" ;;
+        plant=*) plant_markers "${step#plant=}" ;;
         *) die "unknown medium step $step" ;;
         esac
     done
@@ -505,6 +533,11 @@ if [ -n "$SNAPS" ]; then
     snap_watcher "$E2E/snap" "$SNAPS" &
     SNAP_PID=$!
 fi
+RUN_ENV=()
+if [ -n "$PLANTED" ]; then
+    mkdir -p "$E2E/markers"
+    RUN_ENV=(WINEDLLOVERRIDES="$WINEDLLOVERRIDES;$PLANTED=n,b" 'KU_MARKER_DIR=C:\e2e\markers')
+fi
 if [ $DESKTOP = 1 ]; then
     CMD=(wine explorer "/desktop=ku,$SCREEN" "${KARGS[@]}")
 else
@@ -512,7 +545,7 @@ else
 fi
 
 # kudrive's watchdog ends the scenario after TIMEOUT seconds; this limit only catches a Wine that hangs.
-(cd "$E2E" && DISPLAY=$DISP WINEPREFIX=$PREFIX timeout -k 5 $((TIMEOUT + 30)) "${CMD[@]}" >"$OUT/wine.log" 2>&1)
+(cd "$E2E" && env "${RUN_ENV[@]}" DISPLAY=$DISP WINEPREFIX=$PREFIX timeout -k 5 $((TIMEOUT + 30)) "${CMD[@]}" >"$OUT/wine.log" 2>&1)
 WINE_RC=$?
 # With a virtual desktop, `wine explorer` may return before kudrive has finished.
 for _ in $(seq $((TIMEOUT + 30))); do
@@ -528,6 +561,17 @@ if [ -f "$E2E/result.txt" ]; then
     cp "$E2E/result.txt" "$OUT/"
     RESULT=$(sed -n 1p "$E2E/result.txt")
     MESSAGE=$(sed -n 2p "$E2E/result.txt")
+fi
+
+if [ -n "$PLANTED" ]; then
+    LOADS=$(planted_loads)
+    if [ -n "$LOADS" ]; then
+        mkdir -p "$OUT/markers"
+        cp "$E2E/markers"/*.loaded "$OUT/markers/"
+        LOADS="a DLL planted on the medium was loaded: $(paste -sd';' <<<"$LOADS" | sed 's/;/; /g')"
+        [ "$RESULT" = FAIL ] && MESSAGE="$MESSAGE; $LOADS" || MESSAGE=$LOADS
+        RESULT=FAIL
+    fi
 fi
 
 OK=0
