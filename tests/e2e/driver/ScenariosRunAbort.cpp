@@ -285,17 +285,44 @@ KUD_SCENARIO(destination_too_long, L"a destination too long for the platform's p
     MessageBoxInfo box = ExpectMessage(ctx, Message(L"the too-long message", tooLong + L"\n\n" + run.Text(L"resDESTTOOLONGASK"),
                                                     run.Text(L"resSETMSG"), {IDYES, IDNO}, IDYES, 1));
     ctx.Snap(L"too-long");
+    const std::wstring then = ctx.Param(L"then", L"exit");
+    Expect(then == L"exit" || then == L"other", L"--then takes exit or other");
     if (answer == L"yes") {
         ctx.Answer(box, IDYES);
         HWND begin = run.WaitBegin(L"the begin dialog again");
         ExpectText(L"destination", app, ctx.ControlOf(begin, IDC_BEGIN_LBLDESTDIR, L"the begin dialog").text);
-        ctx.Click(begin, IDC_BEGIN_EXIT, L"the Exit button");
-        box = ExpectMessage(ctx, run.QuestionA());
-        ctx.Answer(box, IDYES);
+        if (then == L"other") {
+            // A second installation at a short path, chosen in the destination dialog: the run goes
+            // there and updates it completely.
+            InstallPlan second;
+            second.appDir = L"C:\\Kestroval2\\";
+            second.appPaths = false;
+            Installation other = MakeInstallation(ctx, second);
+            ctx.Click(begin, IDC_BEGIN_CHDIR, L"Change Directory");
+            HWND path = run.WaitDialog(run.Text(L"resCHANGEDIR"), IDC_PATH_TXTPATH, kWindowMs, L"the destination dialog");
+            ctx.TypeText(path, IDC_PATH_TXTPATH, L"C:\\Kestroval2");
+            ctx.Click(path, IDC_PATH_OK, L"OK of the destination dialog");
+            begin = run.WaitBegin(L"the begin dialog after the change");
+            ExpectText(L"destination after the change", second.appDir,
+                       ctx.ControlOf(begin, IDC_BEGIN_LBLDESTDIR, L"the begin dialog").text);
+            if (backup)
+                ctx.Click(begin, IDC_BEGIN_CHECK1, L"the backup option");
+            ctx.Click(begin, IDC_BEGIN_INSTALL, L"the install button");
+            run.Agreement(true);
+            run.EndsWith(run.MessageS(), 60000);
+            Expectation e;
+            e.backup = backup;
+            CheckUpdatedTree(ctx, other, e);
+        } else {
+            ctx.Click(begin, IDC_BEGIN_EXIT, L"the Exit button");
+            box = ExpectMessage(ctx, run.QuestionA());
+            ctx.Answer(box, IDYES);
+            run.EndsWith(run.MessageI());
+        }
     } else {
         ctx.Answer(box, IDNO);
+        run.EndsWith(run.MessageI());
     }
-    run.EndsWith(run.MessageI());
 
     ctx.Step(L"checking the installation");
     // update.log goes when the installation is first located, before the destination is chosen.
