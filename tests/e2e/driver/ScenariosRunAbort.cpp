@@ -255,8 +255,8 @@ KUD_SCENARIO(search_without_hit, L"a search without a hit asks before updating a
 
 // An installation whose directory leaves no room for the longest path the run writes there: said before
 // anything changes, with the destination and the limit; Yes goes back to the begin dialog, No ends.
-std::wstring DirectoryOfLength(size_t length) {
-    std::wstring dir = L"C:\\Apps\\";
+std::wstring DirectoryOfLength(size_t length, wchar_t drive) {
+    std::wstring dir = std::wstring(1, drive) + L":\\Apps\\";
     for (int n = 1; dir.size() < length; ++n)
         dir += Printf(L"Kestroval data of range %02d\\", n);
     dir.resize(length - 1);
@@ -270,9 +270,13 @@ KUD_SCENARIO(destination_too_long, L"a destination too long for the platform's p
     const std::wstring answer = ctx.Param(L"answer", L"no");
     const bool backup = ctx.Param(L"backup", L"no") == L"yes";
     Expect(answer == L"yes" || answer == L"no", L"--answer takes yes or no");
+    // Found through App Paths, or only by the drive search (on a drive of its own, so that the search
+    // finds nothing else first): the paths are checked for the destination either way.
+    const bool bySearch = ctx.Param(L"find-by", L"app-paths") == L"search";
     Run run(ctx);
     InstallPlan plan;
-    plan.appDir = DirectoryOfLength(length);
+    plan.appDir = DirectoryOfLength(length, bySearch ? L'E' : L'C');
+    plan.appPaths = !bySearch;
     Installation inst = MakeInstallation(ctx, plan);
     const std::wstring& app = inst.plan.appDir;
     TreeManifest before;
@@ -280,6 +284,13 @@ KUD_SCENARIO(destination_too_long, L"a destination too long for the platform's p
 
     run.StartToWelcomeOk();
     BeginAndInstall(run, backup);
+    if (bySearch) {
+        HWND find = run.WaitDialog(run.Text(L"resKESTROVAL"), IDC_FIND_STOP, kWindowMs, L"the search dialog");
+        std::wstring hit = run.WaitControlText(find, IDC_FIND_TEXT2, 60000, L"the search's first hit",
+                                               [](const std::wstring& t) { return !t.empty(); });
+        ExpectText(L"the hit offered", app + L"KSTRVFW.EXE", hit);
+        ctx.Click(find, IDC_FIND_STOP, L"OK of the search dialog");
+    }
     const std::wstring tooLong =
         ReplacePlaceholder(ReplacePlaceholder(run.Text(L"resDESTTOOLONG"), L"|1", app), L"|2", L"259");
     MessageBoxInfo box = ExpectMessage(ctx, Message(L"the too-long message", tooLong + L"\n\n" + run.Text(L"resDESTTOOLONGASK"),
@@ -325,8 +336,12 @@ KUD_SCENARIO(destination_too_long, L"a destination too long for the platform's p
     }
 
     ctx.Step(L"checking the installation");
-    // update.log goes when the installation is first located, before the destination is chosen.
-    ExpectChanges(ChangesSince(before, app), {L"missing update.log"});
+    // update.log goes when the installation is first located, before the destination is chosen; one
+    // that only the search found is refused before it is touched at all.
+    ExpectChanges(ChangesSince(before, app), bySearch ? std::vector<std::wstring>{}
+                                                      : std::vector<std::wstring>{L"missing update.log"});
+    if (bySearch)
+        Expect(!DirectoryExists(kDefaultAppDir), L"the default folder was made although the search found the program");
     Expect(!DirectoryExists(app + L"BACKUP00"), L"a backup directory was made for a destination that was refused");
 }
 
