@@ -255,6 +255,9 @@ KUD_SCENARIO(search_without_hit, L"a search without a hit asks before updating a
 
 // An installation whose directory leaves no room for the longest path the run writes there: said before
 // anything changes, with the destination and the limit; Yes goes back to the begin dialog, No ends.
+// The version service's temporary copy is the tightest: its path holds 127 characters, so with the data
+// in the installation (the propellant pictures 22 characters deeper) a destination of 94 characters is
+// the longest that takes every file (--fits yes) and one of 95 is refused.
 std::wstring DirectoryOfLength(size_t length, wchar_t drive) {
     std::wstring dir = std::wstring(1, drive) + L":\\Apps\\";
     for (int n = 1; dir.size() < length; ++n)
@@ -284,6 +287,14 @@ KUD_SCENARIO(destination_too_long, L"a destination too long for the platform's p
 
     run.StartToWelcomeOk();
     BeginAndInstall(run, backup);
+    if (ctx.Param(L"fits", L"no") == L"yes") {
+        run.Agreement(true);
+        run.EndsWith(run.MessageS(), 60000);
+        Expectation e;
+        e.backup = backup;
+        CheckUpdatedTree(ctx, inst, e);
+        return;
+    }
     if (bySearch) {
         HWND find = run.WaitDialog(run.Text(L"resKESTROVAL"), IDC_FIND_STOP, kWindowMs, L"the search dialog");
         std::wstring hit = run.WaitControlText(find, IDC_FIND_TEXT2, 60000, L"the search's first hit",
@@ -292,7 +303,7 @@ KUD_SCENARIO(destination_too_long, L"a destination too long for the platform's p
         ctx.Click(find, IDC_FIND_STOP, L"OK of the search dialog");
     }
     const std::wstring tooLong =
-        ReplacePlaceholder(ReplacePlaceholder(run.Text(L"resDESTTOOLONG"), L"|1", app), L"|2", L"259");
+        ReplacePlaceholder(ReplacePlaceholder(run.Text(L"resDESTTOOLONG"), L"|1", app), L"|2", L"127");
     MessageBoxInfo box = ExpectMessage(ctx, Message(L"the too-long message", tooLong + L"\n\n" + run.Text(L"resDESTTOOLONGASK"),
                                                     run.Text(L"resSETMSG"), {IDYES, IDNO}, IDYES, 1));
     ctx.Snap(L"too-long");
