@@ -77,9 +77,12 @@ void Form::ShowModeless() {
 void Form::ShowModal() {
     if (!hwnd_) return;
     modal_ = true;
+    // The window the user was working in gets the keyboard back when this one is done (the copy
+    // dialog under the agreement, the begin dialog under the path dialog).
+    returnTo_ = GetActiveWindow();
     // Like any modal window: every other window of the run waits until this one is done.
-    std::vector<HWND> disabled;
-    std::pair<HWND, std::vector<HWND>*> enumState(hwnd_, &disabled);
+    disabled_.clear();
+    std::pair<HWND, std::vector<HWND>*> enumState(hwnd_, &disabled_);
     EnumThreadWindows(
         GetCurrentThreadId(),
         [](HWND w, LPARAM p) -> BOOL {
@@ -106,8 +109,22 @@ void Form::ShowModal() {
             DispatchMessageW(&msg);
         }
     }
+    // A loop left by a quit request still owes the other windows their input.
+    ReleaseOwners(nullptr);
+}
+
+void Form::ReleaseOwners(HWND closing) {
+    std::vector<HWND> disabled;
+    disabled.swap(disabled_);
     for (HWND w : disabled)
         if (IsWindow(w)) EnableWindow(w, TRUE);
+    HWND back = returnTo_;
+    returnTo_ = nullptr;
+    // Only a window that is still active hands the activation on; the system would otherwise look for
+    // an enabled window after the destruction and, with the owners still disabled, find none.
+    if (!closing || GetActiveWindow() != closing) return;
+    if (!back || !IsWindow(back) || !IsWindowVisible(back) || !IsWindowEnabled(back)) back = owner_;
+    if (back && IsWindow(back) && IsWindowVisible(back) && IsWindowEnabled(back)) SetActiveWindow(back);
 }
 
 void Form::Unload() {
@@ -116,7 +133,9 @@ void Form::Unload() {
     UnregisterModelessWindow(w);
     ForgetEtchedLines(w);
     hwnd_ = nullptr;
-    // Re-enable the windows before this one goes, so the activation falls back to one of them.
+    // The windows this one disabled are enabled again before it goes, so the activation falls back to
+    // one of them and the keyboard stays with the program.
+    if (modal_) ReleaseOwners(w);
     DestroyWindow(w);
 }
 
@@ -345,6 +364,11 @@ INT_PTR Form::Route(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_TIMER:
         OnTimer(wp);
         return TRUE;
+    case WM_DESTROY:
+        // Destroyed without Unload (the exit path ends the run from inside any dialog): the other
+        // windows must not stay disabled behind it.
+        if (modal_) ReleaseOwners(nullptr);
+        return FALSE;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd_, &ps);
