@@ -2,7 +2,7 @@
 # Installs what building and testing KUpdate needs on Debian 12 (idempotent, quiet when all is there).
 set -euo pipefail
 packages=(cmake make g++ g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64 wine wine64
-          xvfb xauth mscompress imagemagick googletest fonts-dejavu-core fonts-liberation procps)
+          xvfb xauth xdotool x11-xkb-utils mscompress imagemagick googletest fonts-dejavu-core fonts-liberation procps)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

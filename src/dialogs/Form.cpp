@@ -58,6 +58,13 @@ Form::~Form() {
 
 bool Form::Load(HWND owner) {
     owner_ = owner;
+    // The window the user was working in gets the keyboard back when a modal form is done (the copy
+    // dialog under the agreement, the begin dialog under the path dialog). Taken before the form
+    // exists, since placing it may already activate it. Disabling a window takes the focus from it,
+    // and a dialog re-activated without a saved focus leaves the keyboard nowhere: the control is
+    // remembered too and given back at the end.
+    returnTo_ = GetActiveWindow();
+    returnFocus_ = GetFocus();
     EmptyTemplate t{};
     t.dlg.style = WindowStyle();
     t.dlg.dwExtendedStyle = WindowExStyle();
@@ -77,9 +84,6 @@ void Form::ShowModeless() {
 void Form::ShowModal() {
     if (!hwnd_) return;
     modal_ = true;
-    // The window the user was working in gets the keyboard back when this one is done (the copy
-    // dialog under the agreement, the begin dialog under the path dialog).
-    returnTo_ = GetActiveWindow();
     // Like any modal window: every other window of the run waits until this one is done.
     disabled_.clear();
     std::pair<HWND, std::vector<HWND>*> enumState(hwnd_, &disabled_);
@@ -118,13 +122,19 @@ void Form::ReleaseOwners(HWND closing) {
     disabled.swap(disabled_);
     for (HWND w : disabled)
         if (IsWindow(w)) EnableWindow(w, TRUE);
-    HWND back = returnTo_;
-    returnTo_ = nullptr;
+    HWND back = returnTo_, focus = returnFocus_;
+    returnTo_ = returnFocus_ = nullptr;
     // Only a window that is still active hands the activation on; the system would otherwise look for
     // an enabled window after the destruction and, with the owners still disabled, find none.
     if (!closing || GetActiveWindow() != closing) return;
-    if (!back || !IsWindow(back) || !IsWindowVisible(back) || !IsWindowEnabled(back)) back = owner_;
-    if (back && IsWindow(back) && IsWindowVisible(back) && IsWindowEnabled(back)) SetActiveWindow(back);
+    auto usable = [](HWND w) { return w && IsWindow(w) && IsWindowVisible(w) && IsWindowEnabled(w); };
+    if (!usable(back)) back = owner_;
+    if (!usable(back)) return;
+    SetActiveWindow(back);
+    if (usable(focus) && (focus == back || IsChild(back, focus)))
+        SetFocus(focus);
+    else if (GetFocus() != back && !IsChild(back, GetFocus()))
+        SetFocus(back);  // a dialog passes it on to its first control
 }
 
 void Form::Unload() {

@@ -105,7 +105,7 @@ private:
     void CreateControls();
     void PaintShapes(HDC dc);
     // Enables the windows ShowModal disabled and, while `closing` is the active window, activates the
-    // window that was active before it (else the owner).
+    // window that was active before it (else the owner) with the focus where it was.
     void ReleaseOwners(HWND closing);
 
     int widthTwips_, heightTwips_;
@@ -116,5 +116,6 @@ private:
     bool activated_ = false;
     std::vector<HWND> disabled_;
     HWND returnTo_ = nullptr;
+    HWND returnFocus_ = nullptr;
     mutable std::map<int, HWND> items_;
 };
