@@ -15,7 +15,7 @@ constexpr size_t kShortNameRoom = 12;
 // backslash is the longest the service can install into; from 117 on every install there fails with
 // "cannot create" and leaves a stray file. The names of the installed files themselves do not count.
 constexpr size_t kLongestServicePath = 127;
-constexpr size_t kServiceTempNameLength = 11;  // "ver" + 4 hex digits + ".tmp"
+constexpr size_t kServiceTempNameLength = 11;  // "ver" + up to 4 hex digits + ".tmp"
 
 // One directory the run writes into and the names it writes there.
 struct WrittenDir {

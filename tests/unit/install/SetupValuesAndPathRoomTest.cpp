@@ -48,7 +48,9 @@ TEST(PathRoom, EveryDirectoryKeepsRoomForAShortNameAndItsLongestFile) {
 }
 
 // The version service's own limit, held against the service itself: the longest directory the check
-// lets through must take a file, the first one it refuses must be one the service cannot install into.
+// lets through must take a file, and one it refuses must be one the service cannot install into. The
+// service's temporary name has 1 to 4 hex digits, so just past the limit it sometimes still works; four
+// characters past it, not even the shortest name fits.
 TEST(PathRoom, ServiceLimitIsWhereTheServiceStopsInstalling) {
     ScratchDir scratch;
     WriteFileBytes(scratch / L"src\\a.txt", "new data");
@@ -63,7 +65,7 @@ TEST(PathRoom, ServiceLimitIsWhereTheServiceStopsInstalling) {
         return dir;
     };
     const size_t longest = kLongestServicePath - kServiceTempNameLength;
-    for (size_t length : {longest, longest + 1}) {
+    for (size_t length : {longest, longest + 4}) {
         const std::wstring dir = directoryOfLength(length);
         ASSERT_EQ(dir.size(), length);
         const bool fits = ExceededPathLimit({{dir, {L"a.txt"}}}) == 0;
