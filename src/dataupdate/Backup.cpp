@@ -7,7 +7,10 @@
 #include "dataupdate/AttemptStep.h"
 #include "dataupdate/DataUpdate.h"
 #include "driver/RunContext.h"
+#include "install/Exit.h"
+#include "platform/Messages.h"
 #include "platform/Utils.h"
+#include "text/Text.h"
 
 namespace {
 
@@ -31,12 +34,6 @@ std::wstring BackupName(int n) {
     return name;
 }
 
-// A name is taken when a file or directory of that name is there, or when it may not be created:
-// both answers mean "try the next one".
-bool IsTakenNameError(DWORD error) {
-    return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS || error == ERROR_ACCESS_DENIED;
-}
-
 void MakeDirectory(const std::wstring& dir) { CreateDirectoryW(dir.c_str(), nullptr); }
 
 bool IsDirectoryThere(const std::wstring& dir) {
@@ -44,16 +41,36 @@ bool IsDirectoryThere(const std::wstring& dir) {
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// The first name under appDir that can be created. When all are taken the oldest, BACKUP00\, is
-// used again; any other failure (no application directory at all) keeps the name being tried.
-std::wstring CreateFreeBackupDirectory(const std::wstring& appDir) {
-    std::wstring name = BackupName(0);
-    for (int n = 1;; ++n) {
-        if (CreateDirectoryW((appDir + name).c_str(), nullptr)) return name;
-        if (!IsTakenNameError(GetLastError())) return name;
-        if (n >= kBackupNames) return BackupName(0);
-        name = BackupName(n);
+bool IsNameTaken(const std::wstring& path) {
+    std::wstring p = path;
+    if (!p.empty() && p.back() == L'\\') p.pop_back();
+    return GetFileAttributesW(p.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The first name that is taken neither in the application directory nor under the data root, made
+// new in both; "" when there is none (all 100 taken by directories or files, or the directory cannot
+// be written to). An older backup is never reused: its files would be overwritten by this run's.
+std::wstring CreateFreeBackupDirectory(const std::wstring& appDir, const std::wstring& dataRoot) {
+    const bool apart = !EqualsNoCase(appDir, dataRoot);
+    for (int n = 0; n < kBackupNames; ++n) {
+        const std::wstring name = BackupName(n);
+        if (IsNameTaken(appDir + name) || (apart && IsNameTaken(dataRoot + name))) continue;
+        if (!CreateDirectoryW((appDir + name).c_str(), nullptr)) continue;
+        if (apart && !CreateDirectoryW((dataRoot + name).c_str(), nullptr)) {
+            RemoveDirectoryW((appDir + name).c_str());
+            continue;
+        }
+        return name;
     }
+    return {};
+}
+
+// Ends the run as the user's own quit: message I, without asking again what was just answered.
+constexpr int kExitAsUserQuit = 7;
+
+HWND ExitForm() {
+    RunContext& c = Ctx();
+    return c.CopyDialog ? c.CopyDialog : c.MainWindow;
 }
 
 }  // namespace
@@ -61,8 +78,18 @@ std::wstring CreateFreeBackupDirectory(const std::wstring& appDir) {
 void make_backup_of_Maindir(std::wstring& backdir, const bool& withvraux) {
     RunContext& c = Ctx();
     if (c.SkipBackup) return;
-    backdir = BackupName(0);
-    AttemptStep([&] { backdir = CreateFreeBackupDirectory(c.AppDir); });
+    ForgetSavedCopies();
+    std::wstring made;
+    AttemptStep([&] { made = CreateFreeBackupDirectory(c.AppDir, c.DataRoot); });
+    if (made.empty()) {
+        // Asked before anything of the installation is written: the user decides whether to go on
+        // without the backup that was asked for.
+        if (ShowMessage(FormatText(L"resNOBACKUPDIR", {{L"|1", c.AppDir}}), 292, c.SetupTitle) != kAnswerYes)
+            ExitUpdate(ExitForm(), kExitAsUserQuit);
+        c.SkipBackup = true;
+        return;
+    }
+    backdir = made;
 
     // The name was found in the application directory; the data tree gets the same name under the
     // data root, whether or not it is already there.

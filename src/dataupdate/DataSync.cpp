@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <set>
 
 #include "actions/Actions.h"
 #include "dataupdate/AttemptStep.h"
@@ -14,6 +15,7 @@
 #include "install/CopyInstall.h"
 #include "install/VersionInstall.h"
 #include "platform/Messages.h"
+#include "platform/RunError.h"
 #include "platform/Utils.h"
 #include "text/Text.h"
 
@@ -48,16 +50,72 @@ bool IsNormalFile(DWORD attributes) {
 // abc.pr_ and abc.b.pr_ both belong to abc.
 std::wstring BaseName(const std::wstring& name) { return name.substr(0, name.find(L'.')); }
 
-bool PlainCopy(const std::wstring& from, const std::wstring& to) {
-    return CopyFileW(from.c_str(), to.c_str(), FALSE) != FALSE;
+int64_t FileLength(const std::wstring& path) { return FileLengthOf(path); }
+
+// The backup copies this run has made: a second medium file of the same base name (a.pr_ and a.b.pr_)
+// must not save the file the first one has just installed over the saved original.
+std::set<std::wstring>& SavedThisRun() {
+    static std::set<std::wstring> saved;
+    return saved;
 }
 
-// The file's length in bytes; -1 when it cannot be read (no such file, or a directory).
-int64_t FileLength(const std::wstring& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return -1;
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return -1;
-    return static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+// 0 when `to` holds all of `from`, else the platform error; a copy that failed or came out short
+// (a disk that fills up leaves a short or empty file) is removed, so no backup is ever a damaged one.
+DWORD SavingCopy(const std::wstring& from, const std::wstring& to) {
+    if (!CopyFileW(from.c_str(), to.c_str(), FALSE)) {
+        DWORD error = GetLastError();
+        // The target may be a part-written copy, or a file held by another program.
+        if (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION && error != ERROR_ACCESS_DENIED)
+            DeleteFileW(to.c_str());
+        return error ? error : ERROR_WRITE_FAULT;
+    }
+    if (FileLength(to) != FileLength(from)) {
+        SetFileAttributesW(to.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(to.c_str());
+        return ERROR_DISK_FULL;
+    }
+    SavedThisRun().insert(ToLower(to));
+    return 0;
+}
+
+// What the question says about a backup copy that could not be made: the reason, in the words the
+// file copy uses for the same faults where it has them, and what it means for the file.
+std::wstring BackupFailureText(DWORD error, const std::wstring& saved) {
+    std::wstring reason;
+    switch (error) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: reason = FormatText(L"resOUTOFSPACE") + saved.substr(0, 2); break;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: reason = FormatText(L"resSHARINGVIOLATION"); break;
+    case ERROR_ACCESS_DENIED: reason = FormatText(L"resACCESSVIOLATION"); break;
+    default: reason = SystemErrorText(error); break;
+    }
+    return reason + Ctx().LFLF + FormatText(L"resBACKUPCOPYFAILED", {{L"|1", saved}});
+}
+
+// Saves the installed file before it is replaced. True when there is nothing to save or it is saved;
+// false when the user chose to skip the file, which must then stay as it is.
+bool SaveBeforeReplacing(const std::wstring& installed, const std::wstring& saved) {
+    if (!IsFilePresent(installed)) return true;
+    if (SavedThisRun().count(ToLower(saved))) return true;
+    for (;;) {
+        // The backup tree was made before the update; a directory that went missing comes back.
+        const std::wstring backupDir = saved.substr(0, saved.find_last_of(L'\\') + 1);
+        if (!IsDirectoryPresent(backupDir)) CreateDirectoryPath(backupDir);
+        DWORD error = SavingCopy(installed, saved);
+        if (error == 0) {
+            OfferSavedCopy(installed, saved);
+            return true;
+        }
+        if (AskAboutFile(installed + Ctx().LFLF + BackupFailureText(error, saved)) == FileAnswer::Skip) return false;
+    }
+}
+
+void NoteNotUpdated(const std::wstring& installed) {
+    std::vector<std::wstring>& list = Ctx().NotUpdated;
+    for (const std::wstring& p : list)
+        if (EqualsNoCase(p, installed)) return;
+    list.push_back(installed);
 }
 
 // The progress count is a signed 32-bit number: a file that does not fit, or a sum that would leave
@@ -70,6 +128,8 @@ void AddToBytesDone(int64_t length) {
 }
 
 }  // namespace
+
+void ForgetSavedCopies() { SavedThisRun().clear(); }
 
 std::vector<std::wstring>& FileList() {
     static std::vector<std::wstring> names(1);
@@ -108,20 +168,27 @@ void collect_inSrc_andCopy_toDest(const std::wstring& SrcDir, const std::wstring
             base = BaseName(FileList()[i]);
             installed = DestDir + base + filext;
         });
-        if (!Ctx().SkipBackup)
-            AttemptStep([&] {
-                const std::wstring saved = backdir + base + filext;
-                if (PlainCopy(installed, saved)) OfferSavedCopy(installed, saved);
-            });
-        AttemptStep([&] { BeginLogAction(L"PrivateFile", L"\"" + installed + L"\""); });
-        // A copy that failed outright is as good as one that reported failure: the user hears of it.
+        // The user asked for a backup: a file that cannot be saved first is not replaced.
+        bool saved = true;
+        if (!Ctx().SkipBackup) {
+            saved = false;
+            AttemptStep([&] { saved = SaveBeforeReplacing(installed, backdir + base + filext); });
+        }
         bool copied = false;
-        AttemptStep([&] { copied = CopyInstallFile(srcDir, DestDir, base + filex_, base + filext); });
-        if (!copied)
-            AttemptStep([&] {
-                ShowPlainMessageBox(FormatText(L"resCANTWRITE") + L" " + base + filext, kIconExclamation,
-                                    kProgramTitle);
-            });
+        if (saved) {
+            AttemptStep([&] { BeginLogAction(L"PrivateFile", L"\"" + installed + L"\""); });
+            // A copy that failed outright is as good as one that reported failure: the user hears of it.
+            AttemptStep([&] { copied = CopyInstallFile(srcDir, DestDir, base + filex_, base + filext); });
+        }
+        if (!copied) {
+            AttemptStep([&] { NoteNotUpdated(installed); });
+            // Once the user chose to skip failing files without being asked, the end message lists them.
+            if (!Ctx().SkipFailedFiles)
+                AttemptStep([&] {
+                    ShowPlainMessageBox(FormatText(L"resCANTWRITE") + L" " + base + filext, kIconExclamation,
+                                        kProgramTitle);
+                });
+        }
         AttemptStep([&] { myStatusUpdate(installed); });
         AttemptStep([] { YieldToEvents(); });
     }
@@ -131,7 +198,7 @@ void collect_inSrc_andCopyAll_toDest(const std::wstring& FromDir, const std::wst
     std::wstring fromDir = FromDir;
     AttemptStep([&] { getfiles(fromDir, L"*.*"); });
     for (size_t i = 1; i < FileList().size(); ++i)
-        AttemptStep([&] { PlainCopy(fromDir + FileList()[i], ToDir + FileList()[i]); });
+        AttemptStep([&] { SavingCopy(fromDir + FileList()[i], ToDir + FileList()[i]); });
 }
 
 void myStatusUpdate(const std::wstring& fullfil_N_path) {

@@ -11,3 +11,5 @@ void collect_inSrc_andCopy_toDest(const std::wstring& SrcDir, const std::wstring
 void collect_inSrc_andCopyAll_toDest(const std::wstring& FromDir, const std::wstring& ToDir);
 void myStatusUpdate(const std::wstring& fullfil_N_path);
 void make_backup_of_Maindir(std::wstring& backdir, const bool& withvraux);
+// A fresh backup directory holds no copy of this run yet.
+void ForgetSavedCopies();

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct RunContext {
     // Start-up.
@@ -50,6 +51,12 @@ struct RunContext {
     std::wstring InstallTempName;
     std::wstring InstallTempDir;
     bool IgnoreWarningShown = false;
+    // The empty file the copy made under the name of a file it has not yet decided; gone at exit.
+    std::wstring InstallPlaceholder;
+    // The user agreed to the warning after Ignore: later files that fail are skipped without a word.
+    bool SkipFailedFiles = false;
+    // The installed paths of the files the run did not update, in the order they failed.
+    std::vector<std::wstring> NotUpdated;
 
     // Windows the exit path needs to close or focus.
     HWND MainWindow = nullptr;

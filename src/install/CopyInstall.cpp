@@ -27,13 +27,18 @@ HWND ExitForm() {
     return c.CopyDialog ? c.CopyDialog : c.MainWindow;
 }
 
-// An empty file under the final name, so that the 8.3 form of the name exists and a skipped file
-// still shows up in the installation. Never opened over an existing file: one that could not be
-// opened for reading may still hold data.
-void CreatePlaceholder(const std::wstring& path) {
+// An empty file under the final name, so that the 8.3 form of the name exists. Never opened over an
+// existing file: one that could not be opened for reading may still hold data. Returns whether this
+// call made it; the exit path removes it too when the run ends while the file is undecided.
+bool CreatePlaceholder(const std::wstring& path) {
     HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    const bool made = h != INVALID_HANDLE_VALUE;
+    if (made) {
+        CloseHandle(h);
+        Ctx().InstallPlaceholder = path;
+    }
     SetLastError(ERROR_SUCCESS);
+    return made;
 }
 
 struct Names {
@@ -46,23 +51,9 @@ Names ShortNames(const Names& n) {
             FileNameOfPath(ToShortPath(n.destDir + n.destName))};
 }
 
-// The Abort/Retry/Ignore question about a file the service could not install; returns the state
-// that follows (Undecided: attempt again).
-CopyState AskAboutFile(const std::wstring& destPath, const std::wstring& reason) {
-    RunContext& c = Ctx();
-    std::wstring message = destPath + c.LFLF + reason;
-    int answer = ShowMessage(message, 306, c.SetupTitle);
-    if (answer == kAnswerAbort) {
-        ExitUpdate(ExitForm(), 4);  // returns only when the user does not want to quit
-        return CopyState::Undecided;
-    }
-    if (answer != kAnswerIgnore) return CopyState::Undecided;
-    if (c.IgnoreWarningShown) return CopyState::Skipped;
-    c.IgnoreWarningShown = true;
-    message += c.LFLF + FormatText(L"resWARNIGNORE");
-    return ShowMessage(message, 292, c.SetupTitle) == kAnswerYes ? CopyState::Skipped : CopyState::Undecided;
+CopyState ToCopyState(FileAnswer answer) {
+    return answer == FileAnswer::Skip ? CopyState::Skipped : CopyState::Undecided;
 }
-
 // One attempt's result by the flag table; sets forcing for the attempts after it.
 CopyState TreatResult(DWORD flags, bool& force, const std::wstring& destDir, const std::wstring& installedName,
                       const std::wstring& destName) {
@@ -81,10 +72,12 @@ CopyState TreatResult(DWORD flags, bool& force, const std::wstring& destDir, con
     case FlagAction::Ask: {
         std::wstring reason = FormatText(row.key);
         if (row.appendDrive) reason += destDir.substr(0, 2);
-        return AskAboutFile(destPath, reason);
+        return ToCopyState(AskAboutFile(destPath + c.LFLF + reason));
     }
     case FlagAction::Fatal: break;
     }
+    // The user has chosen to skip the files that cannot be installed without being asked again.
+    if (c.SkipFailedFiles) return CopyState::Skipped;
     std::wstring text = row.key ? FormatText(row.key) + FormatText(L"resNOINSTALL") : FormatText(L"resNOINSTALL");
     ShowMessage(text, 48, c.SetupTitle);
     return CopyState::Skipped;
@@ -100,6 +93,24 @@ void CloseLogAction(CopyState state) {
 }
 
 }  // namespace
+
+FileAnswer AskAboutFile(const std::wstring& message) {
+    RunContext& c = Ctx();
+    // The warning promised that later files would be skipped without asking.
+    if (c.SkipFailedFiles) return FileAnswer::Skip;
+    int answer = ShowMessage(message, 306, c.SetupTitle);
+    if (answer == kAnswerAbort) {
+        ExitUpdate(ExitForm(), 4);  // returns only when the user does not want to quit
+        return FileAnswer::Retry;
+    }
+    if (answer != kAnswerIgnore) return FileAnswer::Retry;
+    if (c.IgnoreWarningShown) return FileAnswer::Skip;
+    c.IgnoreWarningShown = true;
+    if (ShowMessage(message + c.LFLF + FormatText(L"resWARNIGNORE"), 292, c.SetupTitle) != kAnswerYes)
+        return FileAnswer::Retry;
+    c.SkipFailedFiles = true;
+    return FileAnswer::Skip;
+}
 
 bool WaitForSourceFile(const std::wstring& path) {
     RunContext& c = Ctx();
@@ -149,9 +160,10 @@ bool CopyInstallFile(const std::wstring& srcDir, const std::wstring& destDirGive
     CopyState state = CopyState::Undecided;
     const std::wstring destPath = destDir + destName;
 
+    bool madePlaceholder = false;
     while (state == CopyState::Undecided) {
         Names names{srcDir, srcName, destDir, destName};
-        if (!IsFilePresent(destPath)) CreatePlaceholder(destPath);
+        if (!IsFilePresent(destPath) && CreatePlaceholder(destPath)) madePlaceholder = true;
         if (!IsWinNTFamily()) {
             try {
                 names = ShortNames(names);
@@ -179,6 +191,9 @@ bool CopyInstallFile(const std::wstring& srcDir, const std::wstring& destDirGive
         if (!temp.empty() && temp.front() == L'\\') temp.erase(0, 1);
         if (!temp.empty()) DeleteFileW((destDir + temp).c_str());
     }
+    // A file that was not installed leaves nothing in the installation that was not there before.
+    if (state == CopyState::Skipped && madePlaceholder) DeleteFileIfEmpty(destPath);
+    c.InstallPlaceholder.clear();
     CloseLogAction(state);
     return state != CopyState::Skipped;
 }

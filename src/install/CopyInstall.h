@@ -5,3 +5,9 @@
 bool CopyInstallFile(const std::wstring& srcDir, const std::wstring& destDir, const std::wstring& srcName,
                      const std::wstring& destName);
 bool WaitForSourceFile(const std::wstring& path);
+
+// The Abort/Retry/Ignore question about a file that cannot be installed (or saved first): `message`
+// names the file and the reason. Abort asks whether to quit; the first Ignore of a run adds the
+// warning that later files will be skipped, and once the user has agreed to that, nothing is asked.
+enum class FileAnswer { Retry, Skip };
+FileAnswer AskAboutFile(const std::wstring& message);

@@ -1,6 +1,8 @@
 // The one way out of a run: confirm where the user asked to quit, clean up, say how it ended, end.
 #include "install/Exit.h"
 
+#include <algorithm>
+
 #include "actions/Actions.h"
 #include "driver/RunContext.h"
 #include "platform/EndProgram.h"
@@ -18,6 +20,22 @@ bool IsVersionTempName(const std::wstring& name) {
     std::wstring lower = ToLower(name);
     return lower.size() >= 7 && lower.find(L'\\') == std::wstring::npos && lower.compare(0, 3, L"ver") == 0 &&
            lower.compare(lower.size() - 4, 4, L".tmp") == 0;
+}
+
+// At most this many paths are listed; the others are counted.
+constexpr size_t kListedNotUpdated = 20;
+
+// Message S, and when files were left out, what the user needs to know to finish the job.
+std::wstring SuccessText() {
+    RunContext& c = Ctx();
+    std::wstring text = Titled(L"resSUCCESS");
+    if (c.NotUpdated.empty()) return text;
+    text += c.LFLF + FormatText(L"resNOTUPDATED");
+    const size_t listed = std::min(c.NotUpdated.size(), kListedNotUpdated);
+    for (size_t i = 0; i < listed; ++i) text += c.LF + c.NotUpdated[i];
+    if (c.NotUpdated.size() > listed)
+        text += c.LF + FormatText(L"resNOTUPDATEDMORE", {{L"|1", std::to_wstring(c.NotUpdated.size() - listed)}});
+    return text;
 }
 
 template <typename Step>
@@ -58,6 +76,11 @@ void ExitUpdate(HWND form, int reason) {
             DeleteFileW((dir + name).c_str());
         }
     });
+    // The empty file of a copy that the end of the run interrupted was never the user's.
+    Attempt([&c] {
+        DeleteFileIfEmpty(c.InstallPlaceholder);
+        c.InstallPlaceholder.clear();
+    });
     Attempt([form, &c] {
         if (form && form != c.MainWindow && IsWindow(form)) DestroyWindow(form);
     });
@@ -70,7 +93,7 @@ void ExitUpdate(HWND form, int reason) {
         case 1111: break;
         case 5: ShowMessage(Titled(L"resERROR"), 16, c.SetupTitle); break;
         case 6:
-            ShowMessage(Titled(L"resSUCCESS"), 0, c.SetupTitle);
+            ShowMessage(SuccessText(), 0, c.SetupTitle);
             if (IsNT4BeforeSP2()) ShowMessage(FormatText(L"resNT4WithoutSP2"), 64, c.SetupTitle);
             break;
         default: ShowMessage(Titled(L"resINTERRUPTED") + c.LFLF + Titled(L"resCANRUN"), 16, c.SetupTitle); break;

@@ -119,28 +119,44 @@ bool IsVersionTempName(const std::wstring& name) {
     return true;
 }
 
-std::vector<std::wstring> VersionTempsIn(const std::wstring& dir) {
-    std::vector<std::wstring> names;
+// When the directory leaves no room for the whole name within the platform's path limit, the service
+// still creates its temporary file, under the name cut short and followed by whatever was in its
+// buffer ("ver946c.tm" and two stray characters): all that is sure of such a name is its beginning.
+bool StartsLikeVersionTemp(const std::wstring& name) { return name.size() >= 3 && EqualsNoCase(name.substr(0, 3), L"ver"); }
+
+struct VersionTemp {
+    std::wstring name;
+    bool empty;
+};
+
+// Files whose name begins like the service's temporary copies; the check of the rest is the caller's.
+std::vector<VersionTemp> VersionTempsIn(const std::wstring& dir) {
+    std::vector<VersionTemp> found;
     WIN32_FIND_DATAW entry;
-    HANDLE find = FindFirstFileW(JoinPath(dir, L"ver*.tmp").c_str(), &entry);
-    if (find == INVALID_HANDLE_VALUE) return names;
+    HANDLE find = FindFirstFileW(JoinPath(dir, L"ver*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) return found;
     do {
-        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsVersionTempName(entry.cFileName))
-            names.push_back(entry.cFileName);
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && StartsLikeVersionTemp(entry.cFileName))
+            found.push_back({entry.cFileName, entry.nFileSizeLow == 0 && entry.nFileSizeHigh == 0});
     } while (FindNextFileW(find, &entry));
     FindClose(find);
-    return names;
+    return found;
 }
 
 // The flags that judge versions, languages and types; every other bit means the copy itself failed.
 constexpr DWORD kVerdictFlags = VIF_TEMPFILE | VIF_MISMATCH | VIF_SRCOLD | VIF_DIFFLANG | VIF_DIFFCODEPG | VIF_DIFFTYPE;
 
-// The service's temporary copies that were in a directory before this run first installed into it.
-const std::vector<std::wstring>& KnownTemps(const std::wstring& dir) {
+// The names of that kind that were in a directory before this run first installed into it, and those
+// the run has installed there since: none of them is ever taken for a leftover of the service.
+std::vector<std::wstring>& KnownTemps(const std::wstring& dir) {
     static std::map<std::wstring, std::vector<std::wstring>> known;
     std::wstring key = ToLower(dir);
     auto it = known.find(key);
-    if (it == known.end()) it = known.emplace(key, VersionTempsIn(dir)).first;
+    if (it == known.end()) {
+        std::vector<std::wstring> names;
+        for (const VersionTemp& t : VersionTempsIn(dir)) names.push_back(t.name);
+        it = known.emplace(key, std::move(names)).first;
+    }
     return it->second;
 }
 
@@ -403,6 +419,9 @@ SourceCheck CheckInstallSource(const std::wstring& path) {
     unsigned char header[kSzddHeaderSize];
     DWORD got = 0;
     if (!ReadFile(file.h, header, sizeof header, &got, nullptr)) return SourceCheck::Unreadable;
+    // An empty file is no compressed file, whatever its name promises; the service would install it
+    // as an empty data file.
+    if (got == 0 && !path.empty() && path.back() == L'_') return SourceCheck::Damaged;
     if (!HasSignature(header, got)) return SourceCheck::Plain;
     // The service would take a header cut short for a plain file and install those few bytes.
     if (got < kSzddHeaderSize || header[8] != kSzddMethodA) return SourceCheck::Damaged;
@@ -453,7 +472,9 @@ DWORD GuardedVersionInstaller::Install(DWORD flags, const std::wstring& srcName,
 
     // Listing a directory of thousands of data files costs more than installing one of them, so the
     // temporary copies already there are listed once per directory, not around every call.
-    const std::vector<std::wstring>& tempsBefore = KnownTemps(destDir);
+    std::vector<std::wstring>& tempsBefore = KnownTemps(destDir);
+    for (const std::wstring& own : {destName, LastElement(dest)})
+        if (!Contains(tempsBefore, own)) tempsBefore.push_back(own);
     DWORD result = 0;
     try {
         result = inner_.Install(flags, srcName, destName, srcDir, destDir, tempName, tempLength);
@@ -463,13 +484,16 @@ DWORD GuardedVersionInstaller::Install(DWORD flags, const std::wstring& srcName,
         throw;
     }
 
-    // Temporary copies this attempt made and did not hand over (a full disk leaves a part of one).
-    // Only a failed copy leaves one behind; the version verdicts hand theirs over by name.
+    // Temporary copies this attempt made and did not hand over (a full disk leaves a part of one, a
+    // directory near the path limit an empty one under a cut name). Only a failed copy leaves one
+    // behind; the version verdicts hand theirs over by name, and one that is not there is no handover.
     const std::wstring handedOver = (result & VIF_TEMPFILE) ? BareTempName(tempName) : std::wstring();
-    if (result & ~kVerdictFlags)
-        for (const std::wstring& name : VersionTempsIn(destDir))
-            if (!Contains(tempsBefore, name) && !EqualsNoCase(name, handedOver))
-                DeleteFileW(JoinPath(destDir, name).c_str());
+    const bool handedOverMissing = !handedOver.empty() && !IsFile(AttributesOf(JoinPath(destDir, handedOver)));
+    if ((result & ~kVerdictFlags) || handedOverMissing)
+        for (const VersionTemp& t : VersionTempsIn(destDir))
+            if (!Contains(tempsBefore, t.name) && !EqualsNoCase(t.name, handedOver) &&
+                (IsVersionTempName(t.name) || t.empty))
+                DeleteFileW(JoinPath(destDir, t.name).c_str());
 
     // Installed under an 8.3 name, the new file is found under that name until the caller renames it.
     const bool gone = !IsFile(AttributesOf(dest)) && !IsFile(AttributesOf(asPassed));

@@ -222,6 +222,17 @@ std::wstring ToShortPath(const std::wstring& path) {
     return StripAtNul(buffer);
 }
 
+int64_t FileLengthOf(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return -1;
+    return static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+}
+
+void DeleteFileIfEmpty(const std::wstring& path) {
+    if (!path.empty() && FileLengthOf(path) == 0) DeleteFileW(path.c_str());
+}
+
 bool CreateDirectoryPath(const std::wstring& dir) {
     std::wstring path = dir;
     if (path.empty() || path.back() != L'\\') path.push_back(L'\\');

@@ -24,6 +24,10 @@ bool GetUncShareRoot(const std::wstring& path, std::wstring& root);
 std::wstring ToLongPath(const std::wstring& path);   // throws RunError 53 on failure
 std::wstring ToShortPath(const std::wstring& path);  // throws RunError 53 on failure
 bool CreateDirectoryPath(const std::wstring& dir);
+// Deletes a file only while it is empty (a placeholder), never one that holds data.
+void DeleteFileIfEmpty(const std::wstring& path);
+// The length of a file in bytes; -1 when it cannot be read (no such file, or a directory).
+int64_t FileLengthOf(const std::wstring& path);
 
 // Directories and drives.
 std::wstring GetShellFolderPath(int csidl);
