@@ -136,6 +136,12 @@ void frmCopy::ShowFile(const std::wstring& path) {
     UpdateWindow(label);
 }
 
+void frmCopy::ShowHeading(const std::wstring& text) {
+    SetText(IDC_COPY_LBLCOPY, text);
+    FitLabelToText(IDC_COPY_LBLCOPY);
+    UpdateWindow(Item(IDC_COPY_LBLCOPY));
+}
+
 // The exit path destroys the window directly; the form must not hold on to it afterwards.
 void frmCopy::Forget() {
     UnregisterModelessWindow(hwnd_);
@@ -193,6 +199,10 @@ HWND CopyDialogStatusPicture() {
 
 void SetCopyDialogFile(const std::wstring& path) {
     if (frmCopy* f = LoadedCopyForm()) f->ShowFile(path);
+}
+
+void SetCopyDialogHeading(const std::wstring& text) {
+    if (frmCopy* f = LoadedCopyForm()) f->ShowHeading(text);
 }
 
 void BringCopyDialogToFront() {

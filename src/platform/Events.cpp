@@ -42,3 +42,5 @@ void YieldToEvents() {
         }
     }
 }
+
+unsigned long TickMilliseconds() { return GetTickCount(); }

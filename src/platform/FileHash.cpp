@@ -1,0 +1,179 @@
+#include "platform/FileHash.h"
+
+#include <windows.h>
+#include <bcrypt.h>
+
+#include <vector>
+
+namespace {
+
+// The entry points of bcrypt.dll that the hashing needs.
+struct HashService {
+    decltype(&BCryptOpenAlgorithmProvider) open = nullptr;
+    decltype(&BCryptGetProperty) getProperty = nullptr;
+    decltype(&BCryptCreateHash) createHash = nullptr;
+    decltype(&BCryptHashData) hashData = nullptr;
+    decltype(&BCryptFinishHash) finishHash = nullptr;
+    decltype(&BCryptDestroyHash) destroyHash = nullptr;
+    BCRYPT_ALG_HANDLE algorithm = nullptr;
+    DWORD objectLength = 0;
+    bool ready = false;
+};
+
+HMODULE LoadFromSystemDirectory(const wchar_t* name) {
+    HMODULE module = LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (module || GetLastError() != ERROR_INVALID_PARAMETER) return module;
+    // Systems that predate the search flag refuse it; the full path keeps the same guarantee.
+    wchar_t dir[MAX_PATH];
+    UINT n = GetSystemDirectoryW(dir, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return nullptr;
+    std::wstring path = std::wstring(dir, n) + L"\\" + name;
+    return LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
+template <typename F>
+bool Resolve(HMODULE module, const char* name, F& target) {
+    target = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+    return target != nullptr;
+}
+
+// Loaded once and kept for the run; the algorithm handle is shared by every hash.
+HashService& Service() {
+    static HashService s = [] {
+        HashService h;
+        HMODULE module = LoadFromSystemDirectory(L"bcrypt.dll");
+        if (!module) return h;
+        if (!Resolve(module, "BCryptOpenAlgorithmProvider", h.open) ||
+            !Resolve(module, "BCryptGetProperty", h.getProperty) ||
+            !Resolve(module, "BCryptCreateHash", h.createHash) || !Resolve(module, "BCryptHashData", h.hashData) ||
+            !Resolve(module, "BCryptFinishHash", h.finishHash) || !Resolve(module, "BCryptDestroyHash", h.destroyHash))
+            return h;
+        if (!BCRYPT_SUCCESS(h.open(&h.algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0))) return h;
+        ULONG got = 0;
+        if (!BCRYPT_SUCCESS(h.getProperty(h.algorithm, BCRYPT_OBJECT_LENGTH, reinterpret_cast<PUCHAR>(&h.objectLength),
+                                          sizeof h.objectLength, &got, 0)))
+            return h;
+        h.ready = true;
+        return h;
+    }();
+    return s;
+}
+
+// One hash in progress; destroyed with its object buffer.
+class Hash {
+public:
+    Hash() : object_(Service().objectLength) {
+        HashService& s = Service();
+        if (s.ready && !BCRYPT_SUCCESS(s.createHash(s.algorithm, &handle_, object_.data(),
+                                                    static_cast<ULONG>(object_.size()), nullptr, 0, 0)))
+            handle_ = nullptr;
+    }
+    ~Hash() {
+        if (handle_) Service().destroyHash(handle_);
+    }
+    Hash(const Hash&) = delete;
+    Hash& operator=(const Hash&) = delete;
+    bool Ok() const { return handle_ != nullptr; }
+    bool Add(const void* data, size_t size) {
+        return BCRYPT_SUCCESS(Service().hashData(handle_, static_cast<PUCHAR>(const_cast<void*>(data)),
+                                                 static_cast<ULONG>(size), 0));
+    }
+    std::string HexDigest() {
+        UCHAR digest[32];
+        if (!BCRYPT_SUCCESS(Service().finishHash(handle_, digest, sizeof digest, 0))) return {};
+        static const char kHex[] = "0123456789abcdef";
+        std::string text;
+        for (UCHAR byte : digest) {
+            text.push_back(kHex[byte >> 4]);
+            text.push_back(kHex[byte & 0xF]);
+        }
+        return text;
+    }
+
+private:
+    std::vector<UCHAR> object_;
+    BCRYPT_HASH_HANDLE handle_ = nullptr;
+};
+
+struct FileCloser {
+    HANDLE h;
+    ~FileCloser() {
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    }
+};
+
+// Large enough that a file of a few megabytes is a handful of reads, small enough to stay in cache.
+constexpr DWORD kBlock = 1u << 20;
+
+}  // namespace
+
+bool FileHashAvailable() { return Service().ready; }
+
+FileHashResult HashFileSha256(const std::wstring& path, uint64_t expectedSize,
+                              const std::function<void(uint64_t bytesRead)>& progress) {
+    using Outcome = FileHashResult::Outcome;
+    FileHashResult result;
+    if (!FileHashAvailable()) {
+        result.outcome = Outcome::NoService;
+        return result;
+    }
+    FileCloser file{CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr)};
+    if (file.h == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        result.outcome = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME
+                             ? Outcome::Missing
+                             : Outcome::Unreadable;
+        return result;
+    }
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file.h, &size)) return result;
+    result.size = static_cast<uint64_t>(size.QuadPart);
+    if (result.size != expectedSize) {
+        result.outcome = Outcome::OtherSize;
+        return result;
+    }
+    Hash hash;
+    if (!hash.Ok()) {
+        result.outcome = Outcome::NoService;
+        return result;
+    }
+    static std::vector<char> buffer(kBlock);
+    uint64_t read = 0;
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file.h, buffer.data(), kBlock, &got, nullptr)) return result;
+        if (got == 0) break;
+        if (!hash.Add(buffer.data(), got)) return result;
+        read += got;
+        if (progress) progress(read);
+    }
+    // A file that grew or shrank while it was read is not the file that was measured.
+    if (read != result.size) {
+        result.outcome = Outcome::OtherSize;
+        result.size = read;
+        return result;
+    }
+    result.sha256 = hash.HexDigest();
+    result.outcome = result.sha256.empty() ? Outcome::Unreadable : Outcome::Hashed;
+    return result;
+}
+
+bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
+    FileCloser file{CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)};
+    if (file.h == INVALID_HANDLE_VALUE) return false;
+    bytes.clear();
+    char buffer[65536];
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file.h, buffer, sizeof buffer, &got, nullptr)) return false;
+        if (got == 0) return true;
+        bytes.append(buffer, got);
+    }
+}
+
+std::string HashBytesSha256(const void* data, size_t size) {
+    Hash hash;
+    if (!hash.Ok() || !hash.Add(data, size)) return {};
+    return hash.HexDigest();
+}
