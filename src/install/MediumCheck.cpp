@@ -1,6 +1,7 @@
 #include "install/MediumCheck.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include "dialogs/Dialogs.h"
@@ -135,10 +136,10 @@ public:
     CheckDisplay() { SetCopyDialogHeading(FormatText(L"resLBLCHECKFILE")); }
     void Show(const std::wstring& path, uint64_t done, uint64_t total) {
         unsigned long now = TickMilliseconds();
-        if (shown_ && now - last_ < kRefreshMs) return;
+        if (shown_ && now - last_ < kRefreshMs && done < total) return;
         shown_ = true;
         last_ = now;
-        SetCopyDialogFile(path);
+        if (!path.empty()) SetCopyDialogFile(path);
         if (total > 0) UpdateStatusBar(CopyDialogStatusPicture(), static_cast<float>(double(done) / double(total)));
         YieldToEvents();
     }
@@ -159,7 +160,9 @@ private:
 };
 
 // One pass over the medium: the list read and every file checked. Empty when the medium is whole.
-std::vector<std::wstring> CheckOnce(MediumState& state) {
+// The display stays from the first pass to the last, so that the heading still says what was read
+// while damage is reported.
+std::vector<std::wstring> CheckOnce(MediumState& state, std::optional<CheckDisplay>& display) {
     const std::wstring& root = Ctx().SourceDir;
     state = MediumState{};
     std::string bytes;
@@ -171,10 +174,10 @@ std::vector<std::wstring> CheckOnce(MediumState& state) {
     if (!ParseManifest(bytes, state.list)) return {kManifestName};
     for (const ManifestEntry& e : state.list.entries) state.listed.insert(ToLower(e.path));
 
-    CheckDisplay display;
+    if (!display) display.emplace();
     std::vector<std::wstring> damaged = FindDamagedFiles(
         root, state.list, [&display](const std::wstring& path, uint64_t done, uint64_t total) {
-            display.Show(path, done, total);
+            display->Show(path, done, total);
         });
     for (const std::wstring& needed : FilesTheRunNeeds())
         if (!state.list.Lists(needed)) damaged.push_back(needed);
@@ -245,8 +248,9 @@ std::wstring MediumDamagedMessage(const std::wstring& root, const std::vector<st
 
 void CheckMediumBeforeUpdate() {
     MediumState& state = State();
+    std::optional<CheckDisplay> display;
     for (;;) {
-        std::vector<std::wstring> damaged = CheckOnce(state);
+        std::vector<std::wstring> damaged = CheckOnce(state, display);
         if (damaged.empty()) return;
         // Nothing of the run's list may be trusted until a pass finds the medium whole.
         RunContext& c = Ctx();
