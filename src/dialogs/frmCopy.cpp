@@ -139,7 +139,8 @@ void frmCopy::ShowFile(const std::wstring& path) {
 void frmCopy::ShowHeading(const std::wstring& text) {
     SetText(IDC_COPY_LBLCOPY, text);
     FitLabelToText(IDC_COPY_LBLCOPY);
-    UpdateWindow(Item(IDC_COPY_LBLCOPY));
+    // The label has just grown or shrunk: all of it is painted anew, and the dialog where it was.
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
 // The exit path destroys the window directly; the form must not hold on to it afterwards.

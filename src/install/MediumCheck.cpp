@@ -233,7 +233,7 @@ std::vector<std::wstring> FindDamagedFiles(const std::wstring& root, const Manif
         if (r.outcome != FileHashResult::Outcome::Hashed || r.sha256 != e.sha256) damaged.push_back(e.path);
         done += e.size;
     }
-    if (progress) progress(std::wstring(), done, total);
+    if (progress && !manifest.entries.empty()) progress(root + manifest.entries.back().path, done, total);
     return damaged;
 }
 
