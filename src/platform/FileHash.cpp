@@ -126,32 +126,35 @@ FileHashResult HashFileSha256(const std::wstring& path, uint64_t expectedSize,
                              : Outcome::Unreadable;
         return result;
     }
-    LARGE_INTEGER size;
-    if (!GetFileSizeEx(file.h, &size)) return result;
-    result.size = static_cast<uint64_t>(size.QuadPart);
-    if (result.size != expectedSize) {
-        result.outcome = Outcome::OtherSize;
-        return result;
-    }
     Hash hash;
     if (!hash.Ok()) {
         result.outcome = Outcome::NoService;
         return result;
     }
+    // The size comes from the reads themselves: each asks for one byte more than the list leaves, so a
+    // short read ends the file and a longer one shows it is not the listed file. One open, one read and
+    // one close for a small file; every other request would be paid thousands of times per medium.
     static std::vector<char> buffer(kBlock);
     uint64_t read = 0;
     for (;;) {
+        const uint64_t left = expectedSize - read;  // never below zero: a longer file stops the loop
+        const DWORD want = static_cast<DWORD>(left < kBlock ? left + 1 : kBlock);
         DWORD got = 0;
-        if (!ReadFile(file.h, buffer.data(), kBlock, &got, nullptr)) return result;
+        if (!ReadFile(file.h, buffer.data(), want, &got, nullptr)) return result;
+        if (got > left) {
+            result.outcome = Outcome::OtherSize;
+            result.size = read + got;
+            return result;
+        }
         if (got == 0) break;
         if (!hash.Add(buffer.data(), got)) return result;
         read += got;
         if (progress) progress(read);
+        if (got < want && read == expectedSize) break;
     }
-    // A file that grew or shrank while it was read is not the file that was measured.
-    if (read != result.size) {
+    result.size = read;
+    if (read != expectedSize) {
         result.outcome = Outcome::OtherSize;
-        result.size = read;
         return result;
     }
     result.sha256 = hash.HexDigest();

@@ -9,22 +9,23 @@
 struct FileHashResult {
     enum class Outcome {
         Hashed,       // sha256 holds the digest
-        OtherSize,    // the file's size is not the expected one; not read
+        OtherSize,    // the file's size is not the expected one (read up to where that showed)
         Missing,      // no such file or directory
         Unreadable,   // it exists but cannot be opened or read through
         NoService,    // the platform has no SHA-256 service
     };
     Outcome outcome = Outcome::Unreadable;
-    uint64_t size = 0;    // as the file system reports it (when it could be opened)
+    uint64_t size = 0;    // the bytes read (for OtherSize: at least the file's size, up to the first excess)
     std::string sha256;   // 64 lower-case hex digits
 };
 
 // True when the platform can hash at all (the library loads and has SHA-256).
 bool FileHashAvailable();
 
-// Opens the file once, compares its size with expectedSize and, when they agree, reads it through in
-// large blocks. `progress` (may be empty) is told the bytes of this file read so far after every
-// block, so that a caller can keep its window alive during a long file; it may throw to stop.
+// Opens the file once and reads it through in large blocks, hashing as it goes; a file that turns out
+// longer or shorter than expectedSize is OtherSize. `progress` (may be empty) is told the bytes of
+// this file read so far after every block, so that a caller can keep its window alive during a long
+// file; it may throw to stop.
 FileHashResult HashFileSha256(const std::wstring& path, uint64_t expectedSize,
                               const std::function<void(uint64_t bytesRead)>& progress);
 
