@@ -230,7 +230,11 @@ std::vector<std::wstring> FindDamagedFiles(const std::wstring& root, const Manif
         FileHashResult r = HashFileSha256(path, e.size, [&](uint64_t read) {
             if (progress && read < e.size) progress(path, done + read, total);
         });
-        if (r.outcome != FileHashResult::Outcome::Hashed || r.sha256 != e.sha256) damaged.push_back(e.path);
+        bool sound = r.outcome == FileHashResult::Outcome::Hashed && r.sha256 == e.sha256;
+        // A system without the SHA-256 service can still tell a missing, cut or grown file.
+        if (r.outcome == FileHashResult::Outcome::NoService)
+            sound = e.size <= static_cast<uint64_t>(INT64_MAX) && FileLengthOf(path) == static_cast<int64_t>(e.size);
+        if (!sound) damaged.push_back(e.path);
         done += e.size;
     }
     if (progress && !manifest.entries.empty()) progress(root + manifest.entries.back().path, done, total);

@@ -34,7 +34,8 @@ bool ParseManifest(const std::string& bytes, Manifest& manifest, size_t* badLine
 using MediumCheckProgress = std::function<void(const std::wstring& path, uint64_t bytesDone, uint64_t bytesTotal)>;
 
 // Checks every listed file below root (with trailing backslash) and returns, in the list's order, the
-// relative paths of those that are missing, unreadable, of another size or of another content.
+// relative paths of those that are missing, unreadable, of another size or of another content (where
+// the platform has no SHA-256 service, only presence and size can be checked).
 std::vector<std::wstring> FindDamagedFiles(const std::wstring& root, const Manifest& manifest,
                                            const MediumCheckProgress& progress);
 
