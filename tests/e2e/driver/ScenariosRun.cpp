@@ -352,7 +352,11 @@ void CheckUpdatedTree(Context& ctx, const Installation& inst, const Expectation&
             auto old = inst.old.find(Lower(installed));
             std::string now;
             const bool present = ReadFileBytes(installed, now);
-            if (rowRuns(r.row)) {
+            auto kept = e.kept.find(Lower(installed));
+            if (kept != e.kept.end()) {
+                if (!present || now != kept->second)
+                    fault(Printf(L"row %d: a file that was not to be updated changed: ", r.row) + installed);
+            } else if (rowRuns(r.row)) {
                 if (!present)
                     fault(Printf(L"row %d: not installed: ", r.row) + installed);
                 else if (now != InstalledContent(ctx, r, name))
@@ -378,12 +382,15 @@ void CheckUpdatedTree(Context& ctx, const Installation& inst, const Expectation&
         const std::wstring backup = root + L"BACKUP00\\" + path.substr(root.size());
         std::string saved;
         const bool hasBackup = ReadFileBytes(backup, saved);
+        if (e.kept.count(path) || e.olderBackups)
+            continue;
         if (e.backup && rowRuns(row) && (!hasBackup || saved != content))
             fault(L"the backup " + backup + L" does not hold the replaced file");
         if (!e.backup && hasBackup)
             fault(L"a backup was made without the backup option: " + backup);
     }
-    if (!e.backup) {
+    if (e.olderBackups) {
+    } else if (!e.backup) {
         if (DirectoryExists(appDir + L"BACKUP00"))
             fault(L"BACKUP00 was created in " + appDir + L" without the backup option");
         if (DirectoryExists(inst.dataRoot + L"BACKUP00"))

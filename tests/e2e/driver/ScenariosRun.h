@@ -127,6 +127,11 @@ struct Expectation {
     bool propell = true;  // row 11 runs
     bool sibling = true;  // rows 12 to 14 run
     bool backup = false;  // replaced files saved in BACKUP00
+    // Installed files the run must not have updated: lower-case path -> the content they keep. Their
+    // backups are the scenario's to check.
+    std::map<std::wstring, std::string> kept;
+    // BACKUPnn directories of earlier runs are there: the scenario checks them itself.
+    bool olderBackups = false;
 };
 
 // Every medium file of a row that ran is installed where the row puts it (rows 1 and 2 into the

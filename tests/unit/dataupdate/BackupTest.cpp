@@ -56,7 +56,7 @@ TEST_P(BackupNumberingTest, UsesTheFirstFreeNameWithTheDataTreeInIt) {
 INSTANTIATE_TEST_SUITE_P(Cases, BackupNumberingTest,
                          ::testing::Values(NumberingCase{"firstRun", -1, -1, false, 0},
                                            NumberingCase{"fiveTaken", 0, 4, false, 5},
-                                           NumberingCase{"allTaken", 0, 99, false, 0},
+                                           NumberingCase{"lastFree", 0, 98, false, 99},
                                            NumberingCase{"fileTakesTheName", -1, -1, true, 1},
                                            NumberingCase{"gapIsUsed", 1, 3, false, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -142,30 +142,98 @@ TEST_F(BackupTest, SkipBackupCreatesNothingAndKeepsTheName) {
     EXPECT_FALSE(DirExists(Ctx().AppDir + L"data\\wind"));
 }
 
-TEST_F(BackupTest, NameIsChosenInTheApplicationDirectoryAndReusedUnderTheDataRoot) {
+// With the data elsewhere, a name counts as free only where it is free in both places: the data tree's
+// older backup of that name would otherwise get this run's copies.
+TEST_F(BackupTest, NameIsFreeInTheApplicationDirectoryAndUnderTheDataRoot) {
     RunContext& c = Ctx();
     c.DataRoot = dir / L"Documents\\Kestroval\\";
     CreateDirectoryW((dir / L"Documents").c_str(), nullptr);
     CreateDirectoryW(c.DataRoot.c_str(), nullptr);
     CreateDirectoryW((c.AppDir + L"BACKUP00").c_str(), nullptr);
-    CreateDirectoryW((c.DataRoot + L"BACKUP01").c_str(), nullptr);  // taken there, but not where it counts
+    WriteFileBytes(c.DataRoot + L"BACKUP01\\data\\powders\\n140.pro", "older backup");
 
     std::wstring backdir;
     make_backup_of_Maindir(backdir, false);
 
-    EXPECT_EQ(backdir, L"BACKUP01\\");
-    EXPECT_TRUE(DirExists(c.DataRoot + L"BACKUP01\\data\\calibers"));
-    EXPECT_FALSE(DirExists(c.DataRoot + L"BACKUP00"));
-    EXPECT_FALSE(DirExists(c.AppDir + L"BACKUP01\\data"));  // the data tree lives under the data root only
-}
-
-TEST_F(BackupTest, MissingApplicationDirectoryKeepsTheFirstName) {
-    Ctx().AppDir = dir / L"gone\\";
-    Ctx().DataRoot = Ctx().AppDir;
-    std::wstring backdir;
-    make_backup_of_Maindir(backdir, false);
-    EXPECT_EQ(backdir, L"BACKUP00\\");
+    EXPECT_EQ(backdir, L"BACKUP02\\");
+    EXPECT_TRUE(DirExists(c.DataRoot + L"BACKUP02\\data\\calibers"));
+    EXPECT_TRUE(DirExists(c.AppDir + L"BACKUP02"));
+    EXPECT_FALSE(DirExists(c.AppDir + L"BACKUP01"));
+    EXPECT_FALSE(DirExists(c.AppDir + L"BACKUP02\\data"));  // the data tree lives under the data root only
+    EXPECT_EQ(ReadFileBytes(c.DataRoot + L"BACKUP01\\data\\powders\\n140.pro"), "older backup");
     EXPECT_TRUE(seam.asked.empty());
 }
+
+// No fresh name: the user is asked once, before anything is written. Yes goes on without a backup,
+// No ends the run as the user's quit; an older backup is never touched either way.
+struct NoFreeNameCase {
+    const char* name;
+    enum { Directories, Files, NoApplicationDirectory } taken;
+    int answer;
+};
+
+void PrintTo(const NoFreeNameCase& c, std::ostream* os) { *os << c.name; }
+
+class BackupNoFreeNameTest : public BackupTest, public ::testing::WithParamInterface<NoFreeNameCase> {};
+
+TEST_P(BackupNoFreeNameTest, AsksOnceAndNeverReusesAnOlderBackup) {
+    const NoFreeNameCase& p = GetParam();
+    RunContext& c = Ctx();
+    if (p.taken == NoFreeNameCase::NoApplicationDirectory) {
+        c.AppDir = dir / L"gone\\";
+        c.DataRoot = c.AppDir;
+    }
+    for (int n = 0; n < 100 && p.taken != NoFreeNameCase::NoApplicationDirectory; ++n) {
+        std::wstring name = Name(n);
+        name.pop_back();
+        if (p.taken == NoFreeNameCase::Directories)
+            WriteFileBytes(c.AppDir + name + L"\\data\\powders\\n140.pro", "older backup");
+        else
+            WriteFileBytes(c.AppDir + name, "a file");
+    }
+    if (p.taken != NoFreeNameCase::NoApplicationDirectory)
+        WriteFileBytes(c.DataRoot + L"readme.htm", "the program's own file");
+    seam.Answer(p.answer);
+    if (p.answer == kAnswerNo) seam.Answer(kAnswerOK);
+
+    std::wstring backdir;
+    int ended = -1;
+    try {
+        make_backup_of_Maindir(backdir, true);
+    } catch (const ProgramEnded& e) {
+        ended = e.reason;
+    }
+
+    ASSERT_FALSE(seam.asked.empty());
+    EXPECT_EQ(seam.asked[0].text, L"No new backup directory in " + c.AppDir + L". Go on without one?");
+    EXPECT_EQ(seam.asked[0].style, 292);
+    EXPECT_EQ(seam.asked[0].title, c.SetupTitle);
+    EXPECT_EQ(backdir, L"");
+    if (p.answer == kAnswerYes) {
+        EXPECT_EQ(ended, -1);
+        EXPECT_EQ(seam.asked.size(), 1u);
+        EXPECT_TRUE(c.SkipBackup);  // the data update then saves nothing
+    } else {
+        EXPECT_NE(ended, -1);
+        ASSERT_EQ(seam.asked.size(), 2u);  // message I, with no second question
+        EXPECT_EQ(seam.asked[1].text, L"Kestroval was interrupted.\n\nRun it again later.");
+    }
+    if (p.taken == NoFreeNameCase::Directories) {
+        EXPECT_EQ(ReadFileBytes(c.AppDir + L"BACKUP00\\data\\powders\\n140.pro"), "older backup");
+        EXPECT_FALSE(FileExists(c.AppDir + L"BACKUP00\\readme.htm"));
+        EXPECT_FALSE(DirExists(c.AppDir + L"BACKUP00\\data\\user"));
+    }
+    if (p.taken == NoFreeNameCase::Files) EXPECT_EQ(ReadFileBytes(c.AppDir + L"BACKUP00"), "a file");
+    EXPECT_FALSE(DirExists(c.DataRoot + L"data\\wind"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BackupNoFreeNameTest,
+    ::testing::Values(NoFreeNameCase{"directoriesYes", NoFreeNameCase::Directories, kAnswerYes},
+                      NoFreeNameCase{"directoriesNo", NoFreeNameCase::Directories, kAnswerNo},
+                      NoFreeNameCase{"filesYes", NoFreeNameCase::Files, kAnswerYes},
+                      NoFreeNameCase{"filesNo", NoFreeNameCase::Files, kAnswerNo},
+                      NoFreeNameCase{"noApplicationDirectoryYes", NoFreeNameCase::NoApplicationDirectory, kAnswerYes}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -26,7 +26,12 @@ protected:
                    L"resLOG_FILEUPTODATE=up to date\r\n"
                    L"resNOINSTALL=Not installed.\r\n"
                    L"resUNEXPECTED=Unexpected error.\r\n"
-                   L"resWARNIGNORE=Ignoring may harm the installation.\r\n",
+                   L"resWARNIGNORE=Ignoring may harm the installation.\r\n"
+                   L"resSHARINGVIOLATION=Sharing violation.\r\n"
+                   L"resOUTOFSPACE=Out of space on drive:\r\n"
+                   L"resACCESSVIOLATION=Access violation.\r\n"
+                   L"resBACKUPCOPYFAILED=Not saved as |1, so not replaced.\r\n"
+                   L"resNOBACKUPDIR=No new backup directory in |1. Go on without one?\r\n",
                    L"Kestroval", L"Kestroval Setup", L"Kestroval");
         RunContext& c = Ctx();
         c.BytesExpected = 1000000;

@@ -1,8 +1,26 @@
 #include "DataFixture.h"
 
+#include <functional>
+#include <memory>
+
 #include "actions/Actions.h"
 
 namespace {
+
+class HandleHolder {
+public:
+    explicit HandleHolder(HANDLE h) : h_(h) {}
+    ~HandleHolder() { Close(); }
+    HandleHolder(const HandleHolder&) = delete;
+    HandleHolder& operator=(const HandleHolder&) = delete;
+    void Close() {
+        if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+        h_ = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    HANDLE h_;
+};
 
 struct Tree {
     std::wstring med, inst, back;
@@ -69,6 +87,125 @@ TEST_F(SyncTest, NoFileOfTheTypeDoesNothing) {
     EXPECT_FALSE(FileExists(t.inst + L"one.pro"));
 }
 
+// The user asked for a backup and the replaced file cannot be saved: it is not replaced, nothing half
+// saved stays, and it is listed for the end message. After Ignore and Yes to the warning, later files
+// that fail are skipped without a question or a report of their own.
+TEST_F(SyncTest, FileThatCannotBeSavedIsNotReplaced) {
+    struct Fault {
+        const char* name;
+        std::wstring reason;  // "" for the platform's own text
+        std::function<void(const std::wstring& saved)> make;
+    };
+    std::unique_ptr<HandleHolder> holder;
+    const Fault faults[] = {
+        {"locked target", L"Sharing violation.",
+         [&](const std::wstring& saved) {
+             WriteFileBytes(saved, "another program's");
+             holder = std::make_unique<HandleHolder>(
+                 CreateFileW(saved.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+         }},
+        {"directory in the target's place", L"Access violation.",
+         [](const std::wstring& saved) { CreateDirectoryW(saved.c_str(), nullptr); }},
+        {"directory blocked by a file", L"",
+         [&](const std::wstring&) { WriteFileBytes(t.back + L"sub", "a file where the directory belongs"); }},
+    };
+    int n = 0;
+    for (const Fault& f : faults) {
+        // Each fault in a run and a tree of its own.
+        DataFixture::SetUp();
+        const std::wstring root = dir / (L"fault" + std::to_wstring(++n) + L"\\");
+        t = {root + L"med\\", root + L"inst\\", root + L"inst\\BACKUP00\\"};
+        for (const std::wstring& d : {root, t.med, t.inst, t.back}) CreateDirectoryW(d.c_str(), nullptr);
+        const std::wstring back = std::string(f.name) == "directory blocked by a file" ? t.back + L"sub\\" : t.back;
+        WriteFileBytes(t.med + L"one.txt", "new one");
+        WriteFileBytes(t.med + L"two.txt", "new two");
+        WriteFileBytes(t.inst + L"one.txt", "old one");
+        f.make(back + L"one.txt");
+        const std::string targetBefore = ReadFileBytes(back + L"one.txt");
+        seam.asked.clear();
+        seam.Answer(kAnswerIgnore);
+        seam.Answer(kAnswerYes);
+
+        collect_inSrc_andCopy_toDest(t.med, t.inst, back, L".txt", L".txt");
+
+        EXPECT_EQ(ReadFileBytes(t.inst + L"one.txt"), "old one") << f.name;
+        EXPECT_EQ(ReadFileBytes(back + L"one.txt"), targetBefore) << f.name;
+        EXPECT_EQ(ReadFileBytes(t.inst + L"two.txt"), "new two") << f.name;  // nothing to save: installed
+        EXPECT_EQ(Ctx().NotUpdated, std::vector<std::wstring>{t.inst + L"one.txt"}) << f.name;
+        ASSERT_EQ(seam.asked.size(), 2u) << f.name;  // the question and the warning; no report after them
+        const std::wstring& text = seam.asked[0].text;
+        const std::wstring tail = L"\n\nNot saved as " + back + L"one.txt, so not replaced.";
+        EXPECT_EQ(text.substr(0, t.inst.size() + 9), t.inst + L"one.txt\n\n") << f.name;
+        ASSERT_GE(text.size(), tail.size());
+        EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << f.name;
+        if (!f.reason.empty()) EXPECT_EQ(text, t.inst + L"one.txt\n\n" + f.reason + tail) << f.name;
+        EXPECT_EQ(seam.asked[0].style, 306) << f.name;
+
+        // Later failures go into the list without a word.
+        seam.asked.clear();
+        WriteFileBytes(t.med + L"three.txt", "new three");
+        WriteFileBytes(t.inst + L"three.txt", "old three");
+        f.make(back + L"three.txt");
+        DeleteFileW((t.med + L"one.txt").c_str());
+        DeleteFileW((t.med + L"two.txt").c_str());
+        collect_inSrc_andCopy_toDest(t.med, t.inst, back, L".txt", L".txt");
+        EXPECT_TRUE(seam.asked.empty()) << f.name;
+        EXPECT_EQ(ReadFileBytes(t.inst + L"three.txt"), "old three") << f.name;
+        EXPECT_EQ(Ctx().NotUpdated, (std::vector<std::wstring>{t.inst + L"one.txt", t.inst + L"three.txt"})) << f.name;
+        holder.reset();
+    }
+}
+
+TEST_F(SyncTest, RetryAfterTheBackupTargetIsFreeSavesAndReplaces) {
+    WriteFileBytes(t.med + L"one.txt", "new one");
+    WriteFileBytes(t.inst + L"one.txt", "old one");
+    WriteFileBytes(t.back + L"one.txt", "another program's");
+    HandleHolder holder(CreateFileW((t.back + L"one.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    // The other program lets go while the question is up.
+    struct ReleasingSeam : ScriptedSeam {
+        HandleHolder* holder = nullptr;
+        int Ask(BoxKind kind, const std::wstring& text, int style, const std::wstring& title) override {
+            holder->Close();
+            return ScriptedSeam::Ask(kind, text, style, title);
+        }
+    } releasing;
+    releasing.holder = &holder;
+    releasing.Answer(kAnswerRetry);
+
+    collect_inSrc_andCopy_toDest(t.med, t.inst, t.back, L".txt", L".txt");
+
+    ASSERT_EQ(releasing.asked.size(), 1u);
+    EXPECT_EQ(releasing.asked[0].text.substr(0, t.inst.size() + 9), t.inst + L"one.txt\n\n");
+    EXPECT_EQ(ReadFileBytes(t.back + L"one.txt"), "old one");
+    EXPECT_EQ(ReadFileBytes(t.inst + L"one.txt"), "new one");
+    EXPECT_TRUE(Ctx().NotUpdated.empty());
+}
+
+// Two medium files of one base name install the same file twice; the backup keeps the original.
+TEST_F(SyncTest, SecondFileOfTheSameBaseNameKeepsTheFirstBackup) {
+    WriteFileBytes(t.med + L"one.txt", "new one");
+    WriteFileBytes(t.med + L"one.b.txt", "not read: base one");
+    WriteFileBytes(t.inst + L"one.txt", "old one");
+
+    collect_inSrc_andCopy_toDest(t.med, t.inst, t.back, L".txt", L".txt");
+
+    EXPECT_EQ(ReadFileBytes(t.inst + L"one.txt"), "new one");
+    EXPECT_EQ(ReadFileBytes(t.back + L"one.txt"), "old one");
+    EXPECT_TRUE(seam.asked.empty());
+}
+
+TEST_F(SyncTest, MissingBackupDirectoryIsMadeAgain) {
+    WriteFileBytes(t.med + L"one.txt", "new one");
+    WriteFileBytes(t.inst + L"one.txt", "old one");
+    const std::wstring back = t.back + L"data\\powders\\";
+
+    collect_inSrc_andCopy_toDest(t.med, t.inst, back, L".txt", L".txt");
+
+    EXPECT_EQ(ReadFileBytes(back + L"one.txt"), "old one");
+    EXPECT_EQ(ReadFileBytes(t.inst + L"one.txt"), "new one");
+    EXPECT_TRUE(seam.asked.empty());
+}
+
 // a.b.pr_ belongs to base a: the installer looks for a.pr_, which is not there, and the user skips it.
 struct FailedFileCase {
     const wchar_t* mediumName;
@@ -95,6 +232,7 @@ TEST_P(FailedFileTest, IsReportedUnderItsBaseNameAndStillAdvancesTheProgress) {
     EXPECT_NE(seam.asked[0].text.find(t.med + std::wstring(p.installedName).substr(0, 1) + L".pr_"),
               std::wstring::npos)
         << seam.asked[0].text;
+    EXPECT_EQ(Ctx().NotUpdated, std::vector<std::wstring>{t.inst + p.installedName});
     const AskedBox& box = seam.asked[1];
     EXPECT_EQ(box.kind, BoxKind::Plain);
     EXPECT_EQ(box.text, std::wstring(L"Cannot write ") + p.installedName);

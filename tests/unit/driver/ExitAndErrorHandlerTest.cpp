@@ -17,7 +17,8 @@ protected:
                    L"resINCOMPLETE=Incomplete.\r\nresQUITNOW=Quit now?\r\nresQUITSETUP=Quit setup.\r\n"
                    L"resINTERRUPTED=|1 was interrupted.\r\nresCANRUN=Run |1 again later.\r\n"
                    L"resERROR=|1 failed.\r\nresSUCCESS=|1 is up to date.\r\n"
-                   L"resUNEXPECTED=Unexpected error.\r\n",
+                   L"resUNEXPECTED=Unexpected error.\r\n"
+                   L"resNOTUPDATED=Not updated:\r\nresNOTUPDATEDMORE=and |1 more.\r\n",
                    L"Kestroval 4", L"Kestroval 4 Update", L"Update message");
     }
     ScratchDir dir;
@@ -74,6 +75,54 @@ TEST_F(ExitTest, EveryReasonEndsWithItsMessage) {
         EXPECT_EQ(seam.asked.back().title, L"Kestroval 4 Update") << c.reason;
         EXPECT_EQ(seam.asked.size(), c.answers.size() + 1) << c.reason;
     }
+}
+
+// A complete run that left files out says which: message S, the list of at most 20 installed paths,
+// and how many more there are.
+TEST_F(ExitTest, SuccessNamesTheFilesNotUpdated) {
+    auto paths = [](size_t n) {
+        std::vector<std::wstring> v;
+        for (size_t i = 1; i <= n; ++i) v.push_back(L"C:\\Kestroval\\data\\powders\\p" + std::to_wstring(i) + L".pro");
+        return v;
+    };
+    auto listed = [&](size_t n) {
+        std::wstring text;
+        for (const std::wstring& p : paths(n)) text += L"\n" + p;
+        return text;
+    };
+    const std::wstring s = L"Kestroval 4 is up to date.";
+    const struct {
+        size_t count;
+        std::wstring text;
+    } cases[] = {
+        {0, s},
+        {1, s + L"\n\nNot updated:" + listed(1)},
+        {20, s + L"\n\nNot updated:" + listed(20)},
+        {21, s + L"\n\nNot updated:" + listed(20) + L"\nand 1 more."},
+        {300, s + L"\n\nNot updated:" + listed(20) + L"\nand 280 more."},
+    };
+    for (const auto& c : cases) {
+        seam.asked.clear();
+        Ctx().NotUpdated = paths(c.count);
+        EXPECT_EQ(EndReason([] { ExitUpdate(nullptr, 6); }), 6);
+        ASSERT_EQ(seam.asked.size(), 1u) << c.count;
+        EXPECT_EQ(seam.asked[0].text, c.text) << c.count;
+        EXPECT_EQ(seam.asked[0].style, 0) << c.count;
+    }
+}
+
+// The empty file of a copy that the end interrupted goes; a file that holds data never does.
+TEST_F(ExitTest, PlaceholderOfAnUndecidedCopyIsRemoved) {
+    const std::wstring empty = dir / L"n140.pro", full = dir / L"n150.pro";
+    WriteFileBytes(empty, "");
+    WriteFileBytes(full, "data");
+    for (const std::wstring& path : {empty, full}) {
+        Ctx().InstallPlaceholder = path;
+        seam.Answer(kAnswerYes);
+        EXPECT_EQ(EndReason([] { ExitUpdate(nullptr, 3); }), 3);
+    }
+    EXPECT_FALSE(FileExists(empty));
+    EXPECT_EQ(ReadFileBytes(full), "data");
 }
 
 TEST_F(ExitTest, LanguageCheckEndShowsNothing) {

@@ -120,14 +120,58 @@ TEST_F(CopyInstallTest, TheServiceGetsTheNamesAndTheTemporaryNameComesBack) {
     EXPECT_EQ(Ctx().InstallTempDir, destDir);
 }
 
-TEST_F(CopyInstallTest, MissingDestinationIsCreatedEmptyAndStaysWhenSkipped) {
+// The empty file made for the attempt is there while the service runs; a file that is not installed
+// leaves nothing behind, whether it failed, was skipped, or the run ended at its question.
+TEST_F(CopyInstallTest, PlaceholderOnlyLivesWhileTheFileIsUndecided) {
+    const std::wstring installed = destDir + L"n140.pro";
+    bool seenByTheService = false;
+    installer.beforeCall = [&](const kit::InstallCall&) { seenByTheService = FileExists(installed); };
+    struct Case {
+        const char* name;
+        DWORD result;
+        std::vector<int> answers;
+        bool result_;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"failed", VIF_CANNOTREADSRC, {kAnswerOK}, false, false},
+        {"skipped", VIF_SHARINGVIOLATION, {kAnswerIgnore, kAnswerYes}, false, false},
+        {"installed", 0, {}, true, true},
+    };
+    for (const Case& c : cases) {
+        StartRun();
+        DeleteFileW(installed.c_str());
+        seenByTheService = false;
+        installer.results = {c.result};
+        for (int a : c.answers) seam.Answer(a);
+        EXPECT_EQ(Run(), c.result_) << c.name;
+        EXPECT_TRUE(seenByTheService) << c.name;
+        EXPECT_EQ(FileExists(installed), c.stays) << c.name;
+        EXPECT_TRUE(Ctx().InstallPlaceholder.empty()) << c.name;
+    }
+
+    // The user's own empty file is no placeholder of ours.
+    StartRun();
+    WriteFileBytes(installed, "");
     installer.results = {VIF_CANNOTREADSRC};
+    seam.Answer(kAnswerOK);
     EXPECT_FALSE(Run());
-    EXPECT_TRUE(FileExists(destDir + L"n140.pro"));
-    EXPECT_EQ(ReadFileBytes(destDir + L"n140.pro"), "");
+    EXPECT_TRUE(FileExists(installed));
+
+    // Abort at the question and Yes to quitting: the exit removes it.
+    StartRun();
+    DeleteFileW(installed.c_str());
+    installer.results = {VIF_SHARINGVIOLATION};
+    seam.Answer(kAnswerAbort);
+    seam.Answer(kAnswerYes);
+    seam.Answer(kAnswerOK);
+    EXPECT_EQ(EndReason([&] { Run(); }), 4);
+    EXPECT_TRUE(seenByTheService);
+    EXPECT_FALSE(FileExists(installed));
+    EXPECT_EQ(kit::NamesIn(destDir), std::vector<std::wstring>{});
 }
 
-TEST_F(CopyInstallTest, IgnoreWarnsOnceARun) {
+TEST_F(CopyInstallTest, IgnoreWarnsOnceARunAndYesSkipsLaterFailuresWithoutAsking) {
     installer.results = {VIF_SHARINGVIOLATION};
     seam.Answer(kAnswerIgnore);
     seam.Answer(kAnswerYes);
@@ -139,7 +183,24 @@ TEST_F(CopyInstallTest, IgnoreWarnsOnceARun) {
     EXPECT_EQ(seam.asked[1].title, Ctx().SetupTitle);
     EXPECT_EQ(kit::ClosingCalls(), kAborted);
 
-    // Every later Ignore skips at once.
+    // The warning said later files would be skipped without asking: neither a question nor a report.
+    for (DWORD later : {DWORD(VIF_ACCESSVIOLATION), DWORD(VIF_OUTOFSPACE), DWORD(VIF_CANNOTREADSRC)}) {
+        seam.asked.clear();
+        installer.calls.clear();
+        installer.results = {later};
+        EXPECT_FALSE(Run()) << later;
+        EXPECT_TRUE(seam.asked.empty()) << later;
+        EXPECT_EQ(installer.calls.size(), 1u) << later;
+        EXPECT_EQ(kit::ClosingCalls(), kAborted) << later;
+    }
+}
+
+TEST_F(CopyInstallTest, AfterNoToTheWarningLaterIgnoresSkipAtOnceButFailuresAreStillAsked) {
+    installer.results = {VIF_SHARINGVIOLATION, 0};
+    seam.Answer(kAnswerIgnore);
+    seam.Answer(kAnswerNo);
+    EXPECT_TRUE(Run());
+
     seam.asked.clear();
     installer.results = {VIF_ACCESSVIOLATION};
     seam.Answer(kAnswerIgnore);

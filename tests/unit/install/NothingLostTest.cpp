@@ -79,8 +79,9 @@ TEST_F(NothingLostTest, DamagedCompressedSourceIsNotInstalled) {
     std::string otherLength = sound, otherMethod = sound;
     otherLength[10] = static_cast<char>(otherLength[10] + 1);
     otherMethod[8] = 'Q';
+    // An empty file of a compressed type is no compressed file either.
     const std::string damaged[] = {sound.substr(0, sound.size() - 1), sound.substr(0, sound.size() / 3),
-                                   sound.substr(0, 14), sound + "garbage", otherLength, otherMethod};
+                                   sound.substr(0, 14), sound + "garbage", otherLength, otherMethod, ""};
     const TreeDigest before = kit::DigestTree(install);
     int n = 0;
     for (const std::string& bytes : damaged) {
@@ -91,6 +92,45 @@ TEST_F(NothingLostTest, DamagedCompressedSourceIsNotInstalled) {
         EXPECT_FALSE(Run()) << n;
         ExpectNotInstalledWith(L"Cannot read the source.It was not installed.", 48);
         EXPECT_EQ(kit::DigestTree(install), before) << n;
+    }
+}
+
+// Refused before anything is written: a file not yet installed does not appear as an empty one.
+TEST_F(NothingLostTest, EmptyCompressedSourceForAFileNotYetInstalled) {
+    WriteFileBytes(srcDir + L"n160.pr_", "");
+    const TreeDigest before = kit::DigestTree(install);
+    EXPECT_FALSE(Install(srcDir, destDir, L"n160.pr_", L"n160.pro"));
+    ExpectNotInstalledWith(L"Cannot read the source.It was not installed.", 48);
+    EXPECT_EQ(kit::DigestTree(install), before);
+}
+
+// Near the path limit the service makes its temporary file and cannot use it; past a certain length
+// it even cuts that file's name short ("ver946c.tm" and stray characters). Whether the file installs
+// or not, the directory holds afterwards nothing but what it held and the new file.
+TEST_F(NothingLostTest, DestinationNearThePathLimitLeavesNothingBehind) {
+    for (size_t length : {120u, 200u, 240u, 249u, 250u, 251u}) {
+        std::wstring longDir = install + L"deep";
+        CreateDirectoryW(longDir.c_str(), nullptr);
+        while (longDir.size() + 1 < length) {
+            longDir += L"\\" + std::wstring(std::min<size_t>(60, length - longDir.size() - 2), L'd');
+            CreateDirectoryW(longDir.c_str(), nullptr);
+        }
+        longDir += L"\\";
+        ASSERT_EQ(longDir.size(), length);
+        ASSERT_TRUE(kit::Attributes(longDir) & FILE_ATTRIBUTE_DIRECTORY) << length;
+        ASSERT_NE(kit::Attributes(longDir), INVALID_FILE_ATTRIBUTES) << length;
+        StartRun();
+        seam.asked.clear();
+        const TreeDigest before = kit::DigestTree(install);
+        const bool installed = Install(srcDir, longDir, L"n140.pr_", L"n140.pro");
+        TreeDigest expected = before;
+        if (installed) {
+            EXPECT_TRUE(kit::SameBytes(ReadFileBytes(longDir + L"n140.pro"), kNew)) << length;
+            expected[longDir.substr(install.size()) + L"n140.pro"] = kit::DigestTree(install)[longDir.substr(install.size()) + L"n140.pro"];
+        }
+        EXPECT_EQ(kit::DigestTree(install), expected) << length;
+        EXPECT_EQ(kit::NamesIn(longDir), installed ? std::vector<std::wstring>{L"n140.pro"} : std::vector<std::wstring>{})
+            << length;
     }
 }
 

@@ -1,0 +1,214 @@
+// Whole runs with a fault in the medium or the installation: an empty compressed file on the medium,
+// every backup name taken by an earlier run, a backup copy that another program blocks, and many files
+// that cannot be replaced. Each checks the messages by their keys and the installed tree file by file.
+#include <algorithm>
+
+#include "FileChecks.h"
+#include "ScenariosRun.h"
+#include "Text.h"
+#include "Transcript.h"
+#include "dialogs/ControlIds.h"
+
+namespace kud {
+namespace {
+
+using namespace run;
+
+std::wstring BackupName(int n) { return Printf(L"BACKUP%02d", n); }
+
+void BeginWithBackup(Run& run, bool backup) {
+    HWND begin = run.WaitBegin();
+    if (backup)
+        run.ctx.Click(begin, IDC_BEGIN_CHECK1, L"the backup option");
+    run.ctx.Click(begin, IDC_BEGIN_INSTALL, L"the install button");
+}
+
+std::wstring PowderPath(const Installation& inst, const std::wstring& mediumName) {
+    return inst.dataRoot + L"data\\powders\\" + BaseName(mediumName) + L".pro";
+}
+
+// Message S and, when files were left out, the list the user needs to finish the job.
+ExpectedMessage SuccessWithList(const Run& run, const std::vector<std::wstring>& notUpdated) {
+    ExpectedMessage m = run.MessageS();
+    std::wstring text = m.texts.front() + L"\n\n" + run.Text(L"resNOTUPDATED");
+    for (size_t i = 0; i < notUpdated.size() && i < 20; ++i)
+        text += L"\n" + notUpdated[i];
+    if (notUpdated.size() > 20)
+        text += L"\n" + ReplacePlaceholder(run.Text(L"resNOTUPDATEDMORE"), L"|1", Printf(L"%zu", notUpdated.size() - 20));
+    m.what = L"message S with the files not updated";
+    m.texts = {text};
+    return m;
+}
+
+ExpectedMessage FileQuestion(const Run& run, const std::wstring& text) {
+    return Message(L"the question about a file", text, run.title, {IDABORT, IDRETRY, IDIGNORE}, IDRETRY, 1);
+}
+
+// Ignore, then Yes to the warning that later failing files are skipped without asking.
+void IgnoreWithWarning(Run& run, const std::wstring& questionText) {
+    MessageBoxInfo box = ExpectMessage(run.ctx, FileQuestion(run, questionText));
+    run.ctx.Snap(L"file-question");
+    run.ctx.Answer(box, IDIGNORE);
+    box = ExpectMessage(run.ctx, Message(L"the warning after Ignore", questionText + L"\n\n" + run.Text(L"resWARNIGNORE"),
+                                         run.title, {IDYES, IDNO}, IDNO, 1));
+    run.ctx.Answer(box, IDYES);
+}
+
+std::vector<std::wstring> ChangesSince(const TreeManifest& before, const std::wstring& dir) {
+    TreeManifest now;
+    now.Scan(dir);
+    std::vector<std::wstring> changes = now.Differences(before);
+    std::sort(changes.begin(), changes.end());
+    return changes;
+}
+
+// A zero-byte file of a compressed type is refused like a damaged one; the installed file stays.
+KUD_SCENARIO(fault_empty_medium_file, L"an empty compressed file on the medium: refused, the installed file kept and listed") {
+    Run run(ctx);
+    const std::wstring powders = ctx.opt.medium + L"data\\powders\\";
+    const std::vector<std::wstring> names = FilesOf(powders, L".pr_");
+    Expect(!names.empty(), L"the medium has no powder files");
+    Installation inst = MakeInstallation(ctx, InstallPlan{});
+    // The installation holds an older edition of the first medium file of the row: that one goes empty.
+    const std::wstring empty = names.front();
+    Expect(WriteAll(powders + empty, ""), L"cannot empty " + powders + empty + L" on the medium");
+    const std::wstring installed = PowderPath(inst, empty);
+    Expect(inst.old.count(Lower(installed)) == 1, L"the installation has no older edition of " + installed);
+
+    run.StartToWelcomeOk();
+    BeginWithBackup(run, false);
+    run.Agreement(true);
+    MessageBoxInfo box = ExpectMessage(
+        ctx, Message(L"the damaged-source message", run.Text(L"resCANNOTREADSRC") + run.Text(L"resNOINSTALL"), run.title,
+                     {IDOK}, IDOK, 1),
+        60000);
+    ctx.Snap(L"damaged-source");
+    ctx.Answer(box, IDOK);
+    box = ExpectMessage(ctx, Message(L"the resCANTWRITE report", run.Text(L"resCANTWRITE") + L" " + BaseName(empty) + L".pro",
+                                     L"KUPDATE", {IDOK}, IDOK, 1));
+    ctx.Answer(box, IDOK);
+    run.EndsWith(SuccessWithList(run, {installed}), 60000);
+
+    Expectation e;
+    e.kept[Lower(installed)] = inst.old.at(Lower(installed));
+    CheckUpdatedTree(ctx, inst, e);
+}
+
+// Every name BACKUP00 to BACKUP99 taken by an earlier run (directories or files): asked once before
+// anything is written; Yes updates without a backup, No ends as the user's quit. Older backups stay.
+KUD_SCENARIO(fault_backups_taken, L"all 100 backup names taken: one question, never an older backup reused") {
+    const std::wstring takenBy = ctx.Param(L"taken", L"dirs");
+    const std::wstring answer = ctx.Param(L"answer", L"yes");
+    Expect(takenBy == L"dirs" || takenBy == L"files", L"--taken takes dirs or files");
+    Expect(answer == L"yes" || answer == L"no", L"--answer takes yes or no");
+    Run run(ctx);
+    Installation inst = MakeInstallation(ctx, InstallPlan{});
+    const std::wstring& app = inst.plan.appDir;
+    for (int n = 0; n < 100; ++n) {
+        const std::wstring name = app + BackupName(n);
+        const std::string content = "older backup " + std::to_string(n);
+        bool made = takenBy == L"files" ? WriteAll(name, content)
+                                        : (MakeDirs(name + L"\\data\\powders\\"), WriteAll(name + L"\\data\\powders\\n140.pro", content));
+        Expect(made, L"cannot make the older backup " + name);
+    }
+    TreeManifest before;
+    Expect(before.Scan(app), L"cannot read the installation " + app);
+
+    run.StartToWelcomeOk();
+    BeginWithBackup(run, true);
+    MessageBoxInfo box = ExpectMessage(
+        ctx, Message(L"the no-backup-directory question", ReplacePlaceholder(run.Text(L"resNOBACKUPDIR"), L"|1", app),
+                     run.title, {IDYES, IDNO}, IDNO, 1),
+        30000);
+    ctx.Snap(L"no-backup-dir");
+    if (answer == L"no") {
+        ctx.Answer(box, IDNO);
+        run.EndsWith(run.MessageI());
+        ctx.Step(L"checking the installation");
+        const std::vector<std::wstring> changes = ChangesSince(before, app);
+        ExpectText(L"the changes in the installation", L"missing update.log", Join(changes, L", "));
+        return;
+    }
+    ctx.Answer(box, IDYES);
+    run.Agreement(true);
+    run.EndsWith(run.MessageS(), 60000);
+
+    Expectation e;
+    e.olderBackups = true;
+    CheckUpdatedTree(ctx, inst, e);
+    std::vector<std::wstring> backupChanges;
+    for (const std::wstring& change : ChangesSince(before, app)) {
+        const std::wstring path = change.substr(change.find(L' ') + 1);
+        if (path.compare(0, 6, L"backup") == 0)
+            backupChanges.push_back(change);
+    }
+    Expect(backupChanges.empty(), L"an older backup was changed: " + Join(backupChanges, L", "));
+}
+
+// The backup copy of a file is blocked by another program: the file is not replaced without its saved
+// copy; the user is asked, and after Ignore the file is listed in the end message.
+KUD_SCENARIO(fault_backup_blocked, L"a backup copy that another program blocks: the installed file kept and listed") {
+    Run run(ctx);
+    Installation inst = MakeInstallation(ctx, InstallPlan{});
+    const std::vector<std::wstring> names = FilesOf(ctx.opt.medium + L"data\\powders\\", L".pr_");
+    Expect(!names.empty(), L"the medium has no powder files");
+    const std::wstring installed = PowderPath(inst, names.front());
+    const std::wstring saved = inst.dataRoot + L"BACKUP00\\data\\powders\\" + BaseName(names.front()) + L".pro";
+
+    run.StartToWelcomeOk();
+    BeginWithBackup(run, true);
+    // By the agreement the backup tree is made; another program puts a file where the copy goes and
+    // holds it without sharing.
+    run.WaitDialog(run.Text(L"resEULAREAD"), IDC_EULA_ACCEPT, 30000, L"the agreement dialog");
+    Expect(DirectoryExists(inst.dataRoot + L"BACKUP00\\data\\powders"), L"no backup tree at the agreement");
+    const std::string blocker = "another program's file";
+    Expect(WriteAll(saved, blocker), L"cannot write " + saved);
+    HANDLE held = CreateFileW(saved.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    Expect(held != INVALID_HANDLE_VALUE, L"cannot hold " + saved);
+    run.Agreement(true);
+    IgnoreWithWarning(run, installed + L"\n\n" + run.Text(L"resSHARINGVIOLATION") + L"\n\n" +
+                               ReplacePlaceholder(run.Text(L"resBACKUPCOPYFAILED"), L"|1", saved));
+    run.EndsWith(SuccessWithList(run, {installed}), 60000);
+    CloseHandle(held);
+
+    Expectation e;
+    e.backup = true;
+    e.kept[Lower(installed)] = inst.old.at(Lower(installed));
+    CheckUpdatedTree(ctx, inst, e);
+    std::wstring why;
+    Expect(FileContentEquals(saved, blocker, &why), L"the other program's file in the backup changed: " + why);
+}
+
+// More files than the end message lists fail: one question, then the rest skipped without a word,
+// and the end message names the first 20 and counts the others.
+KUD_SCENARIO(fault_many_not_updated, L"many write-protected files: one question, the end message lists 20 and counts the rest") {
+    Run run(ctx);
+    Installation inst = MakeInstallation(ctx, InstallPlan{});
+    std::vector<std::wstring> protectedPaths;
+    Expectation e;
+    for (const std::wstring& name : FilesOf(ctx.opt.medium + L"data\\powders\\", L".pr_")) {
+        if (name.compare(0, 4, L"bulk") != 0)
+            continue;
+        const std::wstring path = PowderPath(inst, name);
+        const std::string content = "write-protected edition of " + ToUtf8(name);
+        Expect(WriteAll(path, content) && SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY),
+               L"cannot write the write-protected file " + path);
+        protectedPaths.push_back(path);
+        e.kept[Lower(path)] = content;
+    }
+    Expect(protectedPaths.size() > 20, Printf(L"the medium has %zu bulk powder files: the row needs more than 20 (gen=...)",
+                                              protectedPaths.size()));
+
+    run.StartToWelcomeOk();
+    BeginWithBackup(run, false);
+    run.Agreement(true);
+    IgnoreWithWarning(run, protectedPaths.front() + L"\n\n" + run.Text(L"resWRITEPROT"));
+    run.EndsWith(SuccessWithList(run, protectedPaths), 90000);
+
+    CheckUpdatedTree(ctx, inst, e);
+    for (const std::wstring& path : protectedPaths)
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+}  // namespace
+}  // namespace kud
