@@ -144,7 +144,16 @@ public:
         YieldToEvents();
     }
     // Back to what the update shows: its own heading, no file, the bar where the update starts it.
+    // (Also on the way out of a run that ends here, where nothing may throw any more.)
     ~CheckDisplay() {
+        try {
+            Restore();
+        } catch (...) {
+        }
+    }
+
+private:
+    void Restore() {
         RunContext& c = Ctx();
         SetCopyDialogHeading(FormatText(L"resLBLDESTFILE"));
         SetCopyDialogFile(L"");
@@ -154,7 +163,6 @@ public:
                             static_cast<float>(static_cast<double>(c.BytesDone) / static_cast<double>(c.BytesExpected)));
     }
 
-private:
     bool shown_ = false;
     unsigned long last_ = 0;
 };
@@ -166,9 +174,10 @@ std::vector<std::wstring> CheckOnce(MediumState& state, std::optional<CheckDispl
     const std::wstring& root = Ctx().SourceDir;
     state = MediumState{};
     std::string bytes;
-    if (!ReadWholeFile(root + kManifestName, bytes)) {
-        if (!IsFilePresent(root + kManifestName)) return {};  // a medium made before the list
-        return {kManifestName};
+    switch (ReadWholeFile(root + kManifestName, bytes)) {
+    case WholeFileRead::Missing: return {};  // a medium made before the list
+    case WholeFileRead::Failed: return {kManifestName};
+    case WholeFileRead::Read: break;
     }
     state.haveList = true;
     if (!ParseManifest(bytes, state.list)) return {kManifestName};

@@ -102,6 +102,10 @@ struct FileCloser {
     }
 };
 
+bool IsMissingError(DWORD error) {
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME;
+}
+
 // Large enough that a file of a few megabytes is a handful of reads, small enough to stay in cache.
 constexpr DWORD kBlock = 1u << 20;
 
@@ -120,10 +124,7 @@ FileHashResult HashFileSha256(const std::wstring& path, uint64_t expectedSize,
     FileCloser file{CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr)};
     if (file.h == INVALID_HANDLE_VALUE) {
-        DWORD error = GetLastError();
-        result.outcome = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME
-                             ? Outcome::Missing
-                             : Outcome::Unreadable;
+        result.outcome = IsMissingError(GetLastError()) ? Outcome::Missing : Outcome::Unreadable;
         return result;
     }
     Hash hash;
@@ -162,15 +163,16 @@ FileHashResult HashFileSha256(const std::wstring& path, uint64_t expectedSize,
     return result;
 }
 
-bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
+WholeFileRead ReadWholeFile(const std::wstring& path, std::string& bytes) {
     FileCloser file{CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)};
-    if (file.h == INVALID_HANDLE_VALUE) return false;
+    if (file.h == INVALID_HANDLE_VALUE)
+        return IsMissingError(GetLastError()) ? WholeFileRead::Missing : WholeFileRead::Failed;
     bytes.clear();
     char buffer[65536];
     for (;;) {
         DWORD got = 0;
-        if (!ReadFile(file.h, buffer, sizeof buffer, &got, nullptr)) return false;
-        if (got == 0) return true;
+        if (!ReadFile(file.h, buffer, sizeof buffer, &got, nullptr)) return WholeFileRead::Failed;
+        if (got == 0) return WholeFileRead::Read;
         bytes.append(buffer, got);
     }
 }

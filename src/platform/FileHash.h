@@ -29,8 +29,10 @@ bool FileHashAvailable();
 FileHashResult HashFileSha256(const std::wstring& path, uint64_t expectedSize,
                               const std::function<void(uint64_t bytesRead)>& progress);
 
-// Reads a small file whole (the manifest itself). False when it cannot be opened or read.
-bool ReadWholeFile(const std::wstring& path, std::string& bytes);
+// Reads a small file whole (the manifest itself). Missing only when there is no such file or
+// directory: a file that is there but cannot be opened or read is Failed.
+enum class WholeFileRead { Read, Missing, Failed };
+WholeFileRead ReadWholeFile(const std::wstring& path, std::string& bytes);
 
 // The digest of bytes in memory (the same service), for checks that have no file.
 std::string HashBytesSha256(const void* data, size_t size);

@@ -143,7 +143,7 @@ protected:
 
     Manifest ReadList() const {
         std::string bytes;
-        EXPECT_TRUE(ReadWholeFile(Medium(L"MEDIUM.SUM"), bytes));
+        EXPECT_EQ(ReadWholeFile(Medium(L"MEDIUM.SUM"), bytes), WholeFileRead::Read);
         Manifest m;
         size_t bad = 0;
         EXPECT_TRUE(ParseManifest(bytes, m, &bad)) << "line " << bad;
@@ -278,6 +278,17 @@ TEST_F(BuiltMedium, CancelEndsTheRunAsTheUsersQuitWithoutAnotherQuestion) {
     // Message I, and no quit question before it.
     EXPECT_EQ(seam.asked[1].text, L"Kestroval was interrupted.\n\nRun Kestroval again later.");
     EXPECT_EQ(seam.asked[1].style, 16);
+}
+
+// A list that is there but cannot be read is no proof, and no sign of an old medium either.
+TEST_F(BuiltMedium, ListThatCannotBeReadIsReportedNotTakenForAnOldMedium) {
+    HANDLE held = CreateFileW(Medium(L"MEDIUM.SUM").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    seam.Answer(kAnswerCancel);
+    EXPECT_THROW(CheckMediumBeforeUpdate(), ProgramEnded);
+    CloseHandle(held);
+    ASSERT_FALSE(seam.asked.empty());
+    EXPECT_EQ(seam.asked[0].text, L"The medium is damaged (1 files):\n\n" + Medium(L"MEDIUM.SUM"));
 }
 
 TEST_F(BuiltMedium, AListThatLeavesOutAFileTheRunNeedsDescribesAnotherMedium) {

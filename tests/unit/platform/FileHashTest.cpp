@@ -57,8 +57,14 @@ TEST(FileHash, FilesThatCannotBeProvenAreToldApart) {
     HANDLE held = CreateFileW((dir / L"five").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     EXPECT_EQ(HashFileSha256(dir / L"five", 5, nullptr).outcome, Outcome::Unreadable);
+    std::string bytes;
+    EXPECT_EQ(ReadWholeFile(dir / L"five", bytes), WholeFileRead::Failed);
     CloseHandle(held);
     EXPECT_EQ(HashFileSha256(dir / L"five", 5, nullptr).outcome, Outcome::Hashed);
+    EXPECT_EQ(ReadWholeFile(dir / L"five", bytes), WholeFileRead::Read);
+    EXPECT_EQ(bytes, "12345");
+    EXPECT_EQ(ReadWholeFile(dir / L"none", bytes), WholeFileRead::Missing);
+    EXPECT_EQ(ReadWholeFile(dir / L"no\\such\\dir", bytes), WholeFileRead::Missing);
 }
 
 }  // namespace
