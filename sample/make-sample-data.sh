@@ -24,8 +24,13 @@ for ext in "${!dirs[@]}"; do
   done
 done
 mkdir -p "$new/data/pictures/propell" "$old/data/pictures"
+# A font file of a package the scripts install: ImageMagick's default font comes from a package that
+# a minimal system does not have, and the caption would then fail to draw.
+font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+[ -f "$font" ] || { echo "make-sample-data: $font missing (package fonts-dejavu-core)" >&2; exit 1; }
 for p in rifle scope; do
-  convert -size 64x48 "gradient:#203060-#a0b0d0" -fill white -draw "text 4,28 '$p'" "$new/data/pictures/$p.jpg"
+  convert -size 64x48 "gradient:#203060-#a0b0d0" -font "$font" -fill white -draw "text 4,28 '$p'" \
+      "$new/data/pictures/$p.jpg"
 done
 convert -size 64x48 "gradient:#604020-#d0b0a0" "$new/data/pictures/propell/flake.jpg"
 convert -size 64x48 xc:gray "$old/data/pictures/rifle.jpg"

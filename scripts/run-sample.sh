@@ -3,6 +3,8 @@
 # prefix of its own, then prints what changed in the installation.
 # With DISPLAY set the utility is yours to click through; without one a scripted walk-through runs
 # under Xvfb and saves a screenshot of every dialog into build/sample/shots/.
+# KU_SAMPLE_BUTTON (usengl, ukengl, german, francais, russian) picks the walk's language and
+# KU_SAMPLE_DPI (for example 144) the screen's resolution.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KU_BUILD:-$root/build}
@@ -29,6 +31,9 @@ echo "old notes" > "$inst/readme.txt"
 echo "last run" > "$inst/update.log"
 wine reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion\App Paths\KSTRVFW.EXE' /ve /d \
     'C:\Program Files\Kestroval\KSTRVFW.EXE' /f >/dev/null 2>&1
+if [ -n "${KU_SAMPLE_DPI:-}" ]; then
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$KU_SAMPLE_DPI" /f >/dev/null 2>&1
+fi
 wineserver -w
 
 snapshot() { (cd "$inst" && find . -type f -print0 | sort -z | xargs -0 md5sum) > "$1"; }
@@ -48,7 +53,7 @@ else
   cp "$build/bin/kudrive.exe" "$WINEPREFIX/drive_c/walk/"
   (timeout -k 5 300 wine explorer /desktop=kupdate,1024x768 'C:\walk\kudrive.exe' sample_walkthrough \
       --exe 'D:\KUPDATE.EXE' --medium 'D:\' --log 'C:\walk\transcript.log' --result 'C:\walk\result.txt' \
-      --snap-dir 'C:\walk\snaps' --timeout 280 >"$work/wine.log" 2>&1) &
+      --snap-dir 'C:\walk\snaps' --timeout 280 --button "${KU_SAMPLE_BUTTON:-usengl}" >"$work/wine.log" 2>&1) &
   walker=$!
   snaps=$WINEPREFIX/drive_c/walk/snaps
   while kill -0 "$walker" 2>/dev/null; do

@@ -65,9 +65,6 @@ std::wstring CreateFreeBackupDirectory(const std::wstring& appDir, const std::ws
     return {};
 }
 
-// Ends the run as the user's own quit: message I, without asking again what was just answered.
-constexpr int kExitAsUserQuit = 7;
-
 HWND ExitForm() {
     RunContext& c = Ctx();
     return c.CopyDialog ? c.CopyDialog : c.MainWindow;
@@ -85,7 +82,7 @@ void make_backup_of_Maindir(std::wstring& backdir, const bool& withvraux) {
         // Asked before anything of the installation is written: the user decides whether to go on
         // without the backup that was asked for.
         if (ShowMessage(FormatText(L"resNOBACKUPDIR", {{L"|1", c.AppDir}}), 292, c.SetupTitle) != kAnswerYes)
-            ExitUpdate(ExitForm(), kExitAsUserQuit);
+            ExitUpdate(ExitForm(), kExitUserChoseToQuit);
         c.SkipBackup = true;
         return;
     }

@@ -2,8 +2,11 @@
 // The one record of run state that every operation of the update reads and writes.
 #include <windows.h>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+class ProfileText;
 
 struct RunContext {
     // Start-up.
@@ -11,6 +14,9 @@ struct RunContext {
     std::wstring SourceDir;
     std::wstring SetupListPath;
     std::wstring LanguageFilePath;
+    // The language file as it was read once, right after its check, and the path it was read from.
+    std::shared_ptr<const ProfileText> LanguageTexts;
+    std::wstring LanguageTextsPath;
     std::wstring LanguageFileName;
     std::wstring AgreementFileName;
     std::wstring MessageTitle;

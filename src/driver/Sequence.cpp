@@ -13,6 +13,7 @@
 #include "install/DiskSpace.h"
 #include "install/Exit.h"
 #include "install/MediumCheck.h"
+#include "install/PathRoom.h"
 #include "platform/Messages.h"
 #include "platform/EndProgram.h"
 #include "platform/FolderLookup.h"
@@ -118,6 +119,42 @@ void FollowMovedInstallation() {
     SettleDataRoot();
 }
 
+// The data root the run will use for an application directory, found as SettleDataRoot finds it but
+// without changing anything.
+std::wstring DataRootFor(const std::wstring& appDir) {
+    RunContext& c = Ctx();
+    if (EqualsNoCase(appDir, c.AppDir)) return c.DataRoot;
+    std::wstring q = LocateInDocuments(c.MainWindow, LastPathElement(appDir) + L"\\kstrvfw.set");
+    if (q.empty() || !IsDirectoryPresent(q)) return appDir;
+    return q + LastPathElement(appDir) + L"\\";
+}
+
+// Checked before anything is written: a destination too long for the platform's services would have
+// the run fail half-way, with stray temporary files in the installation. The user may choose another
+// destination (unless the medium fixes it) or end the run.
+bool DestinationPathsFit() {
+    RunContext& c = Ctx();
+    RunDestinations d;
+    d.sourceDir = c.SourceDir;
+    d.installDir = c.InstallDir;
+    EnsureTrailingSeparator(d.installDir);
+    d.appDir = d.installDir;
+    d.dataRoot = DataRootFor(d.installDir);
+    EnsureTrailingSeparator(d.dataRoot);
+    d.backup = !c.SkipBackup;
+    if (LongestWrittenPath(DirectoriesWritten(d)) <= kLongestUsablePath) return true;
+
+    std::wstring text = FormatText(L"resDESTTOOLONG", {{L"|1", d.installDir}, {L"|2", std::to_wstring(kLongestUsablePath)}});
+    if (c.ForceUseDefDir) {
+        ShowMessage(text, kIconStop, c.MessageTitle);
+        ExitUpdate(c.MainWindow, 5);
+    }
+    if (ShowMessage(text + c.LFLF + FormatText(L"resDESTTOOLONGASK"), kStyleYesNo + kIconExclamation, c.MessageTitle) !=
+        kAnswerYes)
+        ExitUpdate(c.MainWindow, kExitUserChoseToQuit);
+    return false;
+}
+
 }  // namespace
 
 [[noreturn]] void UpdateSequence() {
@@ -139,52 +176,73 @@ void FollowMovedInstallation() {
     RunStep([&] { SetMainWindowCaption(MainWindowCaption() + VersionCaption(FormatText(L"resINSTTO"), version)); });
     SettleDataRoot();
 
-    // Destination and disk space, until the check passes.
-    for (;;) {
-        RunStep([] { ShowBeginDialog(); });
-        RunStep([] { PrepareDiskSpaceTable(); });
-        RunStep([] {
-            SetMousePointer(11);
-            ShowWaitMessage(FormatText(L"resDISKSPACE"));
-        });
-        int32_t addSizes = 0;
-        RunStep([&] { addSizes = ParseAddSizes(c.AddSizes); });
-        RunStep([&] { ComputeProgressBase(addSizes, c.SkipBackup, c.OldAppVersion, c.BytesExpected, c.BytesDone); });
-        RunStep([] {
-            CloseWaitMessage();
-            SetMousePointer(0);
-        });
-        bool enough = true;
-        RunStep([&] { enough = CheckDiskSpace(); });
-        if (enough) break;
-    }
-
-    // Find the application when it is not where it was expected.
-    bool found = false;
-    RunStep([&] { found = HasNormalFile(c.InstallDir, c.AppExe); });
     // After a search the steps up to the agreement carry on past failures; otherwise they run under
     // the error handler.
+    bool found = false;
     auto step = [&found](const std::function<void()>& s) {
         if (found) RunStep(s);
         else RunIgnoringFailures(s);
     };
-    if (!found) {
-        RunStep([] {
-            DefaultBeep();
-            ShowWaitMessage(FormatText(L"resKESTROVAL"));
-        });
-        step([&] {
-            SetMousePointer(0);
-            c.SearchTarget = L"KSTRVFW.EXE";
-            ShowSearchDialog();
-            CloseWaitMessage();
-        });
-        step([&] {
-            if (!c.SearchTarget.empty()) {
-                c.InstallDir = DirectoryOfPath(c.SearchTarget);
-                EnsureTrailingSeparator(c.InstallDir);
-            }
-        });
+    // The destination: chosen until the disk-space check passes and the paths fit, then the application
+    // is looked for; a search that lands in a directory too long for the run goes back to the choice.
+    for (;;) {
+        for (;;) {
+            RunStep([] { ShowBeginDialog(); });
+            bool fits = true;
+            RunStep([&] { fits = DestinationPathsFit(); });
+            if (!fits) continue;
+            RunStep([] { PrepareDiskSpaceTable(); });
+            RunStep([] {
+                SetMousePointer(11);
+                ShowWaitMessage(FormatText(L"resDISKSPACE"));
+            });
+            int32_t addSizes = 0;
+            RunStep([&] { addSizes = ParseAddSizes(c.AddSizes); });
+            RunStep([&] { ComputeProgressBase(addSizes, c.SkipBackup, c.OldAppVersion, c.BytesExpected, c.BytesDone); });
+            RunStep([] {
+                CloseWaitMessage();
+                SetMousePointer(0);
+            });
+            bool enough = true;
+            RunStep([&] { enough = CheckDiskSpace(); });
+            if (enough) break;
+        }
+
+        // Find the application when it is not where it was expected.
+        found = false;
+        RunStep([&] { found = HasNormalFile(c.InstallDir, c.AppExe); });
+        if (!found) {
+            RunStep([] {
+                DefaultBeep();
+                ShowWaitMessage(FormatText(L"resKESTROVAL"));
+            });
+            step([&] {
+                SetMousePointer(0);
+                c.SearchTarget = L"KSTRVFW.EXE";
+                ShowSearchDialog();
+                CloseWaitMessage();
+            });
+            bool moved = false;
+            step([&] {
+                if (!c.SearchTarget.empty()) {
+                    c.InstallDir = DirectoryOfPath(c.SearchTarget);
+                    EnsureTrailingSeparator(c.InstallDir);
+                    moved = true;
+                }
+            });
+            // A search that found nothing (or was stopped) leaves a destination the program may not be
+            // in: filling a folder without it with a data tree is not what anyone asked for unasked.
+            step([&] {
+                if (c.SearchTarget.empty() && !HasNormalFile(c.InstallDir, c.AppExe) &&
+                    ShowMessage(FormatText(L"resNOAPPFOUND", {{L"|1", c.InstallDir}}),
+                                kStyleYesNo + kIconQuestion + kDefaultButton2, c.SetupTitle) != kAnswerYes)
+                    ExitUpdate(main, kExitUserChoseToQuit);
+            });
+            bool fits = true;
+            if (moved) step([&] { fits = DestinationPathsFit(); });
+            if (!fits) continue;
+        }
+        break;
     }
     step([] { FollowMovedInstallation(); });
 
@@ -219,10 +277,8 @@ void FollowMovedInstallation() {
         SetMousePointer(0);
         ShowAgreementDialog();
     });
-    if (c.AgreementDeclined) {
-        ShowMessage(FormatText(L"resINTERRUPTED", {{L"|1", c.AppTitle}}), 16, c.MessageTitle);
-        ExitUpdate(main, 5);
-    }
+    // Declining is the user's answer, not a failure: message I says the run can be made again.
+    if (c.AgreementDeclined) ExitUpdate(main, kExitUserChoseToQuit);
 
     // The data update.
     RunStep([] { SetMousePointer(11); });

@@ -29,6 +29,21 @@ std::wstring ExeDirectory() {
 
 std::wstring Setup(const wchar_t* key) { return ReadSetupValue(Ctx().SetupListPath, L"Setup", key); }
 
+// A value the run cannot use is named with its key and the file, and the run ends before anything is
+// changed: the medium is read-only as a rule, so asking again would only show the same value again.
+void StopForSetupValue(const wchar_t* key, const std::wstring& value) {
+    RunContext& c = Ctx();
+    ShowMessage(FormatText(L"resSETUPVALUE", {{L"|1", key}}) + c.CRLF + key + L"=" + value + c.CRLF + c.SetupListPath,
+                kIconStop, c.MessageTitle);
+    ExitUpdate(c.MainWindow, 5);
+}
+
+void ValidateSetupValues() {
+    RunContext& c = Ctx();
+    if (!IsValidAddSizes(c.AddSizes)) StopForSetupValue(L"AddSizes", c.AddSizes);
+    if (!IsValidAppVersion(c.AppVersion)) StopForSetupValue(L"AppVersion", c.AppVersion);
+}
+
 }  // namespace
 
 void StartUp() {
@@ -67,6 +82,7 @@ void StartUp() {
         }
     });
     RunStep([&c] { c.SetupTitle = FormatText(L"resSETUP", {{L"|1", c.AppTitle}}); });
+    RunStep([] { ValidateSetupValues(); });
     RunStep([] { ShowMainWindow(); });
     RunStep([] { ShowWelcomeDialog(); });
     RunStep([&c] { c.AppExe = ToUpper(Setup(L"AppExe")); });

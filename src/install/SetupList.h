@@ -3,3 +3,11 @@
 
 // One key of one section of an INI-form file, trailing blanks removed; empty when missing.
 std::wstring ReadSetupValue(const std::wstring& fileName, const std::wstring& section, const std::wstring& key);
+
+// The byte total a setup list may give: a whole number above 0 that still fits the progress count
+// (a signed 32-bit number) once the room for the backup is added to it.
+constexpr long long kMaxAddSizes = 2147483647LL - 50000000LL;
+// AddSizes as the run uses it: decimal digits only, from 1 to kMaxAddSizes.
+bool IsValidAddSizes(const std::wstring& value);
+// AppVersion as a version text: empty, or one to four numbers from 0 to 65535 joined by dots.
+bool IsValidAppVersion(const std::wstring& value);

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "platform/SystemLibraries.h"
+
 namespace {
 
 // The entry points of bcrypt.dll that the hashing needs.
@@ -20,17 +22,6 @@ struct HashService {
     bool ready = false;
 };
 
-HMODULE LoadFromSystemDirectory(const wchar_t* name) {
-    HMODULE module = LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (module || GetLastError() != ERROR_INVALID_PARAMETER) return module;
-    // Systems that predate the search flag refuse it; the full path keeps the same guarantee.
-    wchar_t dir[MAX_PATH];
-    UINT n = GetSystemDirectoryW(dir, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) return nullptr;
-    std::wstring path = std::wstring(dir, n) + L"\\" + name;
-    return LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-}
-
 template <typename F>
 bool Resolve(HMODULE module, const char* name, F& target) {
     target = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
@@ -41,7 +32,7 @@ bool Resolve(HMODULE module, const char* name, F& target) {
 HashService& Service() {
     static HashService s = [] {
         HashService h;
-        HMODULE module = LoadFromSystemDirectory(L"bcrypt.dll");
+        HMODULE module = LoadSystemLibrary(L"bcrypt.dll");
         if (!module) return h;
         if (!Resolve(module, "BCryptOpenAlgorithmProvider", h.open) ||
             !Resolve(module, "BCryptGetProperty", h.getProperty) ||

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "platform/RunError.h"
+#include "platform/SystemLibraries.h"
 
 namespace supportlib {
 namespace {
@@ -28,8 +29,11 @@ Loader& State() {
     return loader;
 }
 
-// Only the copy beside the executable is ever loaded: a library of that name picked up from the
-// search path (the current directory, say) would run foreign code inside the update.
+// Only the copy beside the executable is ever loaded, by its full path. This is the one library the
+// program takes from its own directory on purpose: KUSUPP.DLL is ours and ships on the medium with
+// KUPDATE.EXE, so a medium someone tampered with could swap the executable as easily. Everything else
+// comes from the system directory (SystemLibraries.h); a library of this name picked up from the search
+// path (the current directory, say) would run foreign code inside the update.
 std::wstring DefaultLibraryPath() {
     std::wstring exe(MAX_PATH, L'\0');
     for (;;) {
@@ -49,7 +53,7 @@ HMODULE Module() {
     Loader& s = State();
     if (s.module) return s.module;
     std::wstring path = s.overridePath.empty() ? DefaultLibraryPath() : s.overridePath;
-    HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    HMODULE module = LoadLibraryAt(path);
     if (!module) {
         DWORD error = GetLastError();
         throw RunError(static_cast<long>(error), L"The support library " + std::wstring(kLibraryName) +

@@ -9,6 +9,7 @@
 #include "platform/Messages.h"
 #include "platform/RunError.h"
 #include "platform/SupportLib.h"
+#include "platform/SystemLibraries.h"
 #include "text/Text.h"
 
 namespace {
@@ -266,7 +267,7 @@ std::wstring GetShellFolderPath(int csidl) {
         return converted ? WithoutTrailingSeparator(StripAtNul(std::wstring(buffer, MAX_PATH))) : std::wstring();
     }
     // Older shells only know the folder through the redistributable folder library.
-    HMODULE library = LoadLibraryExW(L"shfolder.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    HMODULE library = LoadSystemLibrary(L"shfolder.dll");
     if (!library) {
         SetLastError(ERROR_SUCCESS);
         return {};

@@ -1,5 +1,7 @@
 // The check right after the language choice: without its file the run cannot say anything in the
 // user's language, so this message is the program's own, in the language of the file's extension.
+// A file that is there but holds no usable texts (junk, empty, the wrong encoding, keys missing) is
+// as good as none: the run would come up with blank boxes and unlabelled buttons.
 #include <exception>
 
 #include "driver/RunContext.h"
@@ -7,6 +9,7 @@
 #include "platform/Messages.h"
 #include "platform/RunError.h"
 #include "text/NormalFile.h"
+#include "text/ProfileText.h"
 #include "text/Text.h"
 
 namespace {
@@ -41,7 +44,12 @@ const MissingFileTexts& TextsFor(const std::wstring& path) {
 void CheckOrEnd() {
     RunContext& ctx = Ctx();
     const MissingFileTexts& texts = TextsFor(ctx.LanguageFilePath);
-    if (!IsNormalFile(ctx.LanguageFilePath)) {
+    bool usable = IsNormalFile(ctx.LanguageFilePath);
+    if (usable) {
+        LoadLanguageTexts();
+        usable = AreLanguageTextsUsable();
+    }
+    if (!usable) {
         std::wstring prompt =
             std::wstring(texts.firstLine) + L"\r\n" + ctx.LanguageFilePath + L"\r\n" + texts.lastLine;
         std::wstring title = ctx.ProductName + texts.titleSuffix;
@@ -53,6 +61,36 @@ void CheckOrEnd() {
 }
 
 }  // namespace
+
+const std::vector<const wchar_t*>& RequiredTextKeys() {
+    static const std::vector<const wchar_t*> keys = {
+        L"resACCESSVIOLATION", L"resALLOCUNIT", L"resASKEXIT", L"resBTNCANCEL", L"resBTNCHGDIR", L"resBTNCHGDRV",
+        L"resBTNEXIT", L"resBTNINSTALLNOW", L"resBTNOK", L"resBTNTOOLTIPBEGIN", L"resBUFFTOOSMALL",
+        L"resCANNOTCREATE", L"resCANNOTDELETE", L"resCANNOTREADDST", L"resCANNOTREADSRC", L"resCANNOTRENAME",
+        L"resCANRUN", L"resCANTCOPYLOG", L"resCANTCOPYPATHTOOLONG", L"resCANTOPEN", L"resCANTREADUNC",
+        L"resCANTWRITE", L"resCBXDESKTOPICON", L"resCHANGEDIR", L"resCHECKUNC", L"resCHOOSENEWDEST", L"resCREATE",
+        L"resDESTDIR", L"resDESTPROMPT", L"resDIRINVALID", L"resDIRINVNAME", L"resDIRSPECIFIED", L"resDISKSPACE",
+        L"resDISKSPCERR", L"resDRVCHK", L"resDRVREAD", L"resERROR", L"resEULAACCEPT", L"resEULADENY",
+        L"resEULAREAD", L"resFILEFOUND", L"resFRMDIRECTORY", L"resINCOMPLETE", L"resINSTTO", L"resINTERRUPTED",
+        L"resINUSE", L"resKESTROVAL", L"resLBLAVAIL", L"resLBLBEGIN", L"resLBLDESTFILE", L"resLBLDIRS",
+        L"resLBLDRIVE", L"resLBLDRIVES", L"resLBLNEEDED", L"resLBLNOSPACE", L"resLBLPATH", L"resLBLREQUIRED",
+        L"resLBLRUNNING", L"resLOG_FILECOPIED", L"resLOG_FILEUPTODATE", L"resLOG_UPDATEOUT", L"resNEXTFILE",
+        L"resNOINSTALL", L"resNOSETUPLST", L"resNOTEXIST", L"resNT4WithoutSP2", L"resOUTOFMEMORY",
+        L"resOUTOFSPACE", L"resPLEASEWAIT", L"resPROGMAN", L"resPROGRAMMANAGER", L"resQUITNOW", L"resQUITSETUP",
+        L"resSAMEASSRC", L"resSEARCHFOR", L"resSETMSG", L"resSETUP", L"resSHARINGVIOLATION", L"resSPECDEST",
+        L"resSPECNODEST", L"resSTILLWITHINACTION", L"resSTOPSEARCH", L"resSUCCESS", L"resTEMPDRIVE",
+        L"resUNEXPECTED", L"resWELCOME", L"resWRITEPROT",
+    };
+    return keys;
+}
+
+bool AreLanguageTextsUsable() {
+    const RunContext& c = Ctx();
+    if (!c.LanguageTexts || !c.LanguageTexts->HasSection(L"message")) return false;
+    for (const wchar_t* key : RequiredTextKeys())
+        if (!c.LanguageTexts->HasKey(L"message", key)) return false;
+    return true;
+}
 
 void CheckLanguageFile() {
     try {

@@ -1,18 +1,30 @@
 // Text lookup in the chosen language file and the placeholder rule every message is built with.
 #include "text/Text.h"
 
+#include <memory>
 #include <vector>
 
 #include "driver/RunContext.h"
-#include "install/SetupList.h"
+#include "platform/ProfileFile.h"
+#include "text/ProfileText.h"
+
+void LoadLanguageTexts() {
+    RunContext& c = Ctx();
+    // Read once: a medium taken out later (or a file changed on it) must not take the texts with it,
+    // least of all those of the questions the user then needs most.
+    std::wstring text;
+    if (!ReadProfileFileText(c.LanguageFilePath, text)) text.clear();
+    c.LanguageTexts = std::make_shared<const ProfileText>(ProfileText::Parse(text));
+    c.LanguageTextsPath = c.LanguageFilePath;
+}
 
 std::wstring LookupText(const std::wstring& key) {
     // Before a language is chosen there is no file to read, and the lookup must not touch the disk.
-    const std::wstring& file = Ctx().LanguageFilePath;
-    if (file.empty()) return std::wstring();
-    return ReadSetupValue(file, L"message", key);
+    RunContext& c = Ctx();
+    if (c.LanguageFilePath.empty()) return std::wstring();
+    if (!c.LanguageTexts || c.LanguageTextsPath != c.LanguageFilePath) LoadLanguageTexts();
+    return c.LanguageTexts->Value(L"message", key);
 }
-
 namespace {
 
 bool MatchesAtNoCase(const std::wstring& text, size_t pos, const std::wstring& placeholder) {

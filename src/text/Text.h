@@ -1,5 +1,5 @@
 #pragma once
-// Texts of the chosen language file, looked up by key every time they are needed.
+// Texts of the chosen language file, read into memory once and looked up by key from there.
 #include <windows.h>
 #include <string>
 #include <utility>
@@ -26,8 +26,16 @@ LanguageFont ResolveLanguageFont();
 // Sets the font of a window and all its child controls from the language file.
 void ApplyLanguageFont(HWND form);
 
-// Checks that the chosen language file exists; ends the run with the fixed message when it does not.
+// Checks that the chosen language file exists and holds the texts of the run, and reads it into memory;
+// ends the run with the fixed message when it is missing or unusable.
 void CheckLanguageFile();
+// Reads the language file in use into memory, once; later lookups never touch the file again.
+void LoadLanguageTexts();
+// The keys without which a run cannot tell the user what it does: a language file lacking any of them
+// is treated as missing. The font keys are not among them, they have fallbacks of their own.
+const std::vector<const wchar_t*>& RequiredTextKeys();
+// Whether the texts read from a language file hold the [message] section with every required key.
+bool AreLanguageTextsUsable();
 
 // Reports whether a font family of that name is installed (used for the fallback decision).
 bool IsFontInstalled(const std::wstring& name);

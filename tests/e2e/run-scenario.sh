@@ -9,7 +9,7 @@
 #
 # Options:
 #   --bin DIR          build output holding kudrive.exe, KUPDATE.EXE, KUSUPP.DLL, mkmedium
-#                      (default: $KU_E2E_BIN, else /work/main/build/bin)
+#                      (default: $KU_E2E_BIN, else build/bin of this source tree)
 #   --exe PATH         program under test (default: DIR/KUPDATE.EXE); it goes onto the medium as KUPDATE.EXE
 #   --dll PATH         support library for the medium (default: DIR/KUSUPP.DLL when it exists)
 #   --template DIR     medium template (default: medium/template of the source tree)
@@ -25,14 +25,15 @@
 # drives and network shares to the prefix, the stub executables (C:\e2e\stubs\NAME\) and generated
 # data files. With mkmedium, C:\e2e\source-data\ holds the data tree before compression.
 #
-# Environment: KU_E2E_ROOT (default /work/wine-e2e) holds the template prefix and the runs;
+# Environment: KU_E2E_ROOT (default build/wine-e2e of this source tree) holds the template prefix and
+# the runs;
 # KU_E2E_DISPLAYS (default 71-79) the X displays runs may take; KU_E2E_SCREEN (default 1024x768).
 set -u -o pipefail
 
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 SRC=$(cd "$HERE/../.." && pwd)
 TABLE=$HERE/scenarios.txt
-ROOT=${KU_E2E_ROOT:-/work/wine-e2e}
+ROOT=${KU_E2E_ROOT:-$SRC/build/wine-e2e}
 DISPLAYS=${KU_E2E_DISPLAYS:-71-79}
 SCREEN=${KU_E2E_SCREEN:-1024x768}
 # Only Wine's errors, which a failed run prints (a display driver that did not load, a crash).
@@ -67,7 +68,7 @@ list_rows() {
 
 # What a template prefix is made of: the Wine version and the settings below. A template made by
 # another Wine version or with other settings is rebuilt.
-TEMPLATE_SETTINGS="unmanaged-windows own-user-folders"
+TEMPLATE_SETTINGS="unmanaged-windows own-user-folders symbol-font"
 
 # One initialised prefix, made once and copied for every run; rebuilt when missing or made by another
 # Wine version. Parallel runs wait for the one that builds it.
@@ -93,6 +94,10 @@ ensure_template() {
             die "wineboot failed, see $ROOT/template.log"
         fi
         rm -f "$ROOT/template.new/dosdevices/z:"
+        # Wine's symbol font (caption buttons, check marks): this Wine looks for it only in the
+        # prefix's Fonts folder, not where the fonts-wine package puts it.
+        [ -f /usr/share/wine/fonts/marlett.ttf ] &&
+            cp /usr/share/wine/fonts/marlett.ttf "$ROOT/template.new/drive_c/windows/Fonts/"
         # Wine links the user's Documents, Desktop and other folders to the Unix home: a run that writes
         # there (a documents folder holding the application's data) would write outside its prefix and
         # be seen by every later run. Each prefix gets folders of its own.
@@ -312,6 +317,33 @@ make_share() {
 # Set by the steps that change the medium's files after its build.
 MEDIUM_EDITED=0
 
+# plant=NAME,...: the marker DLL on the medium, beside KUPDATE.EXE, as NAME.dll for each NAME. Wine
+# normally takes its own (built-in) library of a system name wherever a file of that name lies; told to
+# prefer the one found on the search path (native, then built-in) for these names, it searches as Windows
+# does for a DLL that is not one of its KnownDLLs: the program's own directory first.
+PLANTED=""
+plant_markers() {
+    local name
+    [ -f "$BIN/kumarker.dll" ] || die "no $BIN/kumarker.dll: build the kumarker target"
+    for name in ${1//,/ }; do
+        [[ $name =~ ^[a-z0-9_]+$ ]] || die "plant step: $name is not a DLL name without extension"
+        cp "$BIN/kumarker.dll" "${MEDIUM:?}/$name.dll"
+        PLANTED="${PLANTED:+$PLANTED,}$name"
+    done
+}
+
+# Every marker a planted DLL left: one line per load, NAME.dll loaded by PROGRAM from PATH. The marker
+# files stay in the results.
+planted_loads() {
+    local f dll exe
+    for f in "$E2E/markers"/*.loaded; do
+        [ -e "$f" ] || continue
+        dll=$(sed -n 1p "$f" | tr -d '\r')
+        exe=$(sed -n 2p "$f" | tr -d '\r')
+        echo "${dll##*\\} loaded by ${exe##*\\} from $dll"
+    done
+}
+
 apply_medium_steps() {
     local step l keep setup
     for step in $1; do
@@ -339,6 +371,7 @@ apply_medium_steps() {
             ini_edit "${setup:-$MEDIUM/SETUP.LST}" Setup set "${kv%%=*}" "${kv#*=}"
             ;;
         rm=*) rm -rf "${MEDIUM:?}/${step#rm=}" ;;
+        plant=*) plant_markers "${step#plant=}" ;;
         *) die "unknown medium step $step" ;;
         esac
     done
@@ -415,7 +448,7 @@ cleanup() {
 # ------------------------------------------------------------------ main
 
 NAME=""
-BIN=${KU_E2E_BIN:-/work/main/build/bin}
+BIN=${KU_E2E_BIN:-$SRC/build/bin}
 EXE="" DLL="" DLL_SET=0 TEMPLATE=$SRC/medium/template DATA="" BUILDER=auto OUT="" SNAPS="" DESKTOP=0
 while [ $# -gt 0 ]; do
     case $1 in
@@ -521,6 +554,11 @@ if [ -n "$SNAPS" ]; then
     snap_watcher "$E2E/snap" "$SNAPS" &
     SNAP_PID=$!
 fi
+RUN_ENV=()
+if [ -n "$PLANTED" ]; then
+    mkdir -p "$E2E/markers"
+    RUN_ENV=(WINEDLLOVERRIDES="$WINEDLLOVERRIDES;$PLANTED=n,b" 'KU_MARKER_DIR=C:\e2e\markers')
+fi
 if [ $DESKTOP = 1 ]; then
     CMD=(wine explorer "/desktop=ku,$SCREEN" "${KARGS[@]}")
 else
@@ -528,7 +566,7 @@ else
 fi
 
 # kudrive's watchdog ends the scenario after TIMEOUT seconds; this limit only catches a Wine that hangs.
-(cd "$E2E" && DISPLAY=$DISP WINEPREFIX=$PREFIX timeout -k 5 $((TIMEOUT + 30)) "${CMD[@]}" >"$OUT/wine.log" 2>&1)
+(cd "$E2E" && env "${RUN_ENV[@]}" DISPLAY=$DISP WINEPREFIX=$PREFIX timeout -k 5 $((TIMEOUT + 30)) "${CMD[@]}" >"$OUT/wine.log" 2>&1)
 WINE_RC=$?
 # With a virtual desktop, `wine explorer` may return before kudrive has finished.
 for _ in $(seq $((TIMEOUT + 30))); do
@@ -544,6 +582,17 @@ if [ -f "$E2E/result.txt" ]; then
     cp "$E2E/result.txt" "$OUT/"
     RESULT=$(sed -n 1p "$E2E/result.txt")
     MESSAGE=$(sed -n 2p "$E2E/result.txt")
+fi
+
+if [ -n "$PLANTED" ]; then
+    LOADS=$(planted_loads)
+    if [ -n "$LOADS" ]; then
+        mkdir -p "$OUT/markers"
+        cp "$E2E/markers"/*.loaded "$OUT/markers/"
+        LOADS="a DLL planted on the medium was loaded: $(paste -sd';' <<<"$LOADS" | sed 's/;/; /g')"
+        [ "$RESULT" = FAIL ] && MESSAGE="$MESSAGE; $LOADS" || MESSAGE=$LOADS
+        RESULT=FAIL
+    fi
 fi
 
 OK=0

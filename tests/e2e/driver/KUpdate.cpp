@@ -44,9 +44,14 @@ std::wstring Medium::SetupValue(const std::wstring& key) const {
 }
 
 std::wstring Medium::Text(const std::wstring& languageFile, const std::wstring& key) const {
-    IniFile ini;
-    if (!ini.Load(Path(languageFile)))
-        Fail(L"the language file " + Path(languageFile) + L" cannot be read by the driver");
+    auto loaded = languageFiles_.find(languageFile);
+    if (loaded == languageFiles_.end()) {
+        IniFile file;
+        if (!file.Load(Path(languageFile)))
+            Fail(L"the language file " + Path(languageFile) + L" cannot be read by the driver");
+        loaded = languageFiles_.emplace(languageFile, file).first;
+    }
+    const IniFile& ini = loaded->second;
     bool found = false;
     std::wstring text = ini.Get(L"message", key, &found);
     if (!found)

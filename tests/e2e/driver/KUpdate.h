@@ -4,6 +4,7 @@
 #include "IniFile.h"
 #include "Scenario.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -42,13 +43,15 @@ public:
     std::vector<std::wstring> PathSpellings(const std::wstring& relative) const;
 
     std::wstring SetupValue(const std::wstring& key) const;  // section [Setup] of SETUP.LST
-    // Text of a key of section [message] of a language file; fails when the file cannot be read.
+    // Text of a key of section [message] of a language file; fails when the file cannot be read. Each
+    // file is read once, so the expected texts stay known when a scenario takes the file away mid-run.
     std::wstring Text(const std::wstring& languageFile, const std::wstring& key) const;
     std::wstring Titled(const std::wstring& languageFile, const std::wstring& key) const;  // |1 = Title
     std::wstring SetupTitle(const std::wstring& languageFile) const;
 
 private:
     std::wstring root_;
+    mutable std::map<std::wstring, IniFile> languageFiles_;
 };
 
 struct ExpectedMessage {

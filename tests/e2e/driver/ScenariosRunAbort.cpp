@@ -36,7 +36,7 @@ HWND BeginAndInstall(Run& run, bool backup) {
     return begin;
 }
 
-KUD_SCENARIO(agreement_declined, L"declining the agreement ends the run before any data file changes") {
+KUD_SCENARIO(agreement_declined, L"declining the agreement ends the run with message I before any data file changes") {
     const std::wstring backupParam = ctx.Param(L"backup", L"no");
     const bool backup = backupParam == L"yes";
     Expect(backup || backupParam == L"no", L"--backup takes yes or no");
@@ -49,13 +49,8 @@ KUD_SCENARIO(agreement_declined, L"declining the agreement ends the run before a
     run.StartToWelcomeOk();
     BeginAndInstall(run, backup);
     run.Agreement(false);
-    MessageBoxInfo box = ExpectMessage(
-        ctx, Message(L"the interrupted message",
-                     ReplacePlaceholder(run.Text(L"resINTERRUPTED"), L"|1", run.medium.SetupValue(L"Title")),
-                     run.Text(L"resSETMSG"), {IDOK}, IDOK, 1));
-    ctx.Snap(L"interrupted");
-    ctx.Answer(box, IDOK);
-    run.EndsWith(run.MessageF());
+    // The user's own choice: message I once, and no word of an error.
+    run.EndsWith(run.MessageI());
 
     ctx.Step(L"checking the installation");
     // The agreement was installed to be shown; update.log goes before anything else. Nothing more.
@@ -137,18 +132,22 @@ KUD_SCENARIO(copy_cancel, L"Cancel in the copy dialog during the data update: No
         Fail(Join(faults, L"; "));
 }
 
+// The support library missing from the medium: the first call into it (reading the installed version)
+// fails before the begin dialog, with a text no Retry can change.
 KUD_SCENARIO(error_handler, L"a run-time error reaches the driver's handler: Retry, Cancel with No, then Cancel with Yes") {
-    const std::wstring errorText = ctx.Param(L"error");
-    Expect(!errorText.empty(), L"the scenario needs --error TEXT (the text of the run-time error)");
+    const std::wstring fault = ctx.Param(L"fault");
+    Expect(fault == L"support-library-missing", L"--fault takes support-library-missing, not " + Quoted(fault));
     Run run(ctx);
+    const std::wstring library = run.medium.Path(L"KUSUPP.DLL");
+    Expect(!FileExists(library), L"the medium still holds " + library + L": the row needs rm=KUSUPP.DLL");
     Installation inst = MakeInstallation(ctx, InstallPlan{});
     const std::wstring& app = inst.plan.appDir;
     TreeManifest before;
     Expect(before.Scan(app), L"cannot read the installation " + app);
 
     run.StartToWelcomeOk();
-    BeginAndInstall(run, true);
-    const ExpectedMessage handler = run.HandlerMessage(ReplacePlaceholder(errorText, L"_", L" "));
+    const ExpectedMessage handler = run.HandlerMessage(L"The support library KUSUPP.DLL could not be loaded from " +
+                                                       library + L": " + SystemText(ERROR_MOD_NOT_FOUND));
     MessageBoxInfo box = ExpectMessage(ctx, handler);
     ctx.Snap(L"error-handler");
     ctx.Answer(box, IDRETRY);
@@ -164,8 +163,186 @@ KUD_SCENARIO(error_handler, L"a run-time error reaches the driver's handler: Ret
     run.EndsWith(run.MessageI());
 
     ctx.Step(L"checking the installation");
-    ExpectChanges(ChangesSince(before, app), {L"missing update.log"});
-    Expect(!DirectoryExists(app + L"BACKUP00"), L"BACKUP00 was made although the run stopped before the backup");
+    ExpectChanges(ChangesSince(before, app), {});
+}
+
+// A value of SETUP.LST that the run cannot use: named with its key before any window of the run is up,
+// then the fatal end; the installation is not touched.
+KUD_SCENARIO(setup_value_invalid, L"an invalid [Setup] value is named with its key and ends the run before anything changes") {
+    const std::wstring key = ctx.Param(L"key");
+    Expect(!key.empty(), L"the scenario needs --key NAME (the [Setup] key the row spoils)");
+    Run run(ctx);
+    const std::wstring value = run.medium.SetupValue(key);
+    Installation inst = MakeInstallation(ctx, InstallPlan{});
+    const std::wstring& app = inst.plan.appDir;
+    TreeManifest before;
+    Expect(before.Scan(app), L"cannot read the installation " + app);
+
+    ctx.StartApp();
+    HWND lang = WaitLanguageDialog(ctx);
+    ChooseLanguage(ctx, lang, ButtonNamed(L"usengl"));
+    std::vector<std::wstring> texts;
+    for (const std::wstring& path : run.medium.PathSpellings(L"SETUP.LST"))
+        texts.push_back(ReplacePlaceholder(run.Text(L"resSETUPVALUE"), L"|1", key) + L"\r\n" + key + L"=" + value +
+                        L"\r\n" + path);
+    MessageBoxInfo box =
+        ExpectMessage(ctx, {L"the invalid-value message", texts, run.Text(L"resSETMSG"), true, {IDOK}, IDOK, 1});
+    ctx.ExpectOnlyWindow(box.hwnd, L"the invalid-value message");
+    ctx.Snap(L"invalid-value");
+    ctx.Answer(box, IDOK);
+    run.EndsWith(run.MessageF());
+
+    ctx.Step(L"checking the installation");
+    ExpectChanges(ChangesSince(before, app), {});
+}
+
+// No App Paths entry and nothing in the default folder: the search finds nothing (or is stopped), and
+// the run asks before it would fill a folder without the program with a data tree.
+KUD_SCENARIO(search_without_hit, L"a search without a hit asks before updating a folder without the program") {
+    const std::wstring how = ctx.Param(L"search", L"stop");
+    const std::wstring answer = ctx.Param(L"answer", L"no");
+    Expect(how == L"stop" || how == L"finish", L"--search takes stop or finish");
+    Expect(answer == L"yes" || answer == L"no", L"--answer takes yes or no");
+    const std::wstring dest = kDefaultAppDir;
+    Expect(!DirectoryExists(dest), L"the prefix already holds " + dest);
+    Run run(ctx);
+    if (how == L"stop") {
+        // Enough directories that the search is still walking when the stop button is pressed.
+        ctx.Step(L"making a tree of directories for the search to walk");
+        for (int a = 0; a < 40; ++a)
+            for (int b = 0; b < 50; ++b)
+                MakeDirs(Printf(L"C:\\e2e\\maze\\%02d\\%02d\\", a, b));
+    }
+
+    run.StartToWelcomeOk();
+    HWND begin = run.WaitBegin();
+    ExpectText(L"destination", dest, ctx.ControlOf(begin, IDC_BEGIN_LBLDESTDIR, L"the begin dialog").text);
+    ctx.Click(begin, IDC_BEGIN_INSTALL, L"the install button");
+    HWND find = run.WaitDialog(run.Text(L"resKESTROVAL"), IDC_FIND_STOP, kWindowMs, L"the search dialog");
+    if (how == L"stop") {
+        Expect(IsWindow(find) != FALSE, L"the search ended before it could be stopped");
+        ctx.Click(find, IDC_FIND_CANCEL, L"the stop button of the search");
+    }
+    MessageBoxInfo box = ExpectMessage(
+        ctx,
+        Message(L"the no-application question", ReplacePlaceholder(run.Text(L"resNOAPPFOUND"), L"|1", dest), run.title,
+                {IDYES, IDNO}, IDNO, 1),
+        how == L"stop" ? kWindowMs : 120000);
+    ctx.Snap(L"no-application");
+    if (answer == L"no") {
+        ctx.Answer(box, IDNO);
+        run.EndsWith(run.MessageI());
+        ctx.Step(L"checking that nothing was made");
+        Expect(!DirectoryExists(dest), L"the run made " + dest + L" although the user said No");
+        return;
+    }
+    ctx.Answer(box, IDYES);
+    run.Agreement(true);
+    run.EndsWith(run.MessageS(), 60000);
+    ctx.Step(L"checking the folder the user chose to update");
+    std::wstring why;
+    Expect(FilesEqual(dest + L"NOTE.TXT", ctx.opt.medium + L"lan\\eula.eng", &why), L"NOTE.TXT: " + why);
+    for (const DataRow& r : DataRows()) {
+        if (r.row >= 12)
+            continue;  // no sibling tool in a folder without the program
+        for (const std::wstring& name : FilesOf(ctx.opt.medium + r.subdir, r.onMedium)) {
+            std::string now;
+            const std::wstring path = dest + r.subdir + BaseName(name) + r.installed;
+            Expect(ReadFileBytes(path, now) && now == InstalledContent(ctx, r, name), L"not installed: " + path);
+        }
+    }
+}
+
+// An installation whose directory leaves no room for the longest path the run writes there: said before
+// anything changes, with the destination and the limit; Yes goes back to the begin dialog, No ends.
+std::wstring DirectoryOfLength(size_t length, wchar_t drive) {
+    std::wstring dir = std::wstring(1, drive) + L":\\Apps\\";
+    for (int n = 1; dir.size() < length; ++n)
+        dir += Printf(L"Kestroval data of range %02d\\", n);
+    dir.resize(length - 1);
+    if (dir.back() == L'\\' || dir.back() == L' ')
+        dir.back() = L'x';
+    return dir + L"\\";
+}
+
+KUD_SCENARIO(destination_too_long, L"a destination too long for the platform's paths is refused before anything changes") {
+    const size_t length = static_cast<size_t>(_wtoi(ctx.Param(L"length", L"240").c_str()));
+    const std::wstring answer = ctx.Param(L"answer", L"no");
+    const bool backup = ctx.Param(L"backup", L"no") == L"yes";
+    Expect(answer == L"yes" || answer == L"no", L"--answer takes yes or no");
+    // Found through App Paths, or only by the drive search (on a drive of its own, so that the search
+    // finds nothing else first): the paths are checked for the destination either way.
+    const bool bySearch = ctx.Param(L"find-by", L"app-paths") == L"search";
+    Run run(ctx);
+    InstallPlan plan;
+    plan.appDir = DirectoryOfLength(length, bySearch ? L'E' : L'C');
+    plan.appPaths = !bySearch;
+    Installation inst = MakeInstallation(ctx, plan);
+    const std::wstring& app = inst.plan.appDir;
+    TreeManifest before;
+    Expect(before.Scan(app), L"cannot read the installation " + app);
+
+    run.StartToWelcomeOk();
+    BeginAndInstall(run, backup);
+    if (bySearch) {
+        HWND find = run.WaitDialog(run.Text(L"resKESTROVAL"), IDC_FIND_STOP, kWindowMs, L"the search dialog");
+        std::wstring hit = run.WaitControlText(find, IDC_FIND_TEXT2, 60000, L"the search's first hit",
+                                               [](const std::wstring& t) { return !t.empty(); });
+        ExpectText(L"the hit offered", app + L"KSTRVFW.EXE", hit);
+        ctx.Click(find, IDC_FIND_STOP, L"OK of the search dialog");
+    }
+    const std::wstring tooLong =
+        ReplacePlaceholder(ReplacePlaceholder(run.Text(L"resDESTTOOLONG"), L"|1", app), L"|2", L"259");
+    MessageBoxInfo box = ExpectMessage(ctx, Message(L"the too-long message", tooLong + L"\n\n" + run.Text(L"resDESTTOOLONGASK"),
+                                                    run.Text(L"resSETMSG"), {IDYES, IDNO}, IDYES, 1));
+    ctx.Snap(L"too-long");
+    const std::wstring then = ctx.Param(L"then", L"exit");
+    Expect(then == L"exit" || then == L"other", L"--then takes exit or other");
+    if (answer == L"yes") {
+        ctx.Answer(box, IDYES);
+        HWND begin = run.WaitBegin(L"the begin dialog again");
+        ExpectText(L"destination", app, ctx.ControlOf(begin, IDC_BEGIN_LBLDESTDIR, L"the begin dialog").text);
+        if (then == L"other") {
+            // A second installation at a short path, chosen in the destination dialog: the run goes
+            // there and updates it completely.
+            InstallPlan second;
+            second.appDir = L"C:\\Kestroval2\\";
+            second.appPaths = false;
+            Installation other = MakeInstallation(ctx, second);
+            ctx.Click(begin, IDC_BEGIN_CHDIR, L"Change Directory");
+            HWND path = run.WaitDialog(run.Text(L"resCHANGEDIR"), IDC_PATH_TXTPATH, kWindowMs, L"the destination dialog");
+            ctx.TypeText(path, IDC_PATH_TXTPATH, L"C:\\Kestroval2");
+            ctx.Click(path, IDC_PATH_OK, L"OK of the destination dialog");
+            begin = run.WaitBegin(L"the begin dialog after the change");
+            ExpectText(L"destination after the change", second.appDir,
+                       ctx.ControlOf(begin, IDC_BEGIN_LBLDESTDIR, L"the begin dialog").text);
+            if (backup)
+                ctx.Click(begin, IDC_BEGIN_CHECK1, L"the backup option");
+            ctx.Click(begin, IDC_BEGIN_INSTALL, L"the install button");
+            run.Agreement(true);
+            run.EndsWith(run.MessageS(), 60000);
+            Expectation e;
+            e.backup = backup;
+            CheckUpdatedTree(ctx, other, e);
+        } else {
+            ctx.Click(begin, IDC_BEGIN_EXIT, L"the Exit button");
+            box = ExpectMessage(ctx, run.QuestionA());
+            ctx.Answer(box, IDYES);
+            run.EndsWith(run.MessageI());
+        }
+    } else {
+        ctx.Answer(box, IDNO);
+        run.EndsWith(run.MessageI());
+    }
+
+    ctx.Step(L"checking the installation");
+    // update.log goes when the installation is first located, before the destination is chosen; one
+    // that only the search found is refused before it is touched at all.
+    ExpectChanges(ChangesSince(before, app), bySearch ? std::vector<std::wstring>{}
+                                                      : std::vector<std::wstring>{L"missing update.log"});
+    if (bySearch)
+        Expect(!DirectoryExists(kDefaultAppDir), L"the default folder was made although the search found the program");
+    Expect(!DirectoryExists(app + L"BACKUP00"), L"a backup directory was made for a destination that was refused");
 }
 
 }  // namespace

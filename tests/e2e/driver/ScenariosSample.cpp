@@ -11,13 +11,15 @@ namespace {
 using namespace ku;
 
 KUD_SCENARIO(sample_walkthrough, L"the sample update, every dialog photographed") {
-    const wchar_t* lang = L"kupdata.eng";
+    // --button names the language dialog's button, so the walk can be made in every language.
+    const LanguageButton& button = ButtonNamed(ctx.Param(L"button", L"usengl"));
+    const wchar_t* lang = button.languageFile;
     Medium medium(ctx.opt.medium);
     const std::wstring title = medium.SetupTitle(lang);
     ctx.StartApp();
     HWND lan = WaitLanguageDialog(ctx);
     ctx.Snap(L"language");
-    ChooseLanguage(ctx, lan, ButtonNamed(L"usengl"));
+    ChooseLanguage(ctx, lan, button);
     WaitMainWindow(ctx, title);
     HWND welcome = WaitWelcomeDialog(ctx, title);
     ctx.Snap(L"welcome");

@@ -1,6 +1,8 @@
 // Scenarios of the start of a run: the language dialog, the main window and the welcome dialog, the
 // exit question, and the ways a run ends before the welcome dialog.
+#include "FileChecks.h"
 #include "KUpdate.h"
+#include "ScenariosRun.h"
 #include "Text.h"
 #include "Transcript.h"
 #include "dialogs/ControlIds.h"
@@ -199,6 +201,65 @@ KUD_SCENARIO(chosen_language_missing, L"a language file removed while the langua
     ctx.Snap(L"language-file-missing");
     ctx.Answer(box, IDOK);
     ctx.ExpectExit(kExitMs, L"the missing-language-file message");
+}
+
+// The bytes a damaged language file holds instead of its texts; `original` is the medium's file.
+std::string DamagedLanguageBytes(const std::wstring& damage, const std::string& original) {
+    if (damage == L"empty")
+        return std::string();
+    if (damage == L"junk") {
+        std::string junk;
+        for (int i = 0; i < 8192; ++i)
+            junk.push_back(static_cast<char>((i * 131 + 7) ^ (i >> 3)));
+        return junk;
+    }
+    Expect(original.size() > 2 && static_cast<unsigned char>(original[0]) == 0xFF &&
+               static_cast<unsigned char>(original[1]) == 0xFE,
+           L"the medium's language file is not UTF-16LE with a byte order mark");
+    if (damage == L"utf16-nobom")
+        return original.substr(2);
+    if (damage == L"keys-missing") {
+        // The same file without the line of the success message.
+        std::wstring text(reinterpret_cast<const wchar_t*>(original.data() + 2), (original.size() - 2) / 2);
+        size_t line = text.find(L"\nresSUCCESS=");
+        Expect(line != std::wstring::npos, L"the medium's language file has no resSUCCESS line");
+        text.erase(line + 1, text.find(L'\n', line + 1) - line);
+        return original.substr(0, 2) + std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+    }
+    Fail(L"--damage takes empty, junk, utf16-nobom or keys-missing, not " + Quoted(damage));
+}
+
+KUD_SCENARIO(damaged_language_file, L"a language file that is there but holds no usable texts ends the run like a missing one") {
+    Medium medium(ctx.opt.medium);
+    const LanguageButton& button = ButtonNamed(ctx.Param(L"button", L"usengl"));
+    const std::wstring file = medium.Path(button.languageFile);
+    run::Installation inst = run::MakeInstallation(ctx, run::InstallPlan{});
+    TreeManifest before;
+    Expect(before.Scan(inst.plan.appDir), L"cannot read the installation");
+
+    std::string original;
+    Expect(ReadFileBytes(file, original), L"cannot read " + file);
+    ctx.StartApp();
+    HWND dialog = WaitLanguageDialog(ctx);
+    ctx.Step(L"damaging " + file + L": " + ctx.Param(L"damage"));
+    Expect(WriteFileBytes(file, DamagedLanguageBytes(ctx.Param(L"damage"), original)), L"cannot write " + file);
+    ChooseLanguage(ctx, dialog, button);
+
+    const MissingFileTexts& t = MissingTextsFor(button.languageFile);
+    std::vector<std::wstring> texts;
+    for (const std::wstring& path : medium.PathSpellings(button.languageFile))
+        texts.push_back(std::wstring(t.firstLine) + L"\r\n" + path + L"\r\n" + t.lastLine);
+    MessageBoxInfo box = ExpectMessage(
+        ctx, {L"the language-file message", texts, std::wstring(kProductName) + t.titleSuffix, true, {IDOK}, 0, 0});
+    ctx.ExpectOnlyWindow(box.hwnd, L"the language-file message");
+    ctx.Snap(L"language-file-damaged");
+    ctx.Answer(box, IDOK);
+    ctx.ExpectExit(kExitMs, L"the language-file message");
+
+    TreeManifest now;
+    now.Scan(inst.plan.appDir);
+    std::vector<std::wstring> changes = now.Differences(before);
+    Expect(changes.empty(), L"the installation was changed: " + Join(changes, L", "));
 }
 
 KUD_SCENARIO(no_language_file, L"a medium without language files gets the fixed message and no other window") {

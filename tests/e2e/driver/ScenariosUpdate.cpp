@@ -202,6 +202,18 @@ void UpdateRun(Context& ctx, bool backupByDefault) {
         tooOldMessage();
 
     HWND begin = CheckBeginDialog(run, firstGuess, L"the begin dialog");
+    // The medium's language file taken away after the language was chosen: every later text must still
+    // be there, word for word (the driver read the file before).
+    const std::wstring languageFile = ctx.Param(L"language-file", L"kept");
+    Expect(languageFile == L"kept" || languageFile == L"taken-away",
+           L"--language-file takes kept or taken-away, not " + Quoted(languageFile));
+    if (languageFile == L"taken-away") {
+        const std::wstring file = run.medium.Path(kEnglishFile);
+        ctx.Step(L"taking " + file + L" away");
+        Expect(MoveFileW(file.c_str(), (file + L".away").c_str()) != FALSE,
+               Printf(L"cannot rename %ls: error %lu", file.c_str(), GetLastError()));
+        Expect(!FileExists(file), L"the language file is still there after renaming it");
+    }
     const std::wstring installedTo = run.title + run.Text(L"resINSTTO") + L" Kestroval";
     ExpectText(L"main window caption", installedTo + (foundAtFirst ? version : Version{}).CaptionText(),
                run.MainCaption());

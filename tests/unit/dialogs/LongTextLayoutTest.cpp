@@ -9,6 +9,7 @@
 #include "dialogs/frmBegin.h"
 #include "dialogs/frmPath.h"
 #include "dialogs/frmWelcome.h"
+#include "text/Text.h"
 
 namespace {
 
@@ -63,6 +64,8 @@ TEST_F(LongTextLayoutTest, NothingOverlapsAndEverythingStaysOnTheForm) {
         for (const wchar_t* key : c.keys) file += std::wstring(key) + L"=" + LongText() + L"\r\n";
         file += std::wstring(kDialogLanguageFile).substr(11);
         WriteUtf16File(Ctx().LanguageFilePath, file);
+        // The texts are read once per choice of language; each case stands for a choice of its own.
+        LoadLanguageTexts();
 
         std::unique_ptr<Form> form = c.make();
         ASSERT_TRUE(form->Load(nullptr));

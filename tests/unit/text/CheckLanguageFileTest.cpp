@@ -2,6 +2,9 @@
 // missing, the message title when it is there.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "TestSupport.h"
 #include "driver/RunContext.h"
 #include "platform/RunError.h"
@@ -75,14 +78,97 @@ const MissingCase kMissingCases[] = {
 INSTANTIATE_TEST_SUITE_P(Languages, MissingLanguageFile, ::testing::ValuesIn(kMissingCases),
                          [](const ::testing::TestParamInfo<MissingCase>& info) { return info.param.name; });
 
+// Every key the run needs, each with a text of its own; `except` is left out.
+std::wstring FullMessageSection(const std::wstring& except = L"") {
+    std::wstring lines = L"[message]\r\n";
+    for (const wchar_t* key : RequiredTextKeys())
+        if (except != key) lines += std::wstring(key) + L"=text of " + key + L"\r\n";
+    return lines;
+}
+
 TEST_F(CheckLanguageFileTest, PresentFileSetsTheMessageTitle) {
     ScriptedSeam seam;
     Ctx().LanguageFilePath = dir / L"kupdata.rus";
-    WriteUtf16File(Ctx().LanguageFilePath, L"[message]\r\nresSETMSG=\u0423\u0441\u0442\u0430\u043d\u043e\u0432\u043a\u0430\r\n");
+    const std::wstring title = L"\u0423\u0441\u0442\u0430\u043d\u043e\u0432\u043a\u0430";
+    WriteUtf16File(Ctx().LanguageFilePath, L"[message]\r\nresSETMSG=" + title + L"\r\n" + FullMessageSection().substr(11));
     EXPECT_EQ(RunCheck(), -1);
     EXPECT_TRUE(seam.asked.empty());
     EXPECT_EQ(seam.beeps, 0);
-    EXPECT_EQ(Ctx().MessageTitle, L"\u0423\u0441\u0442\u0430\u043d\u043e\u0432\u043a\u0430");
+    EXPECT_EQ(Ctx().MessageTitle, title);
+}
+
+// The texts are taken in when the check passes: a medium taken out afterwards changes none of them.
+TEST_F(CheckLanguageFileTest, TextsStayWhenTheFileGoesAfterTheCheck) {
+    ScriptedSeam seam;
+    Ctx().LanguageFilePath = dir / L"kupdata.eng";
+    WriteUtf16File(Ctx().LanguageFilePath, FullMessageSection());
+    ASSERT_EQ(RunCheck(), -1);
+    WriteUtf16File(Ctx().LanguageFilePath, L"[message]\r\nresASKEXIT=changed\r\n");
+    EXPECT_EQ(FormatText(L"resASKEXIT"), L"text of resASKEXIT");
+    ASSERT_TRUE(DeleteFileW(Ctx().LanguageFilePath.c_str()));
+    EXPECT_EQ(FormatText(L"resSUCCESS"), L"text of resSUCCESS");
+    EXPECT_EQ(Ctx().MessageTitle, L"text of resSETMSG");
+}
+
+struct DamagedCase {
+    const char* name;
+    std::string bytes;
+};
+
+std::string Utf16Bytes(const std::wstring& text, bool bom) {
+    std::string bytes = bom ? std::string("\xFF\xFE", 2) : std::string();
+    for (wchar_t c : text) {
+        bytes.push_back(static_cast<char>(c & 0xFF));
+        bytes.push_back(static_cast<char>(c >> 8));
+    }
+    return bytes;
+}
+
+std::vector<DamagedCase> DamagedCases() {
+    std::string junk;
+    for (int i = 0; i < 4096; ++i) junk.push_back(static_cast<char>((i * 37 + 11) & 0xFF));
+    std::wstring inOtherSection = FullMessageSection();
+    inOtherSection.replace(1, 7, L"texts");
+    return {
+        {"BinaryJunk", junk},
+        {"Empty", ""},
+        {"BomOnly", std::string("\xFF\xFE", 2)},
+        {"Utf16WithoutByteOrderMark", Utf16Bytes(FullMessageSection(), false)},
+        {"KeysInAnotherSection", Utf16Bytes(inOtherSection, true)},
+        {"SuccessKeyMissing", Utf16Bytes(FullMessageSection(L"resSUCCESS"), true)},
+        {"QuitQuestionKeyMissing", Utf16Bytes(FullMessageSection(L"resASKEXIT"), true)},
+        {"KeyWithoutEqualsSign",
+         Utf16Bytes(FullMessageSection(L"resSETUP") + L"resSETUP\r\n", true)},
+    };
+}
+
+class DamagedLanguageFile : public CheckLanguageFileTest, public ::testing::WithParamInterface<DamagedCase> {};
+
+// A file that is there but unusable is reported like a missing one, and the run ends before it shows
+// anything built from its texts.
+TEST_P(DamagedLanguageFile, ShowsTheFixedMessageNamingTheFileAndEnds) {
+    ScriptedSeam seam;
+    Ctx().LanguageFilePath = dir / L"kupdata.ger";
+    WriteFileBytes(Ctx().LanguageFilePath, GetParam().bytes);
+    EXPECT_EQ(RunCheck(), 1111);
+    ASSERT_EQ(seam.asked.size(), 1u);
+    EXPECT_EQ(seam.asked[0].kind, BoxKind::Plain);
+    EXPECT_EQ(seam.asked[0].text, L"Die sprachenabh\u00e4ngige Datei\r\n" + Ctx().LanguageFilePath +
+                                      L"\r\nist nicht vorhanden! Setup wird beendet !");
+    EXPECT_EQ(seam.asked[0].title, L"Kestroval Setup1 Schwerer Fehler");
+    EXPECT_EQ(Ctx().MessageTitle, L"");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DamagedLanguageFile, ::testing::ValuesIn(DamagedCases()),
+                         [](const ::testing::TestParamInfo<DamagedCase>& info) { return info.param.name; });
+
+TEST_F(CheckLanguageFileTest, EmptyTextsStillCount) {
+    // A language may leave a text empty on purpose (nothing to add after a path, say): the key is there.
+    ScriptedSeam seam;
+    Ctx().LanguageFilePath = dir / L"kupdata.fra";
+    WriteUtf16File(Ctx().LanguageFilePath, FullMessageSection(L"resINSTTO") + L"resINSTTO=\r\n");
+    EXPECT_EQ(RunCheck(), -1);
+    EXPECT_TRUE(seam.asked.empty());
 }
 
 TEST_F(CheckLanguageFileTest, DirectoryOfThatNameIsNoLanguageFile) {

@@ -73,11 +73,16 @@ TEST_F(LanguageFileTest, MissingKeyGivesEmptyWhateverThePairs) {
     EXPECT_EQ(LookupText(L"resNOTTHERE"), L"");
 }
 
-TEST_F(LanguageFileTest, NothingIsCachedBetweenLookups) {
-    Write(L"resSETMSG=first\r\n");
+// The medium may be taken out after the language was chosen: the texts stay what they were.
+TEST_F(LanguageFileTest, FileIsReadOnceAndLaterChangesAreNotSeen) {
+    Write(L"resSETMSG=first\r\nresSETUP=|1 Update\r\n");
     EXPECT_EQ(LookupText(L"resSETMSG"), L"first");
     Write(L"resSETMSG=second\r\n");
-    EXPECT_EQ(LookupText(L"resSETMSG"), L"second");
+    EXPECT_EQ(LookupText(L"resSETMSG"), L"first");
+    EXPECT_EQ(FormatText(L"resSETUP", {{L"|1", L"Kestroval"}}), L"Kestroval Update");
+    ASSERT_TRUE(DeleteFileW(Ctx().LanguageFilePath.c_str()));
+    EXPECT_EQ(LookupText(L"resSETMSG"), L"first");
+    EXPECT_EQ(LookupText(L"resNOTTHERE"), L"");
 }
 
 TEST_F(LanguageFileTest, NoLanguageChosenGivesEmpty) {

@@ -1,0 +1,49 @@
+#include "platform/ProfileFile.h"
+
+#include <windows.h>
+
+namespace {
+
+std::wstring FromCodePage(const char* bytes, size_t size, UINT codePage) {
+    if (size == 0) return std::wstring();
+    int n = MultiByteToWideChar(codePage, 0, bytes, static_cast<int>(size), nullptr, 0);
+    std::wstring text(n > 0 ? n : 0, L'\0');
+    if (n > 0) MultiByteToWideChar(codePage, 0, bytes, static_cast<int>(size), text.data(), n);
+    return text;
+}
+
+std::wstring FromUtf16(const std::string& bytes, bool bigEndian) {
+    std::wstring text((bytes.size() - 2) / 2, L'\0');
+    for (size_t i = 0; i < text.size(); ++i) {
+        unsigned lo = static_cast<unsigned char>(bytes[2 + 2 * i + (bigEndian ? 1 : 0)]);
+        unsigned hi = static_cast<unsigned char>(bytes[2 + 2 * i + (bigEndian ? 0 : 1)]);
+        text[i] = static_cast<wchar_t>(lo | (hi << 8));
+    }
+    return text;
+}
+
+}  // namespace
+
+std::wstring DecodeProfileBytes(const std::string& bytes) {
+    auto at = [&bytes](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    if (bytes.size() >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF)
+        return FromCodePage(bytes.data() + 3, bytes.size() - 3, CP_UTF8);
+    if (bytes.size() >= 2 && at(0) == 0xFF && at(1) == 0xFE) return FromUtf16(bytes, false);
+    if (bytes.size() >= 2 && at(0) == 0xFE && at(1) == 0xFF) return FromUtf16(bytes, true);
+    return FromCodePage(bytes.data(), bytes.size(), CP_ACP);
+}
+
+bool ReadProfileFileText(const std::wstring& path, std::wstring& text) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    std::string bytes;
+    char buffer[65536];
+    DWORD got = 0;
+    bool ok = true;
+    while ((ok = ReadFile(file, buffer, sizeof buffer, &got, nullptr) != FALSE) && got) bytes.append(buffer, got);
+    CloseHandle(file);
+    if (!ok) return false;
+    text = DecodeProfileBytes(bytes);
+    return true;
+}

@@ -1,0 +1,52 @@
+# Fails when a Windows binary imports directly from a DLL outside an allowed list, and (with HOOK) when
+# its delay-loaded libraries would not go through the program's own loading hook.
+#   cmake -DOBJDUMP=... -DBINARY=... -DALLOWED="kernel32;advapi32;msvcrt" [-DNM=... -DHOOK=1] -P CheckImports.cmake
+# Only the system's KnownDLLs are taken from the system directory whatever the search order; any other
+# name in the import table is searched for in the program's directory first, before any code of ours runs.
+cmake_minimum_required(VERSION 3.20)
+foreach(var OBJDUMP BINARY ALLOWED)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "CheckImports.cmake needs -D${var}=...")
+  endif()
+endforeach()
+get_filename_component(name ${BINARY} NAME)
+execute_process(COMMAND ${OBJDUMP} -p ${BINARY} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${OBJDUMP} -p ${BINARY} failed")
+endif()
+string(REGEX MATCHALL "DLL Name: [^\n]+" entries "${dump}")
+if(NOT entries)
+  message(FATAL_ERROR "no import table found in ${BINARY}")
+endif()
+set(imported "")
+set(outside "")
+foreach(entry IN LISTS entries)
+  string(REGEX REPLACE "^DLL Name: *" "" dll "${entry}")
+  string(STRIP "${dll}" dll)
+  string(TOLOWER "${dll}" dll)
+  string(REGEX REPLACE "\\.dll$" "" dll "${dll}")
+  list(APPEND imported ${dll})
+  if(NOT dll IN_LIST ALLOWED)
+    list(APPEND outside ${dll})
+  endif()
+endforeach()
+message(STATUS "${name} imports directly: ${imported}")
+if(outside)
+  string(REPLACE ";" ", " outside "${outside}")
+  string(REPLACE ";" ", " allowed_text "${ALLOWED}")
+  message(FATAL_ERROR "${name} imports directly from ${outside}: only ${allowed_text} may be imported "
+                      "directly; link other system libraries through their delay-import libraries "
+                      "(cmake/DelayImports.cmake)")
+endif()
+if(HOOK)
+  execute_process(COMMAND ${NM} ${BINARY} OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${NM} ${BINARY} failed")
+  endif()
+  # The runtime's own hook variable is empty (B); the program's is initialised (D).
+  if(NOT symbols MATCHES "[0-9a-fA-F]+ D __pfnDliNotifyHook2\n")
+    message(FATAL_ERROR "${name} does not carry the delay-load hook of src/platform/SystemLibraries.cpp: "
+                        "its delay-loaded libraries would be searched for in the program's directory")
+  endif()
+  message(STATUS "${name} loads its delay-loaded libraries through its own hook")
+endif()

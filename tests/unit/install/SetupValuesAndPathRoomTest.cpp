@@ -1,0 +1,88 @@
+// The checks made before anything is changed: the values of the setup list, and the room a destination
+// leaves for the longest path the run will write.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "install/PathRoom.h"
+#include "install/SetupList.h"
+
+namespace {
+
+struct ValueCase {
+    const wchar_t* value;
+    bool valid;
+};
+
+TEST(SetupValues, AddSizesIsAWholeNumberTheProgressCountCanHold) {
+    const ValueCase cases[] = {
+        {L"70000000", true},   {L"1", true},          {L"0070000000", true},
+        {L"2097483647", true},  // the largest that still leaves room for the backup's share
+        {L"2097483648", false}, {L"2147483647", false}, {L"99999999999999999999", false},
+        {L"0", false},          {L"-5", false},         {L"+5", false},
+        {L"abc", false},        {L"12abc", false},      {L"1.5", false},
+        {L"7e7", false},        {L"12 34", false},      {L"", false},
+    };
+    for (const ValueCase& c : cases) EXPECT_EQ(IsValidAddSizes(c.value), c.valid) << testing::PrintToString(std::wstring(c.value));
+}
+
+TEST(SetupValues, AppVersionIsEmptyOrDottedNumbers) {
+    const ValueCase cases[] = {
+        {L"", true},          {L"4", true},          {L"3.7", true},       {L"3.7.0.4", true},
+        {L"65535.0.0.1", true}, {L"65536", false},    {L"1.2.3.4.5", false}, {L"3.", false},
+        {L".7", false},       {L"3..7", false},      {L"3.7a", false},     {L"v3.7", false},
+        {L"3,7", false},      {L"-1", false},        {L"000003.7", false},
+    };
+    for (const ValueCase& c : cases) EXPECT_EQ(IsValidAppVersion(c.value), c.valid) << testing::PrintToString(std::wstring(c.value));
+}
+
+TEST(PathRoom, EveryDirectoryKeepsRoomForAShortNameAndItsLongestFile) {
+    EXPECT_EQ(LongestWrittenPath({}), 0u);
+    // C:\A\ is 5 characters: with the 12 of a short name, 17.
+    EXPECT_EQ(LongestWrittenPath({{L"C:\\A\\", {}}}), 17u);
+    EXPECT_EQ(LongestWrittenPath({{L"C:\\A\\", {L"x.pro"}}}), 17u);
+    EXPECT_EQ(LongestWrittenPath({{L"C:\\A\\", {L"a-very-long-name.pro"}}, {L"C:\\Longer\\", {}}}), 25u);
+}
+
+// A medium with one file of each data type; the longest relative path is in the propellant pictures
+// of the backup.
+class PathRoomOfARun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const wchar_t* f : {L"readme.txt", L"kestroval.htm", L"data\\powders\\n140.pr_", L"data\\bullets\\a.bu_",
+                                 L"data\\pictures\\propell\\flake-long-name.jpg", L"data\\user\\x.gp_"})
+            WriteFileBytes(medium / f, "x");
+    }
+    RunDestinations At(const std::wstring& dir, bool backup) {
+        RunDestinations d;
+        d.sourceDir = medium.Path();
+        d.installDir = d.appDir = d.dataRoot = dir;
+        d.backup = backup;
+        return d;
+    }
+    ScratchDir medium;
+};
+
+TEST_F(PathRoomOfARun, CountsTheDataTreeAndTheBackup) {
+    const std::wstring dir = L"C:\\Kestroval\\";  // 13 characters
+    const size_t propell = std::wstring(L"data\\pictures\\propell\\flake-long-name.jpg").size();
+    EXPECT_EQ(LongestWrittenPath(DirectoriesWritten(At(dir, false))), dir.size() + propell);
+    EXPECT_EQ(LongestWrittenPath(DirectoriesWritten(At(dir, true))), dir.size() + 9 + propell);  // BACKUP00\ more
+}
+
+TEST_F(PathRoomOfARun, InstalledNamesCountNotTheCompressedOnes) {
+    WriteFileBytes(medium / L"data\\weapons\\abcdefghijklmnopqrstuvwxyz0123456789.gu_", "x");
+    const size_t expected = std::wstring(L"data\\weapons\\abcdefghijklmnopqrstuvwxyz0123456789.gun").size();
+    EXPECT_EQ(LongestWrittenPath(DirectoriesWritten(At(L"C:\\K\\", false))), 5 + expected);
+}
+
+TEST_F(PathRoomOfARun, TheDataRootAndTheApplicationDirectoryCountApart) {
+    RunDestinations d = At(L"C:\\K\\", false);
+    d.dataRoot = L"C:\\Users\\someone\\Documents\\Kestroval\\";
+    const size_t propell = std::wstring(L"data\\pictures\\propell\\flake-long-name.jpg").size();
+    EXPECT_EQ(LongestWrittenPath(DirectoriesWritten(d)), d.dataRoot.size() + propell);
+}
+
+}  // namespace
