@@ -273,7 +273,9 @@ void Click(HWND dialog, int controlId, const wchar_t* what) {
 
 // The start every run shares: English, the welcome dialog, the begin dialog with the backup option as
 // asked, Install; a disk space warning is answered with Install.
-void StartRun(bool backup) {
+// Returns the time of the click on Install: what follows up to the agreement is the disk-space check,
+// the copy dialog with the check of the medium against its list, the backup directory and NOTE.TXT.
+double StartRun(bool backup) {
     Click(WaitDialogHolding(IDC_LANSEL_USENGL, L"the language dialog"), IDC_LANSEL_USENGL, L"English");
     Click(WaitDialogHolding(IDC_WELCOME_OK, L"the welcome dialog"), IDC_WELCOME_OK, L"the welcome OK button");
     HWND begin = WaitDialogHolding(IDC_BEGIN_INSTALL, L"the begin dialog");
@@ -286,6 +288,7 @@ void StartRun(bool backup) {
         Pause(20);
     }
     Click(begin, IDC_BEGIN_INSTALL, L"Install");
+    return Now();
 }
 
 void AnswerDiskSpace() {
@@ -303,15 +306,16 @@ void RunUpdate() {
     if (success.empty()) Fail(L"--success TEXT is needed");
     Program program;
     program.Start(Arg(L"exe"));
-    StartRun(Arg(L"backup") != L"no");
+    const double installClicked = StartRun(Arg(L"backup") != L"no");
 
     HWND eula = nullptr;
     while (!(eula = FindDialogHolding(IDC_EULA_ACCEPT))) {
         AnswerDiskSpace();
         if (FindDialogHolding(IDC_FIND_STOP)) Fail(L"the drive search started: the installation was not found");
         FailOnMessageBox(L"the start of the run");
-        Pause(20);
+        Pause(5);
     }
+    PutF("to_agreement_seconds", "%.3f", Now() - installClicked);
     // Scrolled to the end as a reader would; the dialog's timer then enables the accept button.
     HWND text = GetDlgItem(eula, IDC_EULA_TEXT);
     HWND accept = GetDlgItem(eula, IDC_EULA_ACCEPT);

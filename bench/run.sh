@@ -14,6 +14,9 @@
 #                `dir /s /b` of every drive the search walks (C:, the medium D:, and E:, a tree of
 #                D directories with two small files each).  D = 25000 and 50000.
 #                Also timed: the two directory searches per directory alone, without a window.
+#   medium check the check of the medium against its list of contents (MEDIUM.SUM) before the backup:
+#                from the click on Install to the agreement, with the list and without it (the list
+#                moved aside), on the same media; the difference against the data update's time.
 #   memory       the peak working set and private memory of KUPDATE.EXE in both runs, and of a
 #                window program that does nothing (Wine's own share).
 #   --quick      N = 250 and 500, D = 2500 and 5000
@@ -262,6 +265,19 @@ update_step() {
   kubench update --exe 'D:\KUPDATE.EXE' --success "$success_text" && check_update "$tree" "$n" || return 1
   T=$(value update_seconds)
   R[ws_$n]=$(value peak_working_set_kb) R[priv_$n]=$(value peak_private_kb)
+  R[agree_list_$n]="${R[agree_list_$n]:-} $(value to_agreement_seconds)"
+}
+# The same run on the same medium with its list moved aside: no check, the rest as before.
+unlisted_step() {
+  local sum=$root/medium-$n/MEDIUM.SUM
+  reset_installation "$tree"
+  mv "$sum" "$sum.aside"
+  log "data update without the medium's list, $n files"
+  kubench update --exe 'D:\KUPDATE.EXE' --success "$success_text" && check_update "$tree" "$n"
+  local rc=$?
+  mv "$sum.aside" "$sum"
+  [ $rc = 0 ] || return 1
+  T=$(value to_agreement_seconds)
 }
 xcopy_step() {
   reset_installation "$tree"
@@ -296,6 +312,9 @@ for n in "${sizes[@]}"; do
   medium "$tree/new" "$root/medium-$n"
   use_drives d="$root/medium-$n" f="$tree/new"
   timed "ku_$n" "$repeat" update_step
+  R[agree_list_$n]=$(echo ${R[agree_list_$n]} | median)
+  R[medium_bytes_$n]=$(( $(du -sb "$root/medium-$n" | cut -f1) - $(stat -c %s "$root/medium-$n/KUPDATE.EXE" "$root/medium-$n/KUSUPP.DLL" | paste -sd+ | bc) ))
+  timed "agree_nolist_$n" "$base_repeat" unlisted_step
   timed "xc_$n" "$base_repeat" xcopy_step
   timed "fl_$n" "$base_repeat" install_floor_step
   R[bytes_$n]=$(du -sb "$tree/new/data" | cut -f1)
@@ -342,6 +361,14 @@ mb() { awk -v k="$1" 'BEGIN { if (k == "") print "n/a"; else printf "%.1f MB", k
   echo "|---|---|---|---|"
   echo "| Data update, $n1 -> $n2 files | $(growth "${R[ku_$n1]:-n/a}" "${R[ku_$n2]:-n/a}" "$(ratio "$n2" "$n1")") | $(growth "${R[xc_$n1]:-n/a}" "${R[xc_$n2]:-n/a}" "$(ratio "$n2" "$n1")") | $(growth "${R[fl_$n1]:-n/a}" "${R[fl_$n2]:-n/a}" "$(ratio "$n2" "$n1")") |"
   echo "| Drive search, $d1 -> $d2 dirs | $(growth "${R[se_$d1]:-n/a}" "${R[se_$d2]:-n/a}" "$(ratio "${R[walked_$d2]:-n/a}" "${R[walked_$d1]:-n/a}")") | $(growth "${R[dir_drives_$d1]:-n/a}" "${R[dir_drives_$d2]:-n/a}" "$(ratio "${R[walked_$d2]:-n/a}" "${R[walked_$d1]:-n/a}")") | $(growth "${R[walk_$d1]:-n/a}" "${R[walk_$d2]:-n/a}" "$(ratio "${R[walked_$d2]:-n/a}" "${R[walked_$d1]:-n/a}")") |"
+  echo
+  echo "| Medium check (MEDIUM.SUM) | Medium | Install to agreement, with the list | Without the list | The check's cost | Share of the data update (target 10%) |"
+  echo "|---|---|---|---|---|---|"
+  for n in "$n1" "$n2"; do
+    cost=$(minus "${R[agree_list_$n]:-0}" "${R[agree_nolist_$n]:-0}")
+    share=$(awk -v c="$cost" -v u="${R[ku_$n]:-n/a}" "$num"' BEGIN { if (num(u) && u > 0) printf "%.1f%%, %s", 100 * c / u, (c / u <= 0.10) ? "met" : "missed"; else print "n/a" }')
+    echo "| $n files | $(awk -v b="${R[medium_bytes_$n]:-0}" 'BEGIN{printf "%.1f MB read", b/1048576}') | ${R[agree_list_$n]:-n/a} s | ${R[agree_nolist_$n]:-n/a} s | $cost s | $share |"
+  done
   echo
   echo "| Peak memory of KUPDATE.EXE | Working set (resident, Wine's libraries included) | Private (anonymous) | Target |"
   echo "|---|---|---|---|"

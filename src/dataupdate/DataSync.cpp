@@ -13,6 +13,7 @@
 #include "dialogs/frmCopy.h"
 #include "driver/RunContext.h"
 #include "install/CopyInstall.h"
+#include "install/MediumCheck.h"
 #include "install/VersionInstall.h"
 #include "platform/Messages.h"
 #include "platform/RunError.h"
@@ -168,6 +169,13 @@ void collect_inSrc_andCopy_toDest(const std::wstring& SrcDir, const std::wstring
             base = BaseName(FileList()[i]);
             installed = DestDir + base + filext;
         });
+        // A file the medium's list does not name was never proven sound: it stays off the installation.
+        bool allowed = true;
+        AttemptStep([&] { allowed = MediumListAllows(srcDir, base + filex_); });
+        if (!allowed) {
+            AttemptStep([&] { NoteNotUpdated(installed); });
+            continue;
+        }
         // The user asked for a backup: a file that cannot be saved first is not replaced.
         bool saved = true;
         if (!Ctx().SkipBackup) {

@@ -13,6 +13,7 @@ void ShowCopyDialog();                    // frmCopy, modeless; Ctx().CopyDialog
 void CloseCopyDialog();
 HWND CopyDialogStatusPicture();           // frmCopy's picStatus
 void SetCopyDialogFile(const std::wstring& path);  // frmCopy's lblDestFile, repainted at once
+void SetCopyDialogHeading(const std::wstring& text);  // frmCopy's lblCopy, over the file's name
 void ShowAgreementDialog();               // FormEULA, modal; sets AgreementDeclined
 bool LoadAgreementText(const std::wstring& path);  // fills AgreementText
 void ShowSearchDialog();                  // frmFilFind, modal; reads and sets SearchTarget

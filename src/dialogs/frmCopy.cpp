@@ -136,6 +136,13 @@ void frmCopy::ShowFile(const std::wstring& path) {
     UpdateWindow(label);
 }
 
+void frmCopy::ShowHeading(const std::wstring& text) {
+    SetText(IDC_COPY_LBLCOPY, text);
+    FitLabelToText(IDC_COPY_LBLCOPY);
+    // The label has just grown or shrunk: all of it is painted anew, and the dialog where it was.
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
 // The exit path destroys the window directly; the form must not hold on to it afterwards.
 void frmCopy::Forget() {
     UnregisterModelessWindow(hwnd_);
@@ -193,6 +200,10 @@ HWND CopyDialogStatusPicture() {
 
 void SetCopyDialogFile(const std::wstring& path) {
     if (frmCopy* f = LoadedCopyForm()) f->ShowFile(path);
+}
+
+void SetCopyDialogHeading(const std::wstring& text) {
+    if (frmCopy* f = LoadedCopyForm()) f->ShowHeading(text);
 }
 
 void BringCopyDialogToFront() {

@@ -12,6 +12,7 @@ public:
     void cmdExit_Click();
     // Shows the path in lblDestFile and paints the label at once (nothing when it already shows it).
     void ShowFile(const std::wstring& path);
+    void ShowHeading(const std::wstring& text);
     std::wstring FittedPath(const std::wstring& path) const;
 
 protected:

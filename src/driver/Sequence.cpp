@@ -12,6 +12,7 @@
 #include "install/DestDirs.h"
 #include "install/DiskSpace.h"
 #include "install/Exit.h"
+#include "install/MediumCheck.h"
 #include "install/PathRoom.h"
 #include "platform/Messages.h"
 #include "platform/EndProgram.h"
@@ -254,6 +255,8 @@ bool DestinationPathsFit() {
         UpdateStatusBar(CopyDialogStatusPicture(), 0, true);
         UpdateStatusBar(CopyDialogStatusPicture(), ProgressFraction(c.BytesDone, c.BytesExpected));
     });
+    // The medium proves itself against its list before the installation is touched.
+    step([] { CheckMediumBeforeUpdate(); });
     step([&] { make_backup_of_Maindir(backupName, c.SiblingInstalled); });
 
     // The agreement, installed as NOTE.TXT and read before anything else changes.

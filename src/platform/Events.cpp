@@ -99,3 +99,5 @@ void YieldToEvents() {
         }
     }
 }
+
+unsigned long TickMilliseconds() { return GetTickCount(); }

@@ -316,6 +316,9 @@ make_share() {
     ln -sfn "$RUN/share-$server-$share" "$PREFIX/dosdevices/unc/$server/$share"
 }
 
+# Set by the steps that change the medium's files after its build.
+MEDIUM_EDITED=0
+
 # plant=NAME,...: the marker DLL on the medium, beside KUPDATE.EXE, as NAME.dll for each NAME. Wine
 # normally takes its own (built-in) library of a system name wherever a file of that name lies; told to
 # prefer the one found on the search path (native, then built-in) for these names, it searches as Windows
@@ -348,6 +351,7 @@ apply_medium_steps() {
     for step in $1; do
         setup=$(find_medium_file SETUP.LST)
         case $step in
+        langs=* | setup-del=* | setup-set=* | rm=*) MEDIUM_EDITED=1 ;;&
         gen=*) ;;  # applied to the data tree before the medium was built
         mkdir=*) mkdir -p "${MEDIUM:?}/${step#mkdir=}" ;;
         drive=*) make_drive "${step#drive=}" ;;
@@ -379,6 +383,22 @@ apply_medium_steps() {
         *) die "unknown medium step $step" ;;
         esac
     done
+}
+
+# A row's steps stand for a medium built that way, not for one damaged after its build: a medium
+# builder's MEDIUM.SUM is written anew over the changed files (rm=MEDIUM.SUM leaves a medium without one).
+resum_medium() {
+    [ -n "$MKMEDIUM" ] && [ $MEDIUM_EDITED = 1 ] && [ -f "$MEDIUM/MEDIUM.SUM" ] || return 0
+    if [[ "$MKMEDIUM" != *.exe ]]; then
+        "$MKMEDIUM" sum "$MEDIUM" >>"$OUT/mkmedium.log" 2>&1 || die "mkmedium sum failed, see $OUT/mkmedium.log"
+        return 0
+    fi
+    ln -sfn "$RUN/mkmedium" "$PREFIX/dosdevices/w:"
+    (cd "$PREFIX/drive_c/e2e/tools" && WINEPREFIX=$PREFIX timeout -k 5 120 wine "C:\\e2e\\tools\\$(basename "$MKMEDIUM")" \
+        sum 'W:\medium' >>"$OUT/mkmedium.log" 2>&1)
+    local rc=$?
+    rm -f "$PREFIX/dosdevices/w:"
+    [ $rc -eq 0 ] || die "mkmedium.exe sum failed ($rc), see $OUT/mkmedium.log"
 }
 
 # ------------------------------------------------------------------ screenshots
@@ -561,6 +581,7 @@ else
     build_medium_copy
 fi
 apply_medium_steps "$STEPS"
+resum_medium
 ln -sfn "$MEDIUM" "$PREFIX/dosdevices/d:"
 # While the Wine session of the medium builder is still up, drives linked since (D:, the rows' own) are
 # missing from the program's list of drives, and a drive search never reaches them. The run starts afresh.

@@ -6,6 +6,8 @@
 #include <set>
 #include <system_error>
 
+#include "Manifest.h"
+#include "SetupList.h"
 #include "TextEncoding.h"
 
 namespace mkmedium {
@@ -70,26 +72,36 @@ bool IsSameOrInside(const fs::path& inner, const fs::path& outer)
     return true;
 }
 
-enum class Action { Copy, Text, Compress };
+enum class Action { Copy, Text, Compress, SetupList };
+
+// Whether a file goes into the manifest, and whether its installed size counts towards AddSizes.
+enum Role : unsigned { kUnlisted = 0, kListed = 1, kInstalled = 2 };
 
 struct PlannedFile {
     fs::path source;
     fs::path target;  // relative to the output directory
     Action action;
+    unsigned role;
 };
 
 // Collects everything to be written so that a bad input or a name clash stops the run before the
 // output directory has been touched.
 class Plan {
 public:
-    void AddFile(const fs::path& source, const fs::path& target, Action action)
+    void AddFile(const fs::path& source, const fs::path& target, Action action, unsigned role = kListed)
+    {
+        Reserve(source, target);
+        files_.push_back({source, target, action, role});
+    }
+
+    // A name the builder writes itself, without a source (the manifest).
+    void Reserve(const fs::path& source, const fs::path& target)
     {
         const std::string key = Folded(target.generic_u8string());
         const auto [it, inserted] = owners_.emplace(key, source);
         if (!inserted)
             throw MediumError(DisplayPath(it->second) + " and " + DisplayPath(source) + " would both be written as " +
                               target.generic_u8string() + " (names on the medium ignore letter case)");
-        files_.push_back({source, target, action});
     }
 
     void AddDirectory(const fs::path& target) { directories_.push_back(target); }
@@ -168,6 +180,13 @@ void PlanAgreements(Plan& plan, const fs::path& lanDir, const fs::path& target, 
             summary.warnings.push_back("template has no " + target.u8string() + "/eula." + language);
 }
 
+// The template's files that the update installs into the application directory.
+bool IsApplicationDirectoryFile(const std::string& foldedName)
+{
+    const fs::path name = fs::u8path(foldedName);
+    return name.extension() == ".htm" || name.extension() == ".txt";
+}
+
 void PlanTemplate(Plan& plan, const fs::path& templateDir, MediumSummary& summary)
 {
     bool haveSetupList = false;
@@ -191,10 +210,15 @@ void PlanTemplate(Plan& plan, const fs::path& templateDir, MediumSummary& summar
             summary.warnings.push_back(DisplayPath(path) + " is not a file; ignored");
             continue;
         }
-        if (name == "setup.lst") haveSetupList = true;
         const bool languageFile = StartsWith(name, "kupdata.");
         if (languageFile) seen.insert(name);
-        plan.AddFile(path, path.filename(), languageFile ? Action::Text : Action::Copy);
+        if (name == "setup.lst") {
+            haveSetupList = true;
+            plan.AddFile(path, path.filename(), Action::SetupList);
+        } else {
+            plan.AddFile(path, path.filename(), languageFile ? Action::Text : Action::Copy,
+                         IsApplicationDirectoryFile(name) ? kListed | kInstalled : kListed);
+        }
     }
     if (!haveSetupList) throw MediumError("template directory " + DisplayPath(templateDir) + " has no SETUP.LST");
     for (const char* language : kLanguages)
@@ -232,7 +256,8 @@ void PlanData(Plan& plan, const fs::path& dir, const fs::path& target, MediumSum
         }
         const fs::path mediumName = MediumFileName(path.filename());
         WarnAboutSecondDot(path, mediumName, summary);
-        plan.AddFile(path, target / mediumName, IsStoredCompressed(path.filename()) ? Action::Compress : Action::Copy);
+        plan.AddFile(path, target / mediumName, IsStoredCompressed(path.filename()) ? Action::Compress : Action::Copy,
+                     kListed | kInstalled);
     }
 }
 
@@ -264,13 +289,18 @@ void Execute(const Plan& plan, const fs::path& out, MediumSummary& summary)
         fs::create_directories(out / dir, ec);
         if (ec) throw MediumError("cannot create directory " + DisplayPath(out / dir) + ": " + ec.message());
     }
+    std::uintmax_t installedBytes = 0;
     for (const PlannedFile& file : plan.Files()) {
         const fs::path target = out / file.target;
         switch (file.action) {
-        case Action::Copy:
-            WriteFileBytes(target, ReadFileBytes(file.source));
+        case Action::SetupList: break;  // once the installed bytes are known
+        case Action::Copy: {
+            const Bytes bytes = ReadFileBytes(file.source);
+            WriteFileBytes(target, bytes);
+            if (file.role & kInstalled) installedBytes += bytes.size();
             ++summary.copied;
             break;
+        }
         case Action::Text:
             WriteText(file, target, summary);
             break;
@@ -278,11 +308,24 @@ void Execute(const Plan& plan, const fs::path& out, MediumSummary& summary)
             const CompressedSize size = CompressFile(file.source, target, MissingLetter(file.source.filename()));
             summary.bytesBeforeCompression += size.original;
             summary.bytesAfterCompression += size.packed;
+            if (file.role & kInstalled) installedBytes += size.original;
             ++summary.compressed;
             break;
         }
         }
     }
+    for (const PlannedFile& file : plan.Files()) {
+        if (file.action != Action::SetupList) continue;
+        const SetupListEdit edit = EditSetupList(ReadFileBytes(file.source), installedBytes);
+        WriteFileBytes(out / file.target, edit.text);
+        summary.addSizes = edit.kept ? *edit.kept : installedBytes;
+        summary.addSizesKept = edit.kept.has_value();
+        ++summary.copied;
+    }
+    std::vector<fs::path> listed;
+    for (const PlannedFile& file : plan.Files())
+        if (file.role & kListed) listed.push_back(file.target);
+    summary.manifestLines = WriteManifest(out, listed);
 }
 
 // Files left over from an earlier build would be installed like the new ones; the tool does not
@@ -359,8 +402,10 @@ MediumSummary BuildMedium(const MediumOptions& options)
 
     MediumSummary summary;
     Plan plan;
-    plan.AddFile(options.exe, options.exe.filename(), Action::Copy);
-    plan.AddFile(options.dll, options.dll.filename(), Action::Copy);
+    // The program and its DLL run before any check could: the manifest leaves them out.
+    plan.AddFile(options.exe, options.exe.filename(), Action::Copy, kUnlisted);
+    plan.AddFile(options.dll, options.dll.filename(), Action::Copy, kUnlisted);
+    plan.Reserve(fs::u8path("(the manifest)"), fs::u8path(kManifestName));
     for (const fs::path& extra : options.extras) plan.AddFile(extra, extra.filename(), Action::Copy);
     PlanTemplate(plan, options.templateDir, summary);
     // The data tree is the medium's own layout: data\ with its type folders, and the files of the
@@ -383,7 +428,9 @@ std::string SummaryLine(const MediumOptions& options, const MediumSummary& summa
                        std::to_string(summary.bytesBeforeCompression) + " -> " +
                        std::to_string(summary.bytesAfterCompression) + " bytes), " +
                        std::to_string(summary.reencoded) + " texts as UTF-16LE, " + std::to_string(summary.copied) +
-                       " copied";
+                       " copied, AddSizes=" + std::to_string(summary.addSizes) +
+                       (summary.addSizesKept ? " (the template's own)" : "") + ", " +
+                       std::to_string(summary.manifestLines) + " files in " + kManifestName;
     if (!summary.warnings.empty()) line += ", " + std::to_string(summary.warnings.size()) + " warnings";
     return line;
 }

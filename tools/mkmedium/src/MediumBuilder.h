@@ -47,6 +47,9 @@ struct MediumSummary {
     std::size_t reencoded = 0;
     std::uintmax_t bytesBeforeCompression = 0;
     std::uintmax_t bytesAfterCompression = 0;
+    std::uintmax_t addSizes = 0;  // as written into SETUP.LST
+    bool addSizesKept = false;    // the template asked to keep its own value
+    std::size_t manifestLines = 0;
     std::vector<std::string> warnings;
 };
 

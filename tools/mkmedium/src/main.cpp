@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Console.h"
+#include "Manifest.h"
 #include "MediumBuilder.h"
 
 namespace {
@@ -16,7 +17,8 @@ using namespace mkmedium;
 const char kUsage[] =
     "usage: mkmedium --template DIR --data DIR --exe FILE --dll FILE --out DIR [--extra FILE]...\n"
     "       mkmedium compress IN OUT    (one file into the LZ form)\n"
-    "       mkmedium expand IN OUT      (one LZ file back, checked strictly)";
+    "       mkmedium expand IN OUT      (one LZ file back, checked strictly)\n"
+    "       mkmedium sum DIR            (writes DIR/MEDIUM.SUM anew for a medium changed after its build)";
 
 class UsageError : public std::runtime_error {
 public:
@@ -91,6 +93,12 @@ int Run(const std::vector<fs::path>& args)
         return 0;
     }
     if (first == "compress" || first == "expand") return RunSingleFile(first, args);
+    if (first == "sum") {
+        if (args.size() != 2) throw UsageError("sum takes the medium's directory");
+        const std::size_t lines = WriteManifestOfTree(args[1]);
+        PrintLine(stdout, "mkmedium: " + DisplayPath(args[1] / kManifestName) + ": " + std::to_string(lines) + " files");
+        return 0;
+    }
 
     const MediumOptions options = ParseMediumOptions(args);
     const MediumSummary summary = BuildMedium(options);

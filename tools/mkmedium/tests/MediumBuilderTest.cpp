@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
 
+#include "Manifest.h"
+#include "Sha256.h"
 #include "SzddCodec.h"
 
 namespace mkmedium {
@@ -141,7 +144,7 @@ TEST_F(MediumBuild, LaysOutACompleteMedium)
 
     for (const fs::path* input : {&options_.exe, &options_.dll, &options_.extras[0]})
         EXPECT_EQ(ReadFileBytes(options_.outDir / input->filename()), ReadFileBytes(*input)) << input->u8string();
-    for (const char* name : {"SETUP.LST", "readme.htm", "info.txt", "kupdata.ger", "lan/eula.fra"})
+    for (const char* name : {"readme.htm", "info.txt", "kupdata.ger", "lan/eula.fra"})
         EXPECT_EQ(ReadFileBytes(Out(name)), ReadFileBytes(options_.templateDir / fs::u8path(name))) << name;
     EXPECT_FALSE(fs::exists(Out(".keep")));
 
@@ -179,6 +182,126 @@ TEST_F(MediumBuild, LaysOutACompleteMedium)
     EXPECT_EQ(summary.reencoded, 6u);
     ASSERT_EQ(summary.warnings.size(), 1u) << summary.warnings.front();
     EXPECT_TRUE(Mentions(summary.warnings, "kupdata.ger is not UTF-8"));
+}
+
+// The manifest's lines, split into digest, size and path.
+struct SumLine {
+    std::string sha256;
+    std::uintmax_t size;
+    std::string path;
+};
+
+std::vector<SumLine> ReadSum(const fs::path& file, std::string* raw = nullptr)
+{
+    const Bytes bytes = ReadFileBytes(file);
+    const std::string text(bytes.begin(), bytes.end());
+    if (raw) *raw = text;
+    std::vector<SumLine> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find("\r\n", start);
+        EXPECT_NE(end, std::string::npos) << "a line without CR LF at " << start;
+        if (end == std::string::npos) break;
+        const std::string line = text.substr(start, end - start);
+        const std::size_t blank1 = line.find(' '), blank2 = line.find(' ', blank1 + 1);
+        lines.push_back({line.substr(0, blank1), std::stoull(line.substr(blank1 + 1, blank2 - blank1 - 1)),
+                         line.substr(blank2 + 1)});
+        start = end + 2;
+    }
+    return lines;
+}
+
+TEST_F(MediumBuild, ManifestListsEveryFileTheUpdateReadsWithItsDigestAndSize)
+{
+    const MediumSummary summary = BuildMedium(options_);
+
+    const std::vector<SumLine> lines = ReadSum(Out("MEDIUM.SUM"));
+    std::vector<std::string> paths;
+    for (const SumLine& line : lines) {
+        SCOPED_TRACE(line.path);
+        paths.push_back(line.path);
+        std::string generic = line.path;
+        std::replace(generic.begin(), generic.end(), '\\', '/');
+        const Bytes bytes = ReadFileBytes(Out(generic));
+        EXPECT_EQ(line.size, bytes.size());
+        EXPECT_EQ(line.sha256, Sha256Hex(bytes.data(), bytes.size()));
+        EXPECT_EQ(line.sha256.find_first_not_of("0123456789abcdef"), std::string::npos);
+        EXPECT_EQ(line.sha256.size(), 64u);
+    }
+    // Sorted by path with letter case folded; the program, its DLL and the manifest are left out.
+    const std::vector<std::string> expected = {
+        "autorun.inf",
+        "data\\calibers\\308.vo_",
+        "data\\drag\\g1.dr_",
+        "data\\pictures\\p.jpg",
+        "data\\powders\\n140.pr_",
+        "data\\powders\\N150.BP_",
+        u8"data\\user\\Профиль.gp_",
+        "data\\wind\\w.wif",
+        "info.txt",
+        "kupdata.eng",
+        "kupdata.fra",
+        "kupdata.ger",
+        "kupdata.rus",
+        "lan\\eula.eng",
+        "lan\\eula.fra",
+        "lan\\eula.ger",
+        "lan\\eula.rus",
+        "readme.htm",
+        "SETUP.LST",
+        "whatsnew.txt",
+    };
+    EXPECT_EQ(paths, expected);
+    EXPECT_EQ(summary.manifestLines, expected.size());
+}
+
+TEST_F(MediumBuild, ManifestIsTheSameForTheSameInputsAndFollowsAChange)
+{
+    BuildMedium(options_);
+    std::string first, second;
+    ReadSum(Out("MEDIUM.SUM"), &first);
+    BuildMedium(options_);  // over the first build: no leftover warning for the manifest itself
+    ReadSum(Out("MEDIUM.SUM"), &second);
+    EXPECT_EQ(first, second);
+
+    // A medium edited after its build gets its manifest anew from the tree.
+    Put(Out("data/wind/w.wif"), "stronger wind\n");
+    Put(Out("data/.hidden"), "x");
+    Put(Out("extra.EXE"), "MZ");
+    fs::remove(Out("readme.htm"));
+    EXPECT_EQ(WriteManifestOfTree(options_.outDir), 19u);
+    const std::vector<SumLine> lines = ReadSum(Out("MEDIUM.SUM"));
+    for (const SumLine& line : lines) {
+        EXPECT_NE(line.path, "readme.htm");
+        EXPECT_NE(line.path, "KUPDATE.EXE");
+        EXPECT_NE(line.path, "extra.EXE");
+        EXPECT_EQ(line.path.find(".hidden"), std::string::npos);
+        if (line.path == "data\\wind\\w.wif") {
+            EXPECT_EQ(line.size, 14u);
+        }
+    }
+}
+
+TEST_F(MediumBuild, AddSizesIsTheExpandedSizeOfTheFilesTheUpdateInstalls)
+{
+    std::uintmax_t expected = 0;
+    for (fs::recursive_directory_iterator it(options_.dataDir), end; it != end; ++it)
+        if (it->is_regular_file() && it->path().filename().u8string()[0] != '.') expected += it->file_size();
+    expected += fs::file_size(options_.templateDir / "readme.htm") + fs::file_size(options_.templateDir / "info.txt");
+
+    const MediumSummary summary = BuildMedium(options_);
+
+    EXPECT_EQ(summary.addSizes, expected);
+    EXPECT_FALSE(summary.addSizesKept);
+    EXPECT_EQ(ReadFileBytes(Out("SETUP.LST")),
+              FromText("[Setup]\nTitle=Kestroval update\nAddSizes=" + std::to_string(expected) + "\n"));
+    EXPECT_NE(SummaryLine(options_, summary).find("AddSizes=" + std::to_string(expected)), std::string::npos);
+
+    Put(options_.templateDir / "SETUP.LST", "[Setup]\r\nAddSizes=70000000\r\n[mkmedium]\r\nKeepAddSizes=1\r\n");
+    const MediumSummary kept = BuildMedium(options_);
+    EXPECT_TRUE(kept.addSizesKept);
+    EXPECT_EQ(kept.addSizes, 70000000u);
+    EXPECT_EQ(ReadFileBytes(Out("SETUP.LST")), FromText("[Setup]\r\nAddSizes=70000000\r\n"));
 }
 
 TEST_F(MediumBuild, RebuildReplacesFilesAndNamesLeftovers)

@@ -1,0 +1,283 @@
+#include "install/MediumCheck.h"
+
+#include <algorithm>
+#include <optional>
+#include <set>
+
+#include "dialogs/Dialogs.h"
+#include "driver/RunContext.h"
+#include "install/Exit.h"
+#include "platform/Events.h"
+#include "platform/FileHash.h"
+#include "platform/Messages.h"
+#include "platform/Utils.h"
+#include "text/Text.h"
+
+namespace {
+
+const wchar_t kManifestName[] = L"MEDIUM.SUM";
+// The message names this many files; their count stands in its text, the rest are counted as the end
+// message counts the files it does not list.
+constexpr size_t kNamedAtMost = 20;
+// The user's Cancel at the damaged-medium message is a quit already decided: no question, message I.
+// (Reasons 3 and 4 would ask again; every reason without a row of its own ends with message I.)
+constexpr int kQuitDecided = 2;
+// The copy dialog is brought up to date this often while the medium is read, not once per file:
+// repainting its label for each of thousands of small files would cost more than reading them.
+constexpr unsigned long kRefreshMs = 100;
+
+// ---- Text ----
+
+// Strict UTF-8 to UTF-16; false for bytes that are not UTF-8.
+bool DecodeUtf8(const std::string& in, std::wstring& out) {
+    out.clear();
+    for (size_t i = 0; i < in.size();) {
+        unsigned char b = static_cast<unsigned char>(in[i]);
+        uint32_t cp;
+        size_t n;
+        if (b < 0x80) { cp = b; n = 1; }
+        else if ((b & 0xE0) == 0xC0) { cp = b & 0x1F; n = 2; }
+        else if ((b & 0xF0) == 0xE0) { cp = b & 0x0F; n = 3; }
+        else if ((b & 0xF8) == 0xF0) { cp = b & 0x07; n = 4; }
+        else return false;
+        if (i + n > in.size()) return false;
+        for (size_t k = 1; k < n; ++k) {
+            unsigned char c = static_cast<unsigned char>(in[i + k]);
+            if ((c & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        static const uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < kLeast[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<wchar_t>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<wchar_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(static_cast<wchar_t>(cp));
+        }
+        i += n;
+    }
+    return true;
+}
+
+bool IsLowerHex(const std::string& text) {
+    return text.size() == 64 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+bool ParseSize(const std::string& text, uint64_t& size) {
+    if (text.empty() || text.size() > 20 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    uint64_t value = 0;
+    for (char c : text) {
+        uint64_t digit = static_cast<uint64_t>(c - '0');
+        if (value > (UINT64_MAX - digit) / 10) return false;
+        value = value * 10 + digit;
+    }
+    size = value;
+    return true;
+}
+
+// A path that stays on the medium: relative, no drive, no empty, "." or ".." element, no "/".
+bool IsMediumPath(const std::wstring& path) {
+    if (path.empty() || path.find_first_of(L"/:*?\"<>|") != std::wstring::npos) return false;
+    size_t start = 0;
+    for (;;) {
+        size_t end = path.find(L'\\', start);
+        std::wstring element = path.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+        if (element.empty() || element == L"." || element == L"..") return false;
+        if (end == std::wstring::npos) return true;
+        start = end + 1;
+    }
+}
+
+bool ParseLine(const std::string& line, ManifestEntry& entry) {
+    size_t blank1 = line.find(' ');
+    if (blank1 == std::string::npos) return false;
+    size_t blank2 = line.find(' ', blank1 + 1);
+    if (blank2 == std::string::npos) return false;
+    entry.sha256 = line.substr(0, blank1);
+    return IsLowerHex(entry.sha256) && ParseSize(line.substr(blank1 + 1, blank2 - blank1 - 1), entry.size) &&
+           DecodeUtf8(line.substr(blank2 + 1), entry.path) && IsMediumPath(entry.path);
+}
+
+// ---- The run's list ----
+
+struct MediumState {
+    bool haveList = false;
+    Manifest list;
+    std::set<std::wstring> listed;  // lower case
+};
+
+MediumState& State() {
+    static MediumState state;
+    return state;
+}
+
+std::wstring RelativeToSource(const std::wstring& path) {
+    const std::wstring& root = Ctx().SourceDir;
+    if (path.size() < root.size() || !EqualsNoCase(path.substr(0, root.size()), root)) return {};
+    return path.substr(root.size());
+}
+
+// The files the run reads for certain: a list that leaves one of them out does not describe this medium.
+std::vector<std::wstring> FilesTheRunNeeds() {
+    const RunContext& c = Ctx();
+    std::vector<std::wstring> needed;
+    for (const std::wstring& path : {c.SetupListPath, c.LanguageFilePath, c.SourceDir + L"lan\\" + c.AgreementFileName}) {
+        std::wstring relative = RelativeToSource(path);
+        if (!relative.empty()) needed.push_back(relative);
+    }
+    return needed;
+}
+
+// The copy dialog while the medium is read: the file and the share of all bytes read, a few times a
+// second, with pending window events handled so that Cancel works.
+class CheckDisplay {
+public:
+    CheckDisplay() { SetCopyDialogHeading(FormatText(L"resLBLCHECKFILE")); }
+    void Show(const std::wstring& path, uint64_t done, uint64_t total) {
+        unsigned long now = TickMilliseconds();
+        if (shown_ && now - last_ < kRefreshMs && done < total) return;
+        shown_ = true;
+        last_ = now;
+        if (!path.empty()) SetCopyDialogFile(path);
+        if (total > 0) UpdateStatusBar(CopyDialogStatusPicture(), static_cast<float>(double(done) / double(total)));
+        YieldToEvents();
+    }
+    // Back to what the update shows: its own heading, no file, the bar where the update starts it.
+    // (Also on the way out of a run that ends here, where nothing may throw any more.)
+    ~CheckDisplay() {
+        try {
+            Restore();
+        } catch (...) {
+        }
+    }
+
+private:
+    void Restore() {
+        RunContext& c = Ctx();
+        SetCopyDialogHeading(FormatText(L"resLBLDESTFILE"));
+        SetCopyDialogFile(L"");
+        UpdateStatusBar(CopyDialogStatusPicture(), 0, true);
+        if (c.BytesExpected != 0)
+            UpdateStatusBar(CopyDialogStatusPicture(),
+                            static_cast<float>(static_cast<double>(c.BytesDone) / static_cast<double>(c.BytesExpected)));
+    }
+
+    bool shown_ = false;
+    unsigned long last_ = 0;
+};
+
+// One pass over the medium: the list read and every file checked. Empty when the medium is whole.
+// The display stays from the first pass to the last, so that the heading still says what was read
+// while damage is reported.
+std::vector<std::wstring> CheckOnce(MediumState& state, std::optional<CheckDisplay>& display) {
+    const std::wstring& root = Ctx().SourceDir;
+    state = MediumState{};
+    std::string bytes;
+    switch (ReadWholeFile(root + kManifestName, bytes)) {
+    case WholeFileRead::Missing: return {};  // a medium made before the list
+    case WholeFileRead::Failed: return {kManifestName};
+    case WholeFileRead::Read: break;
+    }
+    state.haveList = true;
+    if (!ParseManifest(bytes, state.list)) return {kManifestName};
+    for (const ManifestEntry& e : state.list.entries) state.listed.insert(ToLower(e.path));
+
+    if (!display) display.emplace();
+    std::vector<std::wstring> damaged = FindDamagedFiles(
+        root, state.list, [&display](const std::wstring& path, uint64_t done, uint64_t total) {
+            display->Show(path, done, total);
+        });
+    for (const std::wstring& needed : FilesTheRunNeeds())
+        if (!state.list.Lists(needed)) damaged.push_back(needed);
+    return damaged;
+}
+
+}  // namespace
+
+bool Manifest::Lists(const std::wstring& relativePath) const {
+    for (const ManifestEntry& e : entries)
+        if (EqualsNoCase(e.path, relativePath)) return true;
+    return false;
+}
+
+bool ParseManifest(const std::string& bytes, Manifest& manifest, size_t* badLine) {
+    manifest.entries.clear();
+    std::set<std::wstring> seen;
+    size_t start = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    size_t number = 0;
+    auto bad = [&](size_t n) {
+        if (badLine) *badLine = n;
+        manifest.entries.clear();
+        return false;
+    };
+    while (start < bytes.size()) {
+        ++number;
+        size_t end = bytes.find('\n', start);
+        std::string line = bytes.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        ManifestEntry entry;
+        if (!ParseLine(line, entry) || !seen.insert(ToLower(entry.path)).second) return bad(number);
+        manifest.entries.push_back(std::move(entry));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    if (manifest.entries.empty()) return bad(1);
+    if (badLine) *badLine = 0;
+    return true;
+}
+
+std::vector<std::wstring> FindDamagedFiles(const std::wstring& root, const Manifest& manifest,
+                                           const MediumCheckProgress& progress) {
+    uint64_t total = 0;
+    for (const ManifestEntry& e : manifest.entries) total += e.size;
+    uint64_t done = 0;
+    std::vector<std::wstring> damaged;
+    for (const ManifestEntry& e : manifest.entries) {
+        const std::wstring path = root + e.path;
+        if (progress) progress(path, done, total);
+        FileHashResult r = HashFileSha256(path, e.size, [&](uint64_t read) {
+            if (progress && read < e.size) progress(path, done + read, total);
+        });
+        bool sound = r.outcome == FileHashResult::Outcome::Hashed && r.sha256 == e.sha256;
+        // A system without the SHA-256 service can still tell a missing, cut or grown file.
+        if (r.outcome == FileHashResult::Outcome::NoService)
+            sound = e.size <= static_cast<uint64_t>(INT64_MAX) && FileLengthOf(path) == static_cast<int64_t>(e.size);
+        if (!sound) damaged.push_back(e.path);
+        done += e.size;
+    }
+    if (progress && !manifest.entries.empty()) progress(root + manifest.entries.back().path, done, total);
+    return damaged;
+}
+
+std::wstring MediumDamagedMessage(const std::wstring& root, const std::vector<std::wstring>& damaged) {
+    const RunContext& c = Ctx();
+    std::wstring text = FormatText(L"resMEDIUMDAMAGED", {{L"|1", std::to_wstring(damaged.size())}}) + c.LFLF;
+    for (size_t i = 0; i < damaged.size() && i < kNamedAtMost; ++i) text += (i ? c.LF : L"") + root + damaged[i];
+    if (damaged.size() > kNamedAtMost)
+        text += c.LF + FormatText(L"resNOTUPDATEDMORE", {{L"|1", std::to_wstring(damaged.size() - kNamedAtMost)}});
+    return text;
+}
+
+void CheckMediumBeforeUpdate() {
+    MediumState& state = State();
+    std::optional<CheckDisplay> display;
+    for (;;) {
+        std::vector<std::wstring> damaged = CheckOnce(state, display);
+        if (damaged.empty()) return;
+        // Nothing of the run's list may be trusted until a pass finds the medium whole.
+        RunContext& c = Ctx();
+        int answer = ShowMessage(MediumDamagedMessage(c.SourceDir, damaged), kStyleRetryCancel + kIconExclamation,
+                                 c.MessageTitle);
+        if (answer != kAnswerRetry) ExitUpdate(c.CopyDialog ? c.CopyDialog : c.MainWindow, kQuitDecided);
+    }
+}
+
+bool MediumListAllows(const std::wstring& srcDir, const std::wstring& srcName) {
+    const MediumState& state = State();
+    if (!state.haveList) return true;
+    std::wstring relative = RelativeToSource(srcDir + srcName);
+    return !relative.empty() && state.listed.count(ToLower(relative)) != 0;
+}
+
+void ResetMediumCheck() { State() = MediumState{}; }

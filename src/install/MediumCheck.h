@@ -1,0 +1,57 @@
+#pragma once
+// The medium proves itself before the update changes anything: MEDIUM.SUM, written by the medium
+// builder, lists every file the update reads with its SHA-256 and size. The whole medium is checked
+// against it once, in the copy dialog, before the backup, NOTE.TXT and the data files; a file the list
+// does not name is not installed. A medium without the list is updated as before.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// ---- The list ----
+
+struct ManifestEntry {
+    std::string sha256;  // 64 lower-case hex digits
+    uint64_t size = 0;
+    std::wstring path;   // relative to the medium root, with backslashes
+};
+
+struct Manifest {
+    std::vector<ManifestEntry> entries;
+    // True when the list names the path (relative, letter case ignored).
+    bool Lists(const std::wstring& relativePath) const;
+};
+
+// Reads the list's text: UTF-8 (a byte order mark is allowed), CR LF or LF, one file a line as
+// "<sha256> <size> <path>". False for an empty list or at the first line that is not of that form
+// (a path that leaves the medium, or named twice, counts as such); `badLine` then holds its number.
+bool ParseManifest(const std::string& bytes, Manifest& manifest, size_t* badLine = nullptr);
+
+// ---- The check ----
+
+// Called while the check runs: the full path of the file being read, and the bytes read so far of all
+// the list's bytes. May throw to stop (the end of the program).
+using MediumCheckProgress = std::function<void(const std::wstring& path, uint64_t bytesDone, uint64_t bytesTotal)>;
+
+// Checks every listed file below root (with trailing backslash) and returns, in the list's order, the
+// relative paths of those that are missing, unreadable, of another size or of another content (where
+// the platform has no SHA-256 service, only presence and size can be checked).
+std::vector<std::wstring> FindDamagedFiles(const std::wstring& root, const Manifest& manifest,
+                                           const MediumCheckProgress& progress);
+
+// The message for damaged files: the key's text with their count, then their full paths, at most 20,
+// and how many more there are.
+std::wstring MediumDamagedMessage(const std::wstring& root, const std::vector<std::wstring>& damaged);
+
+// ---- In the run ----
+
+// The step of the run: with the copy dialog up, reads SourceDir's MEDIUM.SUM and checks the medium
+// against it. Damage is reported with Retry (check again) and Cancel (the run ends as the user's quit).
+// Returns when the medium is whole or has no list.
+void CheckMediumBeforeUpdate();
+
+// For the data update: whether the medium file srcDir + srcName may be installed (always, when the
+// medium has no list).
+bool MediumListAllows(const std::wstring& srcDir, const std::wstring& srcName);
+// Forgets the list of the run (tests).
+void ResetMediumCheck();

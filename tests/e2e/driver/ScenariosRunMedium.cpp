@@ -1,0 +1,147 @@
+// Runs against a medium that does not match its list of contents (MEDIUM.SUM): a compressed file with
+// one byte changed and a text file that reads back empty leave the installation as it was and are
+// named in the damaged-medium message; Retry after the repair, or Cancel. And a file the list does not
+// name, which is left out and named at the end.
+#include <algorithm>
+
+#include "FileChecks.h"
+#include "ScenariosRun.h"
+#include "Text.h"
+#include "Transcript.h"
+#include "dialogs/ControlIds.h"
+
+namespace kud {
+namespace {
+
+using namespace run;
+
+std::vector<std::wstring> ChangesSince(const TreeManifest& before, const std::wstring& dir) {
+    TreeManifest now;
+    now.Scan(dir);
+    std::vector<std::wstring> changes = now.Differences(before);
+    std::sort(changes.begin(), changes.end());
+    return changes;
+}
+
+// A file of the medium as it was, to be put back when the user "cleans the disc".
+struct Saved {
+    std::wstring path;
+    std::string bytes;
+};
+
+Saved Damage(Context& ctx, const std::wstring& path, bool empty) {
+    Saved saved{path, ReadAll(path)};
+    Expect(!saved.bytes.empty(), L"no file " + path + L" on the medium to damage");
+    std::string damaged = saved.bytes;
+    if (empty) {
+        damaged.clear();
+    } else {
+        // A bit of the compressed stream, not of its header: the length stays, only the content lies.
+        damaged[14 + (damaged.size() - 14) / 2] ^= 0x04;
+    }
+    Expect(WriteAll(path, damaged), L"cannot write " + path);
+    Log().Line(L"damaged " + path + (empty ? L": now empty" : L": one bit changed, length kept"));
+    return saved;
+}
+
+std::wstring FirstOf(Context& ctx, const std::wstring& subdir, const std::wstring& ext) {
+    std::vector<std::wstring> names = FilesOf(ctx.opt.medium + subdir, ext);
+    Expect(!names.empty(), L"the medium has no " + ext + L" file in " + subdir);
+    std::sort(names.begin(), names.end());
+    return ctx.opt.medium + subdir + names.front();
+}
+
+KUD_SCENARIO(medium_damaged, L"a damaged medium changes nothing and is named; Retry after the repair, or Cancel") {
+    const std::wstring answer = ctx.Param(L"answer", L"retry");
+    Expect(answer == L"retry" || answer == L"cancel", L"--answer takes retry or cancel");
+    Run run(ctx);
+    Expect(FileExists(ctx.opt.medium + L"MEDIUM.SUM"), L"the medium has no MEDIUM.SUM: it was not built by mkmedium");
+    Installation inst = MakeInstallation(ctx, InstallPlan{});
+    const std::wstring& app = inst.plan.appDir;
+    TreeManifest before;
+    Expect(before.Scan(app), L"cannot read the installation " + app);
+
+    std::vector<Saved> saved = {Damage(ctx, FirstOf(ctx, L"data\\powders\\", L".pr_"), false),
+                                Damage(ctx, FirstOf(ctx, L"", L".txt"), true)};
+    std::vector<std::wstring> named;
+    for (const Saved& s : saved) named.push_back(s.path);
+    std::sort(named.begin(), named.end(), [](const std::wstring& a, const std::wstring& b) { return Lower(a) < Lower(b); });
+
+    run.StartToWelcomeOk();
+    HWND begin = run.WaitBegin();
+    ctx.Click(begin, IDC_BEGIN_CHECK1, L"the backup option");
+    ctx.Click(begin, IDC_BEGIN_INSTALL, L"the install button");
+
+    ExpectedMessage damaged =
+        Message(L"the damaged-medium message", L"", run.Text(L"resSETMSG"), {IDRETRY, IDCANCEL}, IDRETRY, 1);
+    // The paths as the program builds them from its source directory, in either spelling of the root.
+    damaged.texts.clear();
+    for (size_t spelling = 0; spelling < run.medium.PathSpellings(L"x").size(); ++spelling) {
+        std::vector<std::wstring> paths;
+        for (const std::wstring& path : named)
+            paths.push_back(run.medium.PathSpellings(path.substr(ctx.opt.medium.size()))[spelling]);
+        damaged.texts.push_back(ReplacePlaceholder(run.Text(L"resMEDIUMDAMAGED"), L"|1", std::to_wstring(named.size())) +
+                                L"\n\n" + Join(paths, L"\n"));
+    }
+    MessageBoxInfo box = ExpectMessage(ctx, damaged, 30000);
+    ctx.Snap(L"medium-damaged");
+    HWND copy = run.WaitDialog(run.title, IDC_COPY_EXIT, kWindowMs, L"the copy dialog under the message");
+    ExpectText(L"copy dialog heading while the medium is checked", run.Text(L"resLBLCHECKFILE"),
+               ctx.ControlOf(copy, IDC_COPY_LBLCOPY, L"the copy dialog").text);
+    // update.log goes when the installation is located, long before the check; nothing else has changed,
+    // not even the backup directory the user asked for.
+    ctx.Step(L"checking the installation while the message is up");
+    ExpectText(L"the changes in the installation", L"missing update.log", Join(ChangesSince(before, app), L", "));
+    Expect(!DirectoryExists(app + L"BACKUP00"), L"the backup directory was made before the medium was proven whole");
+
+    if (answer == L"cancel") {
+        ctx.Answer(box, IDCANCEL);
+        run.EndsWith(run.MessageI());
+        ExpectText(L"the changes in the installation after Cancel", L"missing update.log",
+                   Join(ChangesSince(before, app), L", "));
+        Expect(!DirectoryExists(app + L"BACKUP00"), L"a backup directory was made");
+        return;
+    }
+
+    // Retry with the disc still damaged: the same message again.
+    ctx.Answer(box, IDRETRY);
+    box = ExpectMessage(ctx, damaged, 30000);
+    ctx.Step(L"repairing the medium, then Retry");
+    for (const Saved& s : saved)
+        Expect(WriteAll(s.path, s.bytes), L"cannot repair " + s.path);
+    ctx.Answer(box, IDRETRY);
+    ExpectText(L"copy dialog heading once the medium is proven", run.Text(L"resLBLDESTFILE"),
+               run.WaitControlText(copy, IDC_COPY_LBLCOPY, 30000, L"the update's own heading",
+                                   [&](const std::wstring& t) { return t == run.Text(L"resLBLDESTFILE"); }));
+    run.Agreement(true);
+    run.EndsWith(run.MessageS(), 60000);
+    Expectation e;
+    e.backup = true;
+    CheckUpdatedTree(ctx, inst, e);
+}
+
+KUD_SCENARIO(medium_unlisted_file, L"a medium file its list does not name is not installed and is named at the end") {
+    Run run(ctx);
+    Expect(FileExists(ctx.opt.medium + L"MEDIUM.SUM"), L"the medium has no MEDIUM.SUM: it was not built by mkmedium");
+    Installation inst = MakeInstallation(ctx, InstallPlan{});
+    // A sound compressed file, only not on the list: put onto the medium after it was built.
+    const std::wstring extra = ctx.opt.medium + L"data\\powders\\unlisted.pr_";
+    Expect(WriteAll(extra, ReadAll(FirstOf(ctx, L"data\\powders\\", L".pr_"))), L"cannot write " + extra);
+    const std::wstring extraInstalled = inst.dataRoot + L"data\\powders\\unlisted.pro";
+
+    run.StartToWelcomeOk();
+    ctx.Click(run.WaitBegin(), IDC_BEGIN_INSTALL, L"the install button");
+    run.Agreement(true);
+    ExpectedMessage end = run.MessageS();
+    end.what = L"message S with the files not updated";
+    end.texts = {run.Titled(L"resSUCCESS") + L"\n\n" + run.Text(L"resNOTUPDATED") + L"\n" + extraInstalled};
+    run.EndsWith(end, 60000);
+
+    Expect(!FileExists(extraInstalled), L"the unlisted medium file was installed as " + extraInstalled);
+    // The rest of the medium is installed as always.
+    Expect(DeleteFileW(extra.c_str()) != FALSE, L"cannot remove " + extra + L" from the medium");
+    CheckUpdatedTree(ctx, inst, Expectation{});
+}
+
+}  // namespace
+}  // namespace kud

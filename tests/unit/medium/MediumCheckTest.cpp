@@ -1,0 +1,335 @@
+// The medium's list of contents: read as the builder writes it, and the medium checked against it
+// before the update changes anything.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+
+#include "MediumBuilder.h"
+#include "TestSupport.h"
+#include "dataupdate/DataUpdate.h"
+#include "driver/RunContext.h"
+#include "install/MediumCheck.h"
+#include "platform/FileHash.h"
+
+namespace {
+
+const std::string kDigestA(64, 'a');
+
+// ---- Reading the list ----
+
+TEST(ParseManifest, ReadsWhatTheBuilderWritesAndWhatAnEditorMightMakeOfIt) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::wstring> paths;
+        std::vector<uint64_t> sizes;
+    };
+    const Case cases[] = {
+        {"CR LF", kDigestA + " 12 SETUP.LST\r\n" + kDigestA + " 0 data\\drag\\g1.dr_\r\n",
+         {L"SETUP.LST", L"data\\drag\\g1.dr_"}, {12, 0}},
+        {"LF", kDigestA + " 12 SETUP.LST\n" + kDigestA + " 18446744073709551615 big\n", {L"SETUP.LST", L"big"},
+         {12, UINT64_MAX}},
+        {"last line without line end", kDigestA + " 1 a\r\n" + kDigestA + " 2 b", {L"a", L"b"}, {1, 2}},
+        {"UTF-8 byte order mark", "\xEF\xBB\xBF" + kDigestA + " 3 a", {L"a"}, {3}},
+        {"blanks and non-ASCII in the path",
+         kDigestA + " 7 data\\user\\\xD0\x9F\xD1\x80\xD0\xBE\xD1\x84\xD0\xB8\xD0\xBB\xD1\x8C 2.gp_\r\n",
+         {L"data\\user\\\x041F\x0440\x043E\x0444\x0438\x043B\x044C 2.gp_"}, {7}},
+        {"a character outside the basic plane", kDigestA + " 1 \xF0\x9F\x98\x80.txt", {L"\xD83D\xDE00.txt"}, {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Manifest m;
+        size_t bad = 99;
+        ASSERT_TRUE(ParseManifest(c.text, m, &bad));
+        EXPECT_EQ(bad, 0u);
+        ASSERT_EQ(m.entries.size(), c.paths.size());
+        for (size_t i = 0; i < c.paths.size(); ++i) {
+            EXPECT_EQ(m.entries[i].path, c.paths[i]);
+            EXPECT_EQ(m.entries[i].size, c.sizes[i]);
+            EXPECT_EQ(m.entries[i].sha256, kDigestA);
+        }
+    }
+}
+
+TEST(ParseManifest, RefusesAMalformedLineAndNamesIt) {
+    const std::string good = kDigestA + " 1 ok\r\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        size_t badLine;
+    };
+    const Case cases[] = {
+        {"empty file", "", 1},
+        {"only a line end", "\r\n", 1},
+        {"blank line inside", good + "\r\n" + good, 2},
+        {"upper-case hex", good + std::string(64, 'A') + " 1 x\r\n", 2},
+        {"63 digits", std::string(63, 'a') + " 1 x\r\n", 1},
+        {"not hex", std::string(63, 'a') + "g 1 x", 1},
+        {"no size", kDigestA + " x\r\n", 1},
+        {"two blanks", kDigestA + "  1 x\r\n", 1},
+        {"signed size", kDigestA + " -1 x\r\n", 1},
+        {"size beyond 64 bits", kDigestA + " 18446744073709551616 x\r\n", 1},
+        {"no path", kDigestA + " 1 \r\n", 1},
+        {"absolute path", good + kDigestA + " 1 C:\\x\r\n", 2},
+        {"path from the root", kDigestA + " 1 \\x\r\n", 1},
+        {"path out of the medium", kDigestA + " 1 data\\..\\..\\x\r\n", 1},
+        {"slash", kDigestA + " 1 data/x\r\n", 1},
+        {"empty element", kDigestA + " 1 data\\\\x\r\n", 1},
+        {"not UTF-8", kDigestA + " 1 \xFC" "ber.txt\r\n", 1},
+        {"overlong UTF-8", kDigestA + " 1 \xC0\xAF.txt\r\n", 1},
+        {"named twice, letter case aside", good + good + kDigestA + " 2 OK\r\n", 2},
+        {"cut inside a line", good + std::string(40, 'a'), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Manifest m;
+        size_t bad = 0;
+        EXPECT_FALSE(ParseManifest(c.text, m, &bad));
+        EXPECT_EQ(bad, c.badLine);
+        EXPECT_TRUE(m.entries.empty());
+    }
+}
+
+// ---- A medium as the builder lays it out ----
+
+namespace fs = std::filesystem;
+
+// A medium built by the medium builder into a scratch folder, with a run pointed at it.
+class BuiltMedium : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PrepareRun(dir,
+                   L"resMEDIUMDAMAGED=The medium is damaged (|1 files):\r\n"
+                   L"resNOTUPDATEDMORE=... and |1 more.\r\n"
+                   L"resLBLCHECKFILE=Checking:\r\n"
+                   L"resLBLDESTFILE=Destination file:\r\n"
+                   L"resINTERRUPTED=|1 was interrupted.\r\n"
+                   L"resCANRUN=Run |1 again later.\r\n"
+                   L"resCANTWRITE=Cannot write\r\n"
+                   L"resLOG_FILECOPIED=copied\r\n"
+                   L"resLOG_FILEUPTODATE=up to date\r\n",
+                   L"Kestroval", L"Kestroval Setup", L"Kestroval Messages");
+        ResetMediumCheck();
+        const std::wstring t = dir / L"template\\";
+        WriteFileBytes(t + L"SETUP.LST", "[Setup]\r\nTitle=Kestroval 3.7 Data\r\nAddSizes=70000000\r\n");
+        WriteFileBytes(t + L"kupdata.eng", "[message]\r\nresOK=OK\r\n");
+        WriteFileBytes(t + L"lan\\eula.eng", "Licence agreement\r\n");
+        WriteFileBytes(t + L"readme.txt", "Read me\r\n");
+        const std::wstring d = dir / L"data\\data\\";
+        WriteFileBytes(d + L"powders\\n140.pro", std::string(3000, 'p') + "[Powder]\r\nName=N140\r\n");
+        WriteFileBytes(d + L"powders\\varget.pro", "[Powder]\r\nName=Varget\r\n");
+        WriteFileBytes(d + L"pictures\\rifle.jpg", std::string("\xFF\xD8\xFF\xE0", 4) + std::string(5000, 'j'));
+        WriteFileBytes(d + L"user\\\x041F\x0440\x043E\x0444\x0438\x043B\x044C.gpy", "profile");
+        WriteFileBytes(dir / L"bin\\KUPDATE.EXE", "MZ program");
+        WriteFileBytes(dir / L"bin\\KUSUPP.DLL", "MZ library");
+        mkmedium::MediumOptions o;
+        o.templateDir = fs::path(t);
+        o.dataDir = fs::path(dir / L"data");
+        o.exe = fs::path(dir / L"bin\\KUPDATE.EXE");
+        o.dll = fs::path(dir / L"bin\\KUSUPP.DLL");
+        o.outDir = fs::path(dir / L"medium");
+        mkmedium::BuildMedium(o);
+
+        RunContext& c = Ctx();
+        c.SourceDir = dir / L"medium\\";
+        c.SetupListPath = c.SourceDir + L"SETUP.LST";
+        c.AgreementFileName = L"eula.eng";
+        c.BytesExpected = 1000;
+    }
+    void TearDown() override { ResetMediumCheck(); }
+
+    std::wstring Medium(const std::wstring& rel) const { return Ctx().SourceDir + rel; }
+
+    Manifest ReadList() const {
+        std::string bytes;
+        EXPECT_EQ(ReadWholeFile(Medium(L"MEDIUM.SUM"), bytes), WholeFileRead::Read);
+        Manifest m;
+        size_t bad = 0;
+        EXPECT_TRUE(ParseManifest(bytes, m, &bad)) << "line " << bad;
+        return m;
+    }
+
+    ScratchDir dir;
+    ScriptedSeam seam;
+    CatchProgramEnd catchEnd;
+};
+
+TEST_F(BuiltMedium, ListOfTheBuilderReadsBackAndTheWholeMediumPasses) {
+    Manifest m = ReadList();
+    std::vector<std::wstring> paths;
+    for (const ManifestEntry& e : m.entries) paths.push_back(e.path);
+    const std::vector<std::wstring> expected = {
+        L"data\\pictures\\rifle.jpg", L"data\\powders\\n140.pr_", L"data\\powders\\varget.pr_",
+        L"data\\user\\\x041F\x0440\x043E\x0444\x0438\x043B\x044C.gp_", L"kupdata.eng", L"lan\\eula.eng",
+        L"readme.txt", L"SETUP.LST"};
+    EXPECT_EQ(paths, expected);
+
+    uint64_t lastDone = 0, total = 0;
+    std::vector<std::wstring> shown;
+    EXPECT_TRUE(FindDamagedFiles(Ctx().SourceDir, m, [&](const std::wstring& path, uint64_t done, uint64_t all) {
+                    EXPECT_GE(done, lastDone);
+                    lastDone = done;
+                    total = all;
+                    if (!path.empty() && (shown.empty() || shown.back() != path)) shown.push_back(path);
+                }).empty());
+    EXPECT_EQ(lastDone, total);
+    ASSERT_EQ(shown.size(), expected.size());
+    EXPECT_EQ(shown.front(), Medium(expected.front()));
+}
+
+// Each fault of the medium on its own: exactly the file concerned is named.
+TEST_F(BuiltMedium, CheckNamesTheDamagedFile) {
+    struct Fault {
+        const char* name;
+        std::wstring path;
+        std::function<void(const std::wstring&)> make;
+    };
+    const Fault faults[] = {
+        {"one byte of a compressed file, its length kept", L"data\\powders\\n140.pr_",
+         [](const std::wstring& p) {
+             std::string b = ReadFileBytes(p);
+             b[b.size() / 2] ^= 0x01;
+             WriteFileBytes(p, b);
+         }},
+        {"a plain file that reads back empty", L"readme.txt", [](const std::wstring& p) { WriteFileBytes(p, ""); }},
+        {"a picture cut short", L"data\\pictures\\rifle.jpg",
+         [](const std::wstring& p) { WriteFileBytes(p, ReadFileBytes(p).substr(0, 100)); }},
+        {"a missing file", L"data\\powders\\varget.pr_", [](const std::wstring& p) { DeleteFileW(p.c_str()); }},
+        {"a directory in the place of a file", L"lan\\eula.eng",
+         [](const std::wstring& p) {
+             DeleteFileW(p.c_str());
+             CreateDirectoryW(p.c_str(), nullptr);
+         }},
+    };
+    const Manifest m = ReadList();
+    for (const Fault& f : faults) {
+        SCOPED_TRACE(f.name);
+        const std::wstring path = Medium(f.path);
+        const std::string original = ReadFileBytes(path);
+        f.make(path);
+        EXPECT_EQ(FindDamagedFiles(Ctx().SourceDir, m, nullptr), std::vector<std::wstring>{f.path});
+        RemoveDirectoryW(path.c_str());
+        WriteFileBytes(path, original);
+        EXPECT_TRUE(FindDamagedFiles(Ctx().SourceDir, m, nullptr).empty());
+    }
+}
+
+TEST_F(BuiltMedium, MessageNamesTwentyFilesAndCountsTheRest) {
+    std::vector<std::wstring> damaged;
+    for (int i = 1; i <= 23; ++i) damaged.push_back(L"data\\f" + std::to_wstring(i));
+    const std::wstring text = MediumDamagedMessage(L"D:\\", damaged);
+    std::wstring expected = L"The medium is damaged (23 files):\n\n";
+    for (int i = 1; i <= 20; ++i) expected += (i > 1 ? L"\n" : L"") + std::wstring(L"D:\\data\\f") + std::to_wstring(i);
+    expected += L"\n... and 3 more.";
+    EXPECT_EQ(text, expected);
+    EXPECT_EQ(MediumDamagedMessage(L"D:\\", {L"a"}), L"The medium is damaged (1 files):\n\nD:\\a");
+}
+
+// ---- In the run ----
+
+TEST_F(BuiltMedium, DamageIsReportedUntilRetryFindsTheMediumRepaired) {
+    const std::wstring compressed = Medium(L"data\\powders\\n140.pr_");
+    const std::string good = ReadFileBytes(compressed);
+    std::string flipped = good;
+    flipped[40] ^= 0x20;
+    WriteFileBytes(compressed, flipped);
+    WriteFileBytes(Medium(L"readme.txt"), "");
+
+    // The user cleans the disc between the first message and the Retry: the scripted seam repairs the
+    // files when it is asked the first time.
+    class RepairingSeam : public ScriptedSeam {
+    public:
+        std::function<void()> repair;
+        int Ask(BoxKind kind, const std::wstring& text, int style, const std::wstring& title) override {
+            if (repair) {
+                repair();
+                repair = nullptr;
+            }
+            return ScriptedSeam::Ask(kind, text, style, title);
+        }
+    } repairing;
+    const std::string readme = "Read me\r\n";
+    repairing.repair = [&] {
+        WriteFileBytes(compressed, good);
+        WriteFileBytes(Medium(L"readme.txt"), readme);
+    };
+    repairing.Answer(kAnswerRetry);
+    CheckMediumBeforeUpdate();
+
+    ASSERT_EQ(repairing.asked.size(), 1u);
+    EXPECT_EQ(repairing.asked[0].text, L"The medium is damaged (2 files):\n\n" + Medium(L"data\\powders\\n140.pr_") +
+                                           L"\n" + Medium(L"readme.txt"));
+    EXPECT_EQ(repairing.asked[0].style, kStyleRetryCancel + kIconExclamation);
+    EXPECT_EQ(repairing.asked[0].title, L"Kestroval Messages");
+    EXPECT_TRUE(MediumListAllows(Medium(L"data\\powders\\"), L"n140.pr_"));
+}
+
+TEST_F(BuiltMedium, CancelEndsTheRunAsTheUsersQuitWithoutAnotherQuestion) {
+    WriteFileBytes(Medium(L"MEDIUM.SUM"), "");
+    seam.Answer(kAnswerCancel);
+    try {
+        CheckMediumBeforeUpdate();
+        FAIL() << "the run went on";
+    } catch (const ProgramEnded&) {
+    }
+    ASSERT_EQ(seam.asked.size(), 2u);
+    EXPECT_EQ(seam.asked[0].text, L"The medium is damaged (1 files):\n\n" + Medium(L"MEDIUM.SUM"));
+    // Message I, and no quit question before it.
+    EXPECT_EQ(seam.asked[1].text, L"Kestroval was interrupted.\n\nRun Kestroval again later.");
+    EXPECT_EQ(seam.asked[1].style, 16);
+}
+
+// A list that is there but cannot be read is no proof, and no sign of an old medium either.
+TEST_F(BuiltMedium, ListThatCannotBeReadIsReportedNotTakenForAnOldMedium) {
+    HANDLE held = CreateFileW(Medium(L"MEDIUM.SUM").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    seam.Answer(kAnswerCancel);
+    EXPECT_THROW(CheckMediumBeforeUpdate(), ProgramEnded);
+    CloseHandle(held);
+    ASSERT_FALSE(seam.asked.empty());
+    EXPECT_EQ(seam.asked[0].text, L"The medium is damaged (1 files):\n\n" + Medium(L"MEDIUM.SUM"));
+}
+
+TEST_F(BuiltMedium, AListThatLeavesOutAFileTheRunNeedsDescribesAnotherMedium) {
+    std::string list = ReadFileBytes(Medium(L"MEDIUM.SUM"));
+    const size_t at = list.find(" lan\\eula.eng\r\n");
+    ASSERT_NE(at, std::string::npos);
+    const size_t lineStart = list.rfind("\r\n", at) + 2;
+    list.erase(lineStart, at + 15 - lineStart);
+    WriteFileBytes(Medium(L"MEDIUM.SUM"), list);
+    seam.Answer(kAnswerCancel);
+    EXPECT_THROW(CheckMediumBeforeUpdate(), ProgramEnded);
+    ASSERT_FALSE(seam.asked.empty());
+    EXPECT_EQ(seam.asked[0].text, L"The medium is damaged (1 files):\n\n" + Medium(L"lan\\eula.eng"));
+}
+
+TEST_F(BuiltMedium, WithoutAListTheRunGoesOnAndEveryFileMayBeInstalled) {
+    DeleteFileW(Medium(L"MEDIUM.SUM").c_str());
+    WriteFileBytes(Medium(L"readme.txt"), "");  // nothing to compare it with: the guard's checks remain
+    CheckMediumBeforeUpdate();
+    EXPECT_TRUE(seam.asked.empty());
+    EXPECT_TRUE(MediumListAllows(Medium(L"data\\powders\\"), L"anything.pr_"));
+}
+
+// A file the list does not name is left off the installation and named among the files not updated;
+// the listed ones beside it are installed.
+TEST_F(BuiltMedium, UnlistedFileIsNotInstalledAndIsNamedAsNotUpdated) {
+    WriteFileBytes(Medium(L"data\\powders\\extra.pr_"), ReadFileBytes(Medium(L"data\\powders\\varget.pr_")));
+    CheckMediumBeforeUpdate();
+    EXPECT_TRUE(seam.asked.empty());
+    EXPECT_FALSE(MediumListAllows(Medium(L"data\\powders\\"), L"extra.pr_"));
+    EXPECT_TRUE(MediumListAllows(Medium(L"data\\powders\\"), L"VARGET.PR_"));
+
+    Ctx().SkipBackup = true;
+    const std::wstring install = dir / L"install\\data\\powders\\";
+    collect_inSrc_andCopy_toDest(Medium(L"data\\powders\\"), install, dir / L"install\\BACKUP00\\data\\powders\\",
+                                 L".pro", L".pr_");
+    EXPECT_EQ(ReadFileBytes(install + L"varget.pro"), "[Powder]\r\nName=Varget\r\n");
+    EXPECT_EQ(ReadFileBytes(install + L"n140.pro"), std::string(3000, 'p') + "[Powder]\r\nName=N140\r\n");
+    EXPECT_FALSE(FileExists(install + L"extra.pro"));
+    EXPECT_EQ(Ctx().NotUpdated, std::vector<std::wstring>{install + L"extra.pro"});
+    EXPECT_TRUE(seam.asked.empty());
+}
+
+}  // namespace

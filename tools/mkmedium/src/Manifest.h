@@ -1,0 +1,40 @@
+// MEDIUM.SUM, the medium's list of contents: one line per file the update program reads, with its
+// SHA-256, its size and its path, so that the program can prove the medium whole before it changes
+// anything in the installation.
+//
+//   <64 lower-case hex digits> <size in decimal> <path relative to the medium root, backslashes>
+//
+// UTF-8, CR LF line ends, the lines sorted by path (letter case folded), so that two builds of the
+// same inputs give the same file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "FileIo.h"
+
+namespace mkmedium {
+
+constexpr const char* kManifestName = "MEDIUM.SUM";
+
+struct ManifestLine {
+    std::string sha256;  // lower-case hex
+    std::uintmax_t size = 0;
+    std::string path;    // UTF-8, relative to the medium root, with backslashes
+};
+
+// The line of one file of the medium, read back from where it was written.
+ManifestLine DescribeMediumFile(const fs::path& mediumDir, const fs::path& relative);
+
+// The manifest's text: the lines in their stable order.
+std::string ManifestText(std::vector<ManifestLine> lines);
+
+// Writes MEDIUM.SUM into mediumDir for the given files (relative to it). Returns the number of lines.
+std::size_t WriteManifest(const fs::path& mediumDir, const std::vector<fs::path>& files);
+
+// For a medium that was changed after it was built: lists every file of the tree except the program
+// files at its root (*.exe, *.dll), names beginning with a dot and the manifest itself.
+std::size_t WriteManifestOfTree(const fs::path& mediumDir);
+
+}  // namespace mkmedium
