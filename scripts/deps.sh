@@ -4,8 +4,8 @@
 # the symbol font Wine draws the caption buttons with (wine-env.sh copies it into each prefix).
 set -euo pipefail
 packages=(cmake make g++ g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64 wine wine64
-          xvfb xauth mscompress imagemagick googletest fonts-dejavu-core fonts-liberation procps
-          fonts-wine)
+          xvfb xauth xdotool x11-xkb-utils mscompress imagemagick googletest fonts-dejavu-core fonts-liberation
+          procps fonts-wine)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -58,6 +58,13 @@ Form::~Form() {
 
 bool Form::Load(HWND owner) {
     owner_ = owner;
+    // The window the user was working in gets the keyboard back when a modal form is done (the copy
+    // dialog under the agreement, the begin dialog under the path dialog). Taken before the form
+    // exists, since placing it may already activate it. Disabling a window takes the focus from it,
+    // and a dialog re-activated without a saved focus leaves the keyboard nowhere: the control is
+    // remembered too and given back at the end.
+    returnTo_ = GetActiveWindow();
+    returnFocus_ = GetFocus();
     EmptyTemplate t{};
     t.dlg.style = WindowStyle();
     t.dlg.dwExtendedStyle = WindowExStyle();
@@ -78,8 +85,8 @@ void Form::ShowModal() {
     if (!hwnd_) return;
     modal_ = true;
     // Like any modal window: every other window of the run waits until this one is done.
-    std::vector<HWND> disabled;
-    std::pair<HWND, std::vector<HWND>*> enumState(hwnd_, &disabled);
+    disabled_.clear();
+    std::pair<HWND, std::vector<HWND>*> enumState(hwnd_, &disabled_);
     EnumThreadWindows(
         GetCurrentThreadId(),
         [](HWND w, LPARAM p) -> BOOL {
@@ -106,8 +113,28 @@ void Form::ShowModal() {
             DispatchMessageW(&msg);
         }
     }
+    // A loop left by a quit request still owes the other windows their input.
+    ReleaseOwners(nullptr);
+}
+
+void Form::ReleaseOwners(HWND closing) {
+    std::vector<HWND> disabled;
+    disabled.swap(disabled_);
     for (HWND w : disabled)
         if (IsWindow(w)) EnableWindow(w, TRUE);
+    HWND back = returnTo_, focus = returnFocus_;
+    returnTo_ = returnFocus_ = nullptr;
+    // Only a window that is still active hands the activation on; the system would otherwise look for
+    // an enabled window after the destruction and, with the owners still disabled, find none.
+    if (!closing || GetActiveWindow() != closing) return;
+    auto usable = [](HWND w) { return w && IsWindow(w) && IsWindowVisible(w) && IsWindowEnabled(w); };
+    if (!usable(back)) back = owner_;
+    if (!usable(back)) return;
+    SetActiveWindow(back);
+    if (usable(focus) && (focus == back || IsChild(back, focus)))
+        SetFocus(focus);
+    else if (GetFocus() != back && !IsChild(back, GetFocus()))
+        SetFocus(back);  // a dialog passes it on to its first control
 }
 
 void Form::Unload() {
@@ -116,7 +143,9 @@ void Form::Unload() {
     UnregisterModelessWindow(w);
     ForgetEtchedLines(w);
     hwnd_ = nullptr;
-    // Re-enable the windows before this one goes, so the activation falls back to one of them.
+    // The windows this one disabled are enabled again before it goes, so the activation falls back to
+    // one of them and the keyboard stays with the program.
+    if (modal_) ReleaseOwners(w);
     DestroyWindow(w);
 }
 
@@ -345,6 +374,11 @@ INT_PTR Form::Route(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_TIMER:
         OnTimer(wp);
         return TRUE;
+    case WM_DESTROY:
+        // Destroyed without Unload (the exit path ends the run from inside any dialog): the other
+        // windows must not stay disabled behind it.
+        if (modal_) ReleaseOwners(nullptr);
+        return FALSE;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd_, &ps);

@@ -104,6 +104,9 @@ private:
     INT_PTR Route(UINT msg, WPARAM wp, LPARAM lp);
     void CreateControls();
     void PaintShapes(HDC dc);
+    // Enables the windows ShowModal disabled and, while `closing` is the active window, activates the
+    // window that was active before it (else the owner) with the focus where it was.
+    void ReleaseOwners(HWND closing);
 
     int widthTwips_, heightTwips_;
     std::vector<ControlSpec> controls_;
@@ -111,5 +114,8 @@ private:
     HWND owner_ = nullptr;
     bool modal_ = false;
     bool activated_ = false;
+    std::vector<HWND> disabled_;
+    HWND returnTo_ = nullptr;
+    HWND returnFocus_ = nullptr;
     mutable std::map<int, HWND> items_;
 };

@@ -15,16 +15,17 @@
 
 namespace eula {
 
-int LineHeightTwips(double points) { return static_cast<int>(points * 1440 / 72); }
+int VisibleLines(int areaHeight, int lineHeight) { return lineHeight > 0 ? areaHeight / lineHeight : 0; }
 
-int VisibleLines(int boxHeightTwips, double points) {
-    int line = LineHeightTwips(points);
-    return line > 0 ? boxHeightTwips / line : 0;
+int LastShownCharacter(const std::wstring& text) {
+    size_t last = text.find_last_not_of(L" \t\r\n");
+    return last == std::wstring::npos ? -1 : static_cast<int>(last);
 }
 
-bool LastPageInView(int scrollMax, int scrollPos, int visibleLines) { return scrollPos > scrollMax - visibleLines; }
-
-bool CaretNearEnd(int caret, int textLength) { return caret > textLength - 120; }
+bool LastLineInView(int firstVisibleLine, int lastTextLine, int visibleLines) {
+    // A box too low for one whole line still counts the line it shows.
+    return lastTextLine < firstVisibleLine + (visibleLines > 0 ? visibleLines : 1);
+}
 
 std::wstring DecodeAgreement(const std::string& bytes) {
     std::wstring text;
@@ -62,6 +63,7 @@ namespace {
 constexpr UINT_PTR kTimer1 = 1;
 constexpr double kBoxFontPoints = 7.8;
 constexpr int kBoxHeightTwips = 4200;
+constexpr int kStartCaret = 710;
 
 class FormEULA : public Form {
 public:
@@ -89,20 +91,14 @@ protected:
         SetFontOf(IDC_EULA_TEXT, BoxFontName(), kBoxFontPoints, false);
         SetText(IDC_EULA_TEXT, Ctx().AgreementText);
         HWND text = Item(IDC_EULA_TEXT);
-        PlaceCaret();
-        SendMessageW(text, EM_SETREADONLY, TRUE, 0);
-        EnableWindow(Item(IDC_EULA_ACCEPT), FALSE);
-        // Key releases and mouse presses on any control count as reading, as if the form saw them first.
+        // Subclassed before the dialog manager gives the box the focus: it must not select the text.
         for (int id : {IDC_EULA_TEXT, IDC_EULA_DENY, IDC_EULA_ACCEPT})
             SetWindowSubclass(Item(id), &FormEULA::ChildProc, static_cast<UINT_PTR>(id), reinterpret_cast<DWORD_PTR>(this));
+        SendMessageW(text, EM_SETSEL, kStartCaret, kStartCaret);
+        SendMessageW(text, EM_SCROLLCARET, 0, 0);
+        SendMessageW(text, EM_SETREADONLY, TRUE, 0);
+        EnableWindow(Item(IDC_EULA_ACCEPT), FALSE);
         SetTimer(hwnd_, kTimer1, 100, nullptr);
-    }
-
-    // The dialog manager selects the whole text when the box first gets the focus; the caret is put
-    // back where the reader starts once the dialog is up.
-    void Form_Activate() override {
-        SetFocus(Item(IDC_EULA_TEXT));
-        PlaceCaret();
     }
 
     void OnCommand(int id, int code) override {
@@ -122,17 +118,12 @@ protected:
 
     void OnTimer(UINT_PTR id) override {
         if (id != kTimer1) return;
-        HWND text = Item(IDC_EULA_TEXT);
-        int visible = eula::VisibleLines(kBoxHeightTwips, kBoxFontPoints);
-        int minPos = 0, maxPos = 0;
-        GetScrollRange(text, SB_VERT, &minPos, &maxPos);
-        int pos = GetScrollPos(text, SB_VERT);
-        if (eula::LastPageInView(maxPos, pos, visible)) EnableAccept();
+        CheckEndShown();
         SetWindowPos(hwnd_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
 
     bool OnMessage(UINT msg, WPARAM, LPARAM, LRESULT*) override {
-        if (msg == WM_KEYUP) CheckCaret();
+        if (msg == WM_KEYUP) CheckEndShown();
         return false;
     }
 
@@ -143,24 +134,33 @@ private:
         return L"Tahoma";
     }
 
-    void PlaceCaret() {
-        HWND text = Item(IDC_EULA_TEXT);
-        SendMessageW(text, EM_SETSEL, 0, 0);
-        SendMessageW(text, EM_SCROLLCARET, 0, 0);
-        SendMessageW(text, EM_SETSEL, 710, 710);
-        SendMessageW(text, EM_SCROLLCARET, 0, 0);
-    }
-
     void EnableAccept() {
         HWND accept = Item(IDC_EULA_ACCEPT);
         if (!IsWindowEnabled(accept)) EnableWindow(accept, TRUE);
     }
 
-    void CheckCaret() {
+    // What the box shows decides, not where a caret or a selection is: the box's own first visible
+    // line, its formatting area and the height of a line of its font, at whatever DPI it was made.
+    void CheckEndShown() {
         HWND text = Item(IDC_EULA_TEXT);
-        DWORD start = 0, end = 0;
-        SendMessageW(text, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-        if (eula::CaretNearEnd(static_cast<int>(end), GetWindowTextLengthW(text))) EnableAccept();
+        if (!text || IsWindowEnabled(Item(IDC_EULA_ACCEPT))) return;
+        int last = eula::LastShownCharacter(GetText(IDC_EULA_TEXT));
+        int lastLine = last < 0 ? 0 : static_cast<int>(SendMessageW(text, EM_LINEFROMCHAR, static_cast<WPARAM>(last), 0));
+        int first = static_cast<int>(SendMessageW(text, EM_GETFIRSTVISIBLELINE, 0, 0));
+        RECT area{};
+        SendMessageW(text, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+        if (eula::LastLineInView(first, lastLine, eula::VisibleLines(area.bottom - area.top, LineHeight(text))))
+            EnableAccept();
+    }
+
+    static int LineHeight(HWND text) {
+        HDC dc = GetDC(text);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(text, WM_GETFONT, 0, 0)));
+        TEXTMETRICW tm{};
+        GetTextMetricsW(dc, &tm);
+        SelectObject(dc, old);
+        ReleaseDC(text, dc);
+        return tm.tmHeight;
     }
 
     void Close() {
@@ -173,18 +173,22 @@ private:
     static LRESULT CALLBACK ChildProc(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) {
         auto* self = reinterpret_cast<FormEULA*>(data);
         switch (msg) {
+        case WM_GETDLGCODE:
+            // The dialog manager selects the whole text of a box that says it has a selection whenever
+            // the box gets the focus by Tab, which also scrolls it to the end: the reader's place
+            // would be lost and the end would show without having been read to.
+            if (GetDlgCtrlID(w) == IDC_EULA_TEXT) return DefSubclassProc(w, msg, wp, lp) & ~DLGC_HASSETSEL;
+            break;
         case WM_KEYUP:
-        case WM_SYSKEYUP: {
+        case WM_SYSKEYUP:
+        case WM_VSCROLL:
+        case WM_MOUSEWHEEL:
+        case WM_LBUTTONUP: {
+            // Key releases, the scroll bar and the wheel are answered at once; the timer catches the rest.
             LRESULT r = DefSubclassProc(w, msg, wp, lp);
-            self->CheckCaret();
+            self->CheckEndShown();
             return r;
         }
-        case WM_LBUTTONDOWN:
-        case WM_RBUTTONDOWN:
-        case WM_MBUTTONDOWN:
-            // The caret as it is before the click moves it.
-            if (GetDlgCtrlID(w) == IDC_EULA_TEXT) self->CheckCaret();
-            break;
         }
         return DefSubclassProc(w, msg, wp, lp);
     }

@@ -211,7 +211,6 @@ void frmBegin::Check1_Click() { Ctx().SkipBackup = !BackupTicked(); }
 void frmBegin::cmdChDir_Click() {
     ChooseDestination();
     if (!hwnd_) return;
-    SetActiveWindow(hwnd_);
     if (Ctx().DialogResult == 1) {
         SetText(IDC_BEGIN_LBLDESTDIR, Ctx().InstallDir);
         SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(IDC_BEGIN_INSTALL)), TRUE);

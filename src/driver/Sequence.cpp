@@ -142,9 +142,10 @@ bool DestinationPathsFit() {
     d.dataRoot = DataRootFor(d.installDir);
     EnsureTrailingSeparator(d.dataRoot);
     d.backup = !c.SkipBackup;
-    if (LongestWrittenPath(DirectoriesWritten(d)) <= kLongestUsablePath) return true;
+    const size_t limit = ExceededPathLimit(DirectoriesWritten(d));
+    if (limit == 0) return true;
 
-    std::wstring text = FormatText(L"resDESTTOOLONG", {{L"|1", d.installDir}, {L"|2", std::to_wstring(kLongestUsablePath)}});
+    std::wstring text = FormatText(L"resDESTTOOLONG", {{L"|1", d.installDir}, {L"|2", std::to_wstring(limit)}});
     if (c.ForceUseDefDir) {
         ShowMessage(text, kIconStop, c.MessageTitle);
         ExitUpdate(c.MainWindow, 5);

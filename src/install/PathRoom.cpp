@@ -46,6 +46,19 @@ size_t LongestWrittenPath(const std::vector<WrittenDir>& dirs) {
     return longest;
 }
 
+size_t LongestServiceTempPath(const std::vector<WrittenDir>& dirs) {
+    size_t longest = 0;
+    for (const WrittenDir& d : dirs)
+        if (d.throughService) longest = std::max(longest, d.dir.size() + kServiceTempNameLength);
+    return longest;
+}
+
+size_t ExceededPathLimit(const std::vector<WrittenDir>& dirs) {
+    if (LongestServiceTempPath(dirs) > kLongestServicePath) return kLongestServicePath;
+    if (LongestWrittenPath(dirs) > kLongestUsablePath) return kLongestUsablePath;
+    return 0;
+}
+
 std::vector<WrittenDir> DirectoriesWritten(const RunDestinations& d) {
     std::vector<WrittenDir> dirs;
     dirs.push_back({d.installDir, {L"NOTE.TXT"}});
@@ -56,7 +69,7 @@ std::vector<WrittenDir> DirectoriesWritten(const RunDestinations& d) {
             names.push_back(onMedium.substr(0, onMedium.find(L'.')) + r.filext);
         const std::wstring& root = subdir.empty() ? d.appDir : d.dataRoot;
         dirs.push_back({root + subdir, names});
-        if (d.backup) dirs.push_back({root + kBackupName + subdir, names});
+        if (d.backup) dirs.push_back({root + kBackupName + subdir, names, false});
     }
     return dirs;
 }

@@ -23,7 +23,9 @@
 #
 # The row's set-up steps are listed at the top of scenarios.txt. Besides the medium's files they can add
 # drives and network shares to the prefix, the stub executables (C:\e2e\stubs\NAME\) and generated
-# data files. With mkmedium, C:\e2e\source-data\ holds the data tree before compression.
+# data files. With mkmedium, C:\e2e\source-data\ holds the data tree before compression. dpi=N sets the
+# prefix's resolution, keymap=LAYOUT the display's keyboard layout. With xdotool installed, scenarios
+# can press real keys on the run's display (Context::XKeys).
 #
 # Environment: KU_E2E_ROOT (default build/wine-e2e of this source tree) holds the template prefix and
 # the runs;
@@ -372,6 +374,12 @@ apply_medium_steps() {
             ;;
         rm=*) rm -rf "${MEDIUM:?}/${step#rm=}" ;;
         plant=*) plant_markers "${step#plant=}" ;;
+        dpi=*)
+            # What the display settings write: the program sees this many pixels per inch.
+            WINEPREFIX=$PREFIX timeout 60 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD \
+                /d "${step#dpi=}" /f >>"$OUT/wine.log" 2>&1 || die "cannot set the DPI of the prefix"
+            ;;
+        keymap=*) ;;  # applied to the display once it runs
         *) die "unknown medium step $step" ;;
         esac
     done
@@ -396,6 +404,7 @@ resum_medium() {
 # ------------------------------------------------------------------ screenshots
 
 SNAP_PID=""
+KEYS_PID=""
 
 # kudrive writes NNN.req holding the shot's name and waits for NNN.done.
 snap_watcher() {
@@ -414,6 +423,40 @@ snap_watcher() {
     done
 }
 
+# kudrive writes NNN.req holding xdotool key names and waits for NNN.done (NNN.failed when xdotool
+# refused them): real key events on the run's display, which reach the window that has the focus.
+keys_watcher() {
+    local dir=$1 req n
+    local -a keys
+    while :; do
+        for req in "$dir"/*.req; do
+            [ -e "$req" ] || continue
+            n=$(basename "$req" .req)
+            read -r -a keys <"$req"
+            if DISPLAY=$DISP timeout 20 xdotool key --delay 60 "${keys[@]}" >>"$OUT/keys.log" 2>&1; then
+                mv -f "$req" "$dir/$n.done"
+            else
+                echo "xdotool failed for ${keys[*]}" >>"$OUT/keys.log"
+                mv -f "$req" "$dir/$n.failed"
+            fi
+        done
+        sleep 0.05
+    done
+}
+
+# The keyboard layout of the display (keymap=ru: a Russian keyboard), before Wine reads it.
+apply_display_steps() {
+    local step
+    for step in $1; do
+        case $step in
+        keymap=*)
+            command -v setxkbmap >/dev/null || die "keymap step: setxkbmap is not installed"
+            DISPLAY=$DISP setxkbmap -layout "${step#keymap=}" || die "setxkbmap -layout ${step#keymap=} failed"
+            ;;
+        esac
+    done
+}
+
 # ------------------------------------------------------------------ clean-up
 
 RUN=""
@@ -425,6 +468,10 @@ cleanup() {
     if [ -n "$SNAP_PID" ]; then
         kill "$SNAP_PID" 2>/dev/null
         wait "$SNAP_PID" 2>/dev/null
+    fi
+    if [ -n "$KEYS_PID" ]; then
+        kill "$KEYS_PID" 2>/dev/null
+        wait "$KEYS_PID" 2>/dev/null
     fi
     if [ -n "$PREFIX" ] && [ -d "$PREFIX" ]; then
         WINEPREFIX=$PREFIX timeout 20 wineserver -k >/dev/null 2>&1
@@ -543,6 +590,7 @@ WINEPREFIX=$PREFIX timeout 20 wineserver -w >/dev/null 2>&1
 (cd "$MEDIUM" && find . -type f | sort) >"$OUT/medium.txt"
 
 start_xvfb
+apply_display_steps "$STEPS"
 echo "run-scenario: $NAME ($SCENARIO) on display $DISP, exe $EXE"
 
 KARGS=('C:\e2e\kudrive.exe' "$SCENARIO" --exe 'D:\KUPDATE.EXE' --medium 'D:\' --log 'C:\e2e\transcript.log'
@@ -558,6 +606,12 @@ RUN_ENV=()
 if [ -n "$PLANTED" ]; then
     mkdir -p "$E2E/markers"
     RUN_ENV=(WINEDLLOVERRIDES="$WINEDLLOVERRIDES;$PLANTED=n,b" 'KU_MARKER_DIR=C:\e2e\markers')
+fi
+if command -v xdotool >/dev/null; then
+    mkdir -p "$E2E/keys"
+    KARGS+=(--keys-dir 'C:\e2e\keys')
+    keys_watcher "$E2E/keys" &
+    KEYS_PID=$!
 fi
 if [ $DESKTOP = 1 ]; then
     CMD=(wine explorer "/desktop=ku,$SCREEN" "${KARGS[@]}")

@@ -279,6 +279,25 @@ void Context::Snap(const std::wstring& name) {
     Log().Line(Printf(L"snap %03d %ls taken", snapCount_, name.c_str()));
 }
 
+void Context::XKeys(const std::wstring& keys, const std::wstring& what) {
+    Step(L"pressing " + keys + L" (" + what + L")");
+    Expect(!opt.keysDir.empty(), L"this run has no X keyboard (the runner needs xdotool)");
+    ++keysCount_;
+    std::wstring base = opt.keysDir + Printf(L"\\%03d", keysCount_);
+    Expect(WriteFileBytes(base + L".tmp", ToUtf8(keys)) &&
+               MoveFileExW((base + L".tmp").c_str(), (base + L".req").c_str(), MOVEFILE_REPLACE_EXISTING),
+           L"cannot write the key request in " + opt.keysDir);
+    DWORD start = GetTickCount();
+    while (!FileExists(base + L".done")) {
+        if (FileExists(base + L".failed")) Fail(L"xdotool could not press " + keys);
+        Expect(GetTickCount() - start < 20000, L"no key pressed within 20 s: " + keys);
+        Sleep(30);
+    }
+    // The program takes the keys from its queue in its own time.
+    Sleep(400);
+    Log().Line(L"pressed " + keys);
+}
+
 void Context::Finish() {
     if (app.Running()) {
         Log().Line(Printf(L"process %lu still running at the end of the scenario: killed", app.Pid()));

@@ -19,6 +19,7 @@ struct Options {
     std::wstring log;        // transcript
     std::wstring result;     // PASS or FAIL and the message, read by the shell runner
     std::wstring snapDir;    // screenshot requests go here; empty: no screenshots
+    std::wstring keysDir;    // X keyboard requests go here; empty: the run has no X keyboard
     DWORD timeoutSec = 90;   // watchdog for the whole scenario
     std::map<std::wstring, std::wstring> params;  // every other --name value pair
 };
@@ -68,6 +69,10 @@ public:
     void LogWindow(HWND hwnd);
     void LogMessageBox(const MessageBoxInfo& box);
     void Snap(const std::wstring& name);
+    // Real key presses on the X display of the run (xdotool key names, blank-separated: "ctrl+End",
+    // "alt+Cyrillic_pe", "Escape"). They go to whatever window has the keyboard focus, as a user's
+    // keys would; nothing is posted to a chosen window.
+    void XKeys(const std::wstring& keys, const std::wstring& what);
 
     // Kills the program when it is still running at the end of the scenario.
     void Finish();
@@ -76,6 +81,7 @@ private:
     std::set<HWND> seen_;
     std::wstring step_;
     int snapCount_ = 0;
+    int keysCount_ = 0;
 };
 
 using ScenarioFn = void (*)(Context&);

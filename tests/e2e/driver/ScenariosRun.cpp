@@ -212,12 +212,15 @@ std::wstring SystemText(DWORD error) {
     return text;
 }
 
-Run::Run(Context& c) : ctx(c), medium(c.opt.medium) { title = medium.SetupTitle(kEnglishFile); }
+Run::Run(Context& c)
+    : ctx(c), medium(c.opt.medium), language(ButtonNamed(c.Param(L"language", L"usengl"))) {
+    title = medium.SetupTitle(language.languageFile);
+}
 
 void Run::StartToWelcomeOk() {
     ctx.StartApp();
     HWND lang = WaitLanguageDialog(ctx);
-    ChooseLanguage(ctx, lang, ButtonNamed(L"usengl"));
+    ChooseLanguage(ctx, lang, language);
     main = WaitMainWindow(ctx, title);
     HWND welcome = WaitWelcomeDialog(ctx, title);
     ctx.Snap(L"welcome");

@@ -84,13 +84,15 @@ public:
 
     Context& ctx;
     Medium medium;
+    // The language button the run chooses (--language NAME, default usengl) and its file.
+    const LanguageButton& language;
     std::wstring title;  // the setup title: caption of every dialog and title of most messages
     HWND main = nullptr;
 
-    std::wstring Text(const std::wstring& key) const { return medium.Text(kEnglishFile, key); }
-    std::wstring Titled(const std::wstring& key) const { return medium.Titled(kEnglishFile, key); }
+    std::wstring Text(const std::wstring& key) const { return medium.Text(language.languageFile, key); }
+    std::wstring Titled(const std::wstring& key) const { return medium.Titled(language.languageFile, key); }
 
-    // Starts the program, chooses English and leaves the welcome dialog with OK.
+    // Starts the program, chooses the run's language and leaves the welcome dialog with OK.
     void StartToWelcomeOk();
     HWND WaitDialog(const std::wstring& caption, int childId, DWORD ms, const std::wstring& what);
     HWND WaitBegin(const std::wstring& what = L"the begin dialog");

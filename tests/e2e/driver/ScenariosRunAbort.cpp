@@ -69,35 +69,10 @@ KUD_SCENARIO(agreement_declined, L"declining the agreement ends the run with mes
 
 bool InBulk(const std::wstring& text) { return text.find(L"\\data\\pictures\\bulk") != std::wstring::npos; }
 
-KUD_SCENARIO(copy_cancel, L"Cancel in the copy dialog during the data update: No goes on, Yes ends the run") {
-    Run run(ctx);
-    Installation inst = MakeInstallation(ctx, InstallPlan{});
+// A run ended during the pictures (row 10): the rows before are installed, the pictures in part,
+// nothing after them is touched.
+void CheckStoppedInPictures(Context& ctx, const Installation& inst, const std::wstring& shown) {
     const std::wstring& app = inst.plan.appDir;
-    const std::wstring pictures = ctx.opt.medium + L"data\\pictures\\";
-    const size_t bulk = FilesOf(pictures, L".jpg").size();
-    Expect(bulk >= 200, Printf(L"the medium has %zu pictures: the row needs a few hundred (gen=...)", bulk));
-
-    run.StartToWelcomeOk();
-    BeginAndInstall(run, false);
-    HWND copy = run.WaitDialog(run.title, IDC_COPY_EXIT, 30000, L"the copy dialog");
-    ExpectText(L"copy dialog label", run.Text(L"resLBLDESTFILE"), ctx.ControlOf(copy, IDC_COPY_LBLCOPY, L"the copy dialog").text);
-    ExpectText(L"copy dialog button", run.Text(L"resBTNCANCEL"), ctx.ControlOf(copy, IDC_COPY_EXIT, L"the copy dialog").text);
-    run.Agreement(true);
-
-    std::wstring shown = run.WaitControlText(copy, IDC_COPY_LBLDESTFILE, 60000, L"the update of the pictures", InBulk);
-    ctx.Snap(L"copying");
-    ctx.Click(copy, IDC_COPY_EXIT, L"Cancel of the copy dialog");
-    MessageBoxInfo box = ExpectMessage(ctx, run.QuestionA());
-    ctx.Answer(box, IDNO);
-    // No: the update goes on with the next files.
-    const std::wstring before = ctx.ControlOf(copy, IDC_COPY_LBLDESTFILE, L"the copy dialog").text;
-    run.WaitControlText(copy, IDC_COPY_LBLDESTFILE, 15000, L"the update to go on after No",
-                        [&before](const std::wstring& t) { return t != before && InBulk(t); });
-    ctx.Click(copy, IDC_COPY_EXIT, L"Cancel of the copy dialog again");
-    box = ExpectMessage(ctx, run.QuestionA());
-    ctx.Answer(box, IDYES);
-    run.EndsWith(run.MessageI());
-
     ctx.Step(L"checking the installation");
     std::vector<std::wstring> faults;
     size_t installed = 0, left = 0;
@@ -130,6 +105,115 @@ KUD_SCENARIO(copy_cancel, L"Cancel in the copy dialog during the data update: No
     Log().Line(Printf(L"pictures: %zu installed, %zu untouched; last shown %ls", installed, left, shown.c_str()));
     if (!faults.empty())
         Fail(Join(faults, L"; "));
+}
+
+KUD_SCENARIO(copy_cancel, L"Cancel in the copy dialog during the data update: No goes on, Yes ends the run") {
+    Run run(ctx);
+    Installation inst = MakeInstallation(ctx, InstallPlan{});
+    const std::wstring pictures = ctx.opt.medium + L"data\\pictures\\";
+    const size_t bulk = FilesOf(pictures, L".jpg").size();
+    Expect(bulk >= 200, Printf(L"the medium has %zu pictures: the row needs a few hundred (gen=...)", bulk));
+
+    run.StartToWelcomeOk();
+    BeginAndInstall(run, false);
+    HWND copy = run.WaitDialog(run.title, IDC_COPY_EXIT, 30000, L"the copy dialog");
+    ExpectText(L"copy dialog label", run.Text(L"resLBLDESTFILE"), ctx.ControlOf(copy, IDC_COPY_LBLCOPY, L"the copy dialog").text);
+    ExpectText(L"copy dialog button", run.Text(L"resBTNCANCEL"), ctx.ControlOf(copy, IDC_COPY_EXIT, L"the copy dialog").text);
+    run.Agreement(true);
+
+    std::wstring shown = run.WaitControlText(copy, IDC_COPY_LBLDESTFILE, 60000, L"the update of the pictures", InBulk);
+    ctx.Snap(L"copying");
+    ctx.Click(copy, IDC_COPY_EXIT, L"Cancel of the copy dialog");
+    MessageBoxInfo box = ExpectMessage(ctx, run.QuestionA());
+    ctx.Answer(box, IDNO);
+    // No: the update goes on with the next files.
+    const std::wstring before = ctx.ControlOf(copy, IDC_COPY_LBLDESTFILE, L"the copy dialog").text;
+    run.WaitControlText(copy, IDC_COPY_LBLDESTFILE, 15000, L"the update to go on after No",
+                        [&before](const std::wstring& t) { return t != before && InBulk(t); });
+    ctx.Click(copy, IDC_COPY_EXIT, L"Cancel of the copy dialog again");
+    box = ExpectMessage(ctx, run.QuestionA());
+    ctx.Answer(box, IDYES);
+    run.EndsWith(run.MessageI());
+
+    CheckStoppedInPictures(ctx, inst, shown);
+}
+
+// The xdotool name of the key that types the access letter of a caption on the keyboard of its language:
+// the small letter, as typed without Shift.
+std::wstring AccessKeyName(const std::wstring& caption) {
+    static const wchar_t* const kCyrillic[] = {
+        L"a",  L"be", L"ve",     L"ghe",   L"de",       L"ie",    L"zhe",      L"ze", L"i",  L"shorti", L"ka",
+        L"el", L"em", L"en",     L"o",     L"pe",       L"er",    L"es",       L"te", L"u",  L"ef",     L"ha",
+        L"tse", L"che", L"sha",  L"shcha", L"hardsign", L"yeru",  L"softsign", L"e",  L"yu", L"ya"};
+    size_t amp = caption.find(L'&');
+    Expect(amp != std::wstring::npos && amp + 1 < caption.size(), L"the caption " + Quoted(caption) + L" has no access key");
+    wchar_t c = caption[amp + 1];
+    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+    if (c >= L'a' && c <= L'z') return std::wstring(1, c);
+    if (c >= 0x0410 && c <= 0x042F) c = static_cast<wchar_t>(c + 0x20);
+    if (c >= 0x0430 && c <= 0x044F) return std::wstring(L"Cyrillic_") + kCyrillic[c - 0x0430];
+    Fail(L"no key name for the access letter of " + Quoted(caption));
+}
+
+bool WaitEnabled(Context& ctx, HWND window, int id, DWORD ms) {
+    DWORD until = GetTickCount() + ms;
+    while (!ctx.ControlOf(window, id, L"the dialog").enabled) {
+        if (GetTickCount() > until) return false;
+        Sleep(50);
+    }
+    return true;
+}
+
+// Everything after the welcome dialog with the keyboard alone, through real key events on the display:
+// the begin dialog, the agreement (Tab does not unlock it, reading to the end does, the access key
+// accepts) and the copy dialog, which must have the keyboard back after the agreement so that Esc asks
+// whether to quit, and again after the question was answered No.
+KUD_SCENARIO(keyboard_quit, L"keyboard only: the agreement read and accepted with keys, Esc in the copy dialog quits") {
+    Run run(ctx);
+    Installation inst = MakeInstallation(ctx, InstallPlan{});
+    const size_t bulk = FilesOf(ctx.opt.medium + L"data\\pictures\\", L".jpg").size();
+    Expect(bulk >= 200, Printf(L"the medium has %zu pictures: the row needs a few hundred (gen=...)", bulk));
+
+    run.StartToWelcomeOk();
+    run.WaitBegin();
+    ctx.XKeys(L"Return", L"the begin dialog's install button");
+    HWND copy = run.WaitDialog(run.title, IDC_COPY_EXIT, 30000, L"the copy dialog");
+    HWND eula = run.WaitDialog(run.Text(L"resEULAREAD"), IDC_EULA_ACCEPT, 30000, L"the agreement dialog");
+    const std::wstring accept = ctx.ControlOf(eula, IDC_EULA_ACCEPT, L"the agreement").text;
+    ExpectText(L"accept button", run.Text(L"resEULAACCEPT"), accept);
+    Expect(!ctx.ControlOf(eula, IDC_EULA_ACCEPT, L"the agreement").enabled,
+           L"the accept button is enabled before the text was read");
+    ctx.XKeys(L"Tab Tab", L"twice Tab: into the deny button and back into the text");
+    Sleep(500);  // several ticks of the agreement's timer
+    Expect(!ctx.ControlOf(eula, IDC_EULA_ACCEPT, L"the agreement").enabled,
+           L"two Tab presses enabled the accept button");
+    ctx.Snap(L"agreement-after-tabs");
+    ctx.XKeys(L"ctrl+End", L"to the end of the agreement");
+    Expect(WaitEnabled(ctx, eula, IDC_EULA_ACCEPT, 3000), L"the accept button stays disabled at the end of the text");
+    ctx.Snap(L"agreement-at-end");
+    ctx.XKeys(L"alt+" + AccessKeyName(accept), L"the accept button's access key");
+    DWORD until = GetTickCount() + 10000;
+    while (IsWindow(eula) && IsWindowVisible(eula)) {
+        Expect(GetTickCount() < until, L"the access key of " + Quoted(accept) + L" did not accept the agreement");
+        Sleep(50);
+    }
+
+    std::wstring shown = run.WaitControlText(copy, IDC_COPY_LBLDESTFILE, 60000, L"the update of the pictures", InBulk);
+    HWND focus = FocusedControl(copy);
+    Log().Line(Printf(L"the copy dialog is %ls, focus on control %d",
+                      GetForegroundWindow() == copy ? L"in front" : L"not in front", focus ? GetDlgCtrlID(focus) : 0));
+    ctx.Snap(L"copying");
+    ctx.XKeys(L"Escape", L"Esc in the copy dialog");
+    MessageBoxInfo box = ExpectMessage(ctx, run.QuestionA());
+    ctx.XKeys(L"Return", L"the question's default button No");
+    const std::wstring before = ctx.ControlOf(copy, IDC_COPY_LBLDESTFILE, L"the copy dialog").text;
+    run.WaitControlText(copy, IDC_COPY_LBLDESTFILE, 15000, L"the update to go on after No",
+                        [&before](const std::wstring& t) { return t != before && InBulk(t); });
+    ctx.XKeys(L"Escape", L"Esc in the copy dialog again");
+    box = ExpectMessage(ctx, run.QuestionA());
+    ctx.Answer(box, IDYES);
+    run.EndsWith(run.MessageI());
+    CheckStoppedInPictures(ctx, inst, shown);
 }
 
 // The support library missing from the medium: the first call into it (reading the installed version)
@@ -255,6 +339,9 @@ KUD_SCENARIO(search_without_hit, L"a search without a hit asks before updating a
 
 // An installation whose directory leaves no room for the longest path the run writes there: said before
 // anything changes, with the destination and the limit; Yes goes back to the begin dialog, No ends.
+// The version service's temporary copy is the tightest: its path holds 127 characters, so with the data
+// in the installation (the propellant pictures 22 characters deeper) a destination of 94 characters is
+// the longest that takes every file (--fits yes) and one of 95 is refused.
 std::wstring DirectoryOfLength(size_t length, wchar_t drive) {
     std::wstring dir = std::wstring(1, drive) + L":\\Apps\\";
     for (int n = 1; dir.size() < length; ++n)
@@ -284,6 +371,14 @@ KUD_SCENARIO(destination_too_long, L"a destination too long for the platform's p
 
     run.StartToWelcomeOk();
     BeginAndInstall(run, backup);
+    if (ctx.Param(L"fits", L"no") == L"yes") {
+        run.Agreement(true);
+        run.EndsWith(run.MessageS(), 60000);
+        Expectation e;
+        e.backup = backup;
+        CheckUpdatedTree(ctx, inst, e);
+        return;
+    }
     if (bySearch) {
         HWND find = run.WaitDialog(run.Text(L"resKESTROVAL"), IDC_FIND_STOP, kWindowMs, L"the search dialog");
         std::wstring hit = run.WaitControlText(find, IDC_FIND_TEXT2, 60000, L"the search's first hit",
@@ -292,7 +387,7 @@ KUD_SCENARIO(destination_too_long, L"a destination too long for the platform's p
         ctx.Click(find, IDC_FIND_STOP, L"OK of the search dialog");
     }
     const std::wstring tooLong =
-        ReplacePlaceholder(ReplacePlaceholder(run.Text(L"resDESTTOOLONG"), L"|1", app), L"|2", L"259");
+        ReplacePlaceholder(ReplacePlaceholder(run.Text(L"resDESTTOOLONG"), L"|1", app), L"|2", L"127");
     MessageBoxInfo box = ExpectMessage(ctx, Message(L"the too-long message", tooLong + L"\n\n" + run.Text(L"resDESTTOOLONGASK"),
                                                     run.Text(L"resSETMSG"), {IDYES, IDNO}, IDYES, 1));
     ctx.Snap(L"too-long");

@@ -8,18 +8,31 @@
 
 namespace {
 
-TEST(AgreementRules, StandardBoxCountsTwentySixLines) {
-    EXPECT_EQ(eula::LineHeightTwips(7.8), 156);
-    EXPECT_EQ(eula::VisibleLines(4200, 7.8), 26);
-    // A text that needs no scrolling has an empty range: the last page is in view at once.
-    EXPECT_TRUE(eula::LastPageInView(0, 0, 26));
-    EXPECT_FALSE(eula::LastPageInView(100, 0, 26));
-    EXPECT_FALSE(eula::LastPageInView(100, 74, 26));
-    EXPECT_TRUE(eula::LastPageInView(100, 75, 26));
-    EXPECT_TRUE(eula::CaretNearEnd(881, 1000));
-    EXPECT_FALSE(eula::CaretNearEnd(880, 1000));
-    // Shorter than the 710 characters of the starting caret: the caret is already at the end.
-    EXPECT_TRUE(eula::CaretNearEnd(300, 300));
+TEST(AgreementRules, TheEndIsReadWhenTheLastLineWithTextIsShown) {
+    // Whole lines only: a line cut by the lower edge is not read yet.
+    EXPECT_EQ(eula::VisibleLines(280, 13), 21);
+    EXPECT_EQ(eula::VisibleLines(272, 13), 20);
+    EXPECT_EQ(eula::VisibleLines(420, 20), 21);  // the same box at 144 dpi
+    EXPECT_EQ(eula::VisibleLines(280, 0), 0);
+    struct Case {
+        int first, lastLine, visible;
+        bool read;
+    } cases[] = {
+        {0, 0, 21, true},     // an empty or one-line text
+        {0, 20, 21, true},    // fits the box
+        {0, 21, 21, false},   // one line more than the box shows
+        {79, 100, 21, false}, // the last line just below the lower edge
+        {80, 100, 21, true},
+        {100, 100, 0, true},  // a box too low for a whole line still shows the one it is at
+        {99, 100, 0, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(eula::LastLineInView(c.first, c.lastLine, c.visible), c.read)
+            << c.first << " " << c.lastLine << " " << c.visible;
+    // The line breaks and blanks after the last words are not text still to be read.
+    EXPECT_EQ(eula::LastShownCharacter(L"one\r\ntwo \r\n\r\n"), 7);
+    EXPECT_EQ(eula::LastShownCharacter(L"\r\n\r\n"), -1);
+    EXPECT_EQ(eula::LastShownCharacter(L""), -1);
 }
 
 TEST(AgreementText, EveryLineEndsInCrLfWhateverTheFileUsed) {

@@ -1,5 +1,8 @@
 #include "CopyDialogFixture.h"
 
+#include "../dialogs/UiScript.h"
+#include "RealKeys.h"
+
 namespace {
 
 using CopyDialogTest = CopyDialogFixture;
@@ -165,6 +168,29 @@ TEST_F(CopyDialogTest, ShowingItAgainMakesANewWindowAfterTheOldOneWasClosed) {
     std::vector<COLORREF> px;
     int w = 0, h = 0;
     EXPECT_TRUE(ReadStatusBarPixels(CopyDialogStatusPicture(), px, w, h));
+}
+
+// A modal dialog over the copy dialog (the agreement) gives the keyboard back when it closes: the copy
+// dialog is active with the focus on its button, and a real Esc asks whether to quit.
+TEST_F(CopyDialogTest, HasTheKeyboardBackAfterAModalDialogOverIt) {
+    Ctx().AgreementText = L"Short licence.\r\n";
+    UiScript script;
+    script.When(IDC_EULA_ACCEPT, UiScript::Click(IDC_EULA_ACCEPT), 300);
+    script.Start();
+    ShowAgreementDialog();
+    script.Stop();
+    ASSERT_TRUE(script.Done());
+    EXPECT_EQ(GetActiveWindow(), dialog);
+    EXPECT_EQ(GetFocus(), Item(IDC_COPY_EXIT));
+    seam.Answer(kAnswerNo);
+    ASSERT_TRUE(realkeys::Chord({VK_ESCAPE}));
+    for (ULONGLONG until = GetTickCount64() + 3000; seam.asked.empty() && GetTickCount64() < until;) {
+        YieldToEvents();
+        Sleep(20);
+    }
+    ASSERT_EQ(seam.asked.size(), 1u);
+    EXPECT_EQ(seam.asked[0].text, L"Quit the update?");
+    EXPECT_TRUE(IsWindow(dialog));
 }
 
 }  // namespace

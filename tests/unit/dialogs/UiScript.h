@@ -23,14 +23,17 @@ public:
         }
     }
 
-    UiScript& When(int controlId, Action action) {
-        steps_.push_back({controlId, std::move(action)});
+    // afterMs: the step waits at least that long after the one before it (input needs its time to be
+    // taken, and the agreement's timer ticks every 100 ms).
+    UiScript& When(int controlId, Action action, DWORD afterMs = 0) {
+        steps_.push_back({controlId, std::move(action), afterMs});
         return *this;
     }
 
     void Start(DWORD timeoutMs = 20000) {
         Active() = this;
         deadline_ = GetTickCount64() + timeoutMs;
+        lastStep_ = GetTickCount64();
         timer_ = SetTimer(nullptr, 0, 30, &UiScript::Tick);
     }
 
@@ -94,6 +97,7 @@ private:
     struct Step {
         int controlId;
         Action action;
+        DWORD afterMs;
     };
 
     static UiScript*& Active() {
@@ -107,8 +111,10 @@ private:
         self->running_ = true;
         if (self->next_ < self->steps_.size()) {
             const Step& step = self->steps_[self->next_];
-            if (HWND dlg = FindDialogWith(step.controlId)) {
+            HWND dlg = GetTickCount64() >= self->lastStep_ + step.afterMs ? FindDialogWith(step.controlId) : nullptr;
+            if (dlg) {
                 ++self->next_;
+                self->lastStep_ = GetTickCount64();
                 step.action(dlg);
             }
         }
@@ -125,6 +131,7 @@ private:
     size_t next_ = 0;
     UINT_PTR timer_ = 0;
     ULONGLONG deadline_ = 0;
+    ULONGLONG lastStep_ = 0;
     bool running_ = false;
     bool timedOut_ = false;
 };

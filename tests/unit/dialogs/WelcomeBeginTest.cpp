@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "DialogFixture.h"
+#include "RealKeys.h"
 #include "UiScript.h"
 #include "dialogs/ControlIds.h"
 #include "dialogs/Dialogs.h"
@@ -208,6 +209,32 @@ TEST_F(BeginTest, ChangeDirectoryShowsTheNewDestinationOnlyWhenAccepted) {
         EXPECT_EQ(label, c.shown);
         EXPECT_EQ(Ctx().InstallDir, c.shown);
     }
+}
+
+// With the keyboard alone: the path dialog opened by its access key and left with Esc gives the keyboard
+// back to the begin dialog, where Esc then asks whether to quit.
+TEST_F(BeginTest, TheKeyboardComesBackAfterThePathDialog) {
+    seam.Answer(kAnswerNo);
+    bool active = false, focusInside = false;
+    UiScript script;
+    script.When(IDC_BEGIN_CHDIR, [](HWND) { realkeys::Chord({VK_MENU, 'D'}); }, 300)
+        .When(IDC_PATH_TXTPATH, [](HWND) { realkeys::Chord({VK_ESCAPE}); }, 300)
+        .When(IDC_BEGIN_CHDIR,
+              [&](HWND dlg) {
+                  active = GetActiveWindow() == dlg;
+                  focusInside = IsChild(dlg, GetFocus()) != FALSE;
+                  realkeys::Chord({VK_ESCAPE});
+              },
+              300)
+        .When(IDC_BEGIN_CHDIR, UiScript::Click(IDC_BEGIN_INSTALL), 500);
+    script.Start();
+    ShowBeginDialog();
+    EXPECT_TRUE(script.Done());
+    EXPECT_FALSE(script.TimedOut());
+    EXPECT_TRUE(active);
+    EXPECT_TRUE(focusInside);
+    ASSERT_EQ(seam.asked.size(), 1u);
+    EXPECT_EQ(seam.asked[0].text, L"Do you really want to quit the update?");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 #include "install/PathRoom.h"
 #include "install/SetupList.h"
+#include "install/VersionInstall.h"
 
 namespace {
 
@@ -44,6 +45,40 @@ TEST(PathRoom, EveryDirectoryKeepsRoomForAShortNameAndItsLongestFile) {
     EXPECT_EQ(LongestWrittenPath({{L"C:\\A\\", {}}}), 17u);
     EXPECT_EQ(LongestWrittenPath({{L"C:\\A\\", {L"x.pro"}}}), 17u);
     EXPECT_EQ(LongestWrittenPath({{L"C:\\A\\", {L"a-very-long-name.pro"}}, {L"C:\\Longer\\", {}}}), 25u);
+}
+
+// The version service's own limit, held against the service itself: the longest directory the check
+// lets through must take a file, the first one it refuses must be one the service cannot install into.
+TEST(PathRoom, ServiceLimitIsWhereTheServiceStopsInstalling) {
+    ScratchDir scratch;
+    WriteFileBytes(scratch / L"src\\a.txt", "new data");
+    auto directoryOfLength = [&](size_t length) {
+        std::wstring dir = scratch.Path();
+        for (int n = 0; dir.size() < length; ++n) dir += L"level" + std::to_wstring(n) + L"\\";
+        dir.resize(length - 1);
+        if (dir.back() == L'\\') dir.back() = L'x';
+        dir += L"\\";
+        for (size_t at = scratch.Path().size(); (at = dir.find(L'\\', at)) != std::wstring::npos; ++at)
+            CreateDirectoryW(dir.substr(0, at).c_str(), nullptr);
+        return dir;
+    };
+    const size_t longest = kLongestServicePath - kServiceTempNameLength;
+    for (size_t length : {longest, longest + 1}) {
+        const std::wstring dir = directoryOfLength(length);
+        ASSERT_EQ(dir.size(), length);
+        const bool fits = ExceededPathLimit({{dir, {L"a.txt"}}}) == 0;
+        EXPECT_EQ(fits, length == longest);
+        std::wstring temp;
+        UINT tempLength = MAX_PATH;
+        const DWORD result =
+            PlatformVersionInstaller().Install(0, L"a.txt", L"a.txt", scratch / L"src", dir, temp, tempLength);
+        EXPECT_EQ(result == 0, fits) << "directory of " << length << " characters: 0x" << std::hex << result;
+    }
+    // The backup's plain copies are not the service's: only the general limit holds for them.
+    const std::wstring deep = L"C:\\" + std::wstring(200, L'b') + L"\\";
+    EXPECT_EQ(ExceededPathLimit({{deep, {L"a.txt"}, false}}), 0u);
+    EXPECT_EQ(ExceededPathLimit({{deep, {L"a.txt"}, true}}), kLongestServicePath);
+    EXPECT_EQ(ExceededPathLimit({{deep + std::wstring(60, L'c') + L"\\", {}, false}}), kLongestUsablePath);
 }
 
 // A medium with one file of each data type; the longest relative path is in the propellant pictures
