@@ -16,6 +16,7 @@
 #include "install/CopyInstall.h"
 #include "install/MediumCheck.h"
 #include "install/VersionInstall.h"
+#include "platform/FileOps.h"
 #include "platform/Messages.h"
 #include "platform/RunError.h"
 #include "platform/Utils.h"
@@ -108,7 +109,9 @@ bool SaveBeforeReplacing(const std::wstring& installed, const std::wstring& save
     for (;;) {
         DWORD error = 0;
         bool journalFailed = false;
-        if (IsFilePresent(installed)) {
+        // Whether it can be opened or not: a file another program holds is no file the run creates,
+        // and without its saved copy it must not be replaced.
+        if (PathExists(installed)) {
             if (!SavedThisRun().count(ToLower(saved))) {
                 // The backup tree was made before the update; a directory that went missing comes back.
                 const std::wstring backupDir = saved.substr(0, saved.find_last_of(L'\\') + 1);

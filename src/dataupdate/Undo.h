@@ -15,10 +15,11 @@ struct UndoResult {
 
 // Puts back every replaced file from its saved copy after checking the copy against the journal,
 // deletes every file the run made and then the directories it made while they are empty, and checks
-// every file put back. When all went back, the journal is closed with its UNDONE line.
+// every file put back. The first entry of a file counts: it is the file's state before the run.
 UndoResult UndoFromJournal(const std::wstring& journalPath);
 
 // At an end of the run before its success: when data files have changed, asks whether to undo (with
 // the backup on) and does so. Returns what the closing message says first: the outcome of the undo, or
-// without a backup how many files were already changed; "" when there is nothing to say.
+// without a backup how many files were already changed; "" when there is nothing to say. A complete
+// undo closes the journal with its UNDONE line; one that left files out leaves it unfinished.
 std::wstring UnfinishedRunNote();

@@ -104,6 +104,8 @@ DWORD DeleteFileEvenReadOnly(const std::wstring& path) {
     return error;
 }
 
+bool PathExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
 bool RemoveEmptyDirectory(const std::wstring& dir) { return RemoveDirectoryW(dir.c_str()) != FALSE; }
 
 std::string ToUtf8Bytes(const std::wstring& text) {

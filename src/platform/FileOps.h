@@ -18,6 +18,9 @@ DWORD ReplaceWithCopyOf(const std::wstring& from, const std::wstring& to);
 // Deletes a file, read-only or not. 0 when it is gone or was never there, else the platform error.
 DWORD DeleteFileEvenReadOnly(const std::wstring& path);
 
+// Anything under the name, a file or a directory, whether or not it can be opened.
+bool PathExists(const std::wstring& path);
+
 // Removes a directory only while it is empty.
 bool RemoveEmptyDirectory(const std::wstring& dir);
 
