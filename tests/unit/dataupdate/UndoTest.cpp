@@ -239,7 +239,10 @@ protected:
                    L"resUNDONE=Put back; the backup stays in |1.\r\n"
                    L"resUNDOINCOMPLETE=Not all put back; the backup stays in |1. Not put back:\r\n"
                    L"resNOTUPDATEDMORE=and |1 more.\r\n"
-                   L"resPARTIAL=Already updated: |1.\r\n",
+                   L"resPARTIAL=Already updated: |1.\r\n"
+                   L"resUNDOLISTFAILED=No room in |1, so not replaced.\r\n"
+                   L"resWARNIGNORE=Ignoring may harm the installation.\r\n"
+                   L"resCANTWRITE=Cannot write\r\n",
                    L"Kestroval", L"Kestroval Setup", L"Kestroval");
         Ctx().BytesExpected = 1000000;
         med = dir / L"med\\";
@@ -378,6 +381,28 @@ TEST_F(UnfinishedEndTest, FileThatCannotBePutBackIsListed) {
     EXPECT_FALSE(FileExists(inst + L"two.txt"));
     const JournalContents journal = ParseJournal(ReadFileBytes(back + L"UNDO.LST"));
     EXPECT_FALSE(journal.undone || journal.finished);
+}
+
+// Without its line in the journal a change could not be undone, so it is not made: the user is asked
+// as about a backup copy that failed, and a skipped file stays as it is.
+TEST_F(UnfinishedEndTest, ChangeTheJournalCannotTakeIsNotMade) {
+    Ctx().SkipBackup = false;
+    Ctx().UndoJournalPath = dir / L"gone\\UNDO.LST";
+    seam.Answer(kAnswerIgnore);
+    seam.Answer(kAnswerYes);
+    collect_inSrc_andCopy_toDest(med, inst, back, L".txt", L".txt");
+
+    EXPECT_EQ(ReadFileBytes(inst + L"one.txt"), "old one");
+    EXPECT_FALSE(FileExists(inst + L"two.txt"));
+    EXPECT_EQ(Ctx().DataFilesChanged, 0);
+    ASSERT_GE(seam.asked.size(), 2u);
+    const std::wstring tail = L"\n\nNo room in " + Ctx().UndoJournalPath + L", so not replaced.";
+    const std::wstring& text = seam.asked[0].text;
+    EXPECT_EQ(text.substr(0, inst.size() + 9), inst + L"one.txt\n\n");
+    ASSERT_GE(text.size(), tail.size());
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+    EXPECT_EQ(seam.asked[0].style, 306);
+    EXPECT_EQ(Ctx().NotUpdated, (std::vector<std::wstring>{inst + L"one.txt", inst + L"two.txt"}));
 }
 
 }  // namespace
