@@ -6,6 +6,7 @@
 
 #include "dataupdate/AttemptStep.h"
 #include "dataupdate/DataUpdate.h"
+#include "dataupdate/UndoJournal.h"
 #include "driver/RunContext.h"
 #include "install/Exit.h"
 #include "platform/Messages.h"
@@ -87,6 +88,8 @@ void make_backup_of_Maindir(std::wstring& backdir, const bool& withvraux) {
         return;
     }
     backdir = made;
+    // Every change of the data update is written into this journal before it is made.
+    c.UndoJournalPath = c.AppDir + backdir + L"UNDO.LST";
 
     // The name was found in the application directory; the data tree gets the same name under the
     // data root, whether or not it is already there.
@@ -100,7 +103,7 @@ void make_backup_of_Maindir(std::wstring& backdir, const bool& withvraux) {
         AttemptStep([&] {
             if (IsDirectoryThere(c.DataRoot + L"data\\wind"))
                 MakeDirectory(root + L"data\\wind");
-            else
+            else if (JournalBeforeCreatingDirectory(c.DataRoot + L"data\\wind") == 0)
                 MakeDirectory(c.DataRoot + L"data\\wind");
         });
     }

@@ -122,12 +122,17 @@ bool WaitForSourceFile(const std::wstring& path) {
     return true;
 }
 
-bool CopyInstallFile(const std::wstring& srcDir, const std::wstring& destDirGiven, const std::wstring& srcName,
+bool CopyInstallFile(const std::wstring& srcDir, const std::wstring& destDir, const std::wstring& srcName,
                      const std::wstring& destName) {
+    return CopyInstallFileOutcome(srcDir, destDir, srcName, destName) != CopyOutcome::NotInstalled;
+}
+
+CopyOutcome CopyInstallFileOutcome(const std::wstring& srcDir, const std::wstring& destDirGiven,
+                                   const std::wstring& srcName, const std::wstring& destName) {
     RunContext& c = Ctx();
     if (!WaitForSourceFile(srcDir + srcName)) {
         AbortLogAction();
-        return false;
+        return CopyOutcome::NotInstalled;
     }
     if (!IsPathLengthValid(destDirGiven + destName)) {
         AbortLogAction();
@@ -135,7 +140,7 @@ bool CopyInstallFile(const std::wstring& srcDir, const std::wstring& destDirGive
                         destDirGiven + destName,
                     0, c.MessageTitle);
         ExitUpdate(ExitForm(), 5);
-        return false;
+        return CopyOutcome::NotInstalled;
     }
     EnsureDestDirectory(destDirGiven);
     std::wstring destDir = destDirGiven;
@@ -170,7 +175,7 @@ bool CopyInstallFile(const std::wstring& srcDir, const std::wstring& destDirGive
             } catch (const RunError& e) {
                 ShowMessage(e.text + c.LFLF + FormatText(L"resUNEXPECTED"), 48, c.SetupTitle);
                 ExitUpdate(ExitForm(), 5);
-                return false;
+                return CopyOutcome::NotInstalled;
             }
         }
         try {
@@ -180,7 +185,7 @@ bool CopyInstallFile(const std::wstring& srcDir, const std::wstring& destDirGive
             throw;
         } catch (...) {
             ExitUpdate(ExitForm(), 5);
-            return false;
+            return CopyOutcome::NotInstalled;
         }
 
         state = TreatResult(flags, force, destDir, names.destName, destName);
@@ -195,5 +200,9 @@ bool CopyInstallFile(const std::wstring& srcDir, const std::wstring& destDirGive
     if (state == CopyState::Skipped && madePlaceholder) DeleteFileIfEmpty(destPath);
     c.InstallPlaceholder.clear();
     CloseLogAction(state);
-    return state != CopyState::Skipped;
+    switch (state) {
+    case CopyState::Installed: return CopyOutcome::Installed;
+    case CopyState::KeptInstalled: return CopyOutcome::UpToDate;
+    default: return CopyOutcome::NotInstalled;
+    }
 }

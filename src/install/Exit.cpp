@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "actions/Actions.h"
+#include "dataupdate/Undo.h"
+#include "dataupdate/UndoJournal.h"
 #include "driver/RunContext.h"
 #include "platform/EndProgram.h"
 #include "platform/Messages.h"
@@ -88,15 +90,26 @@ void ExitUpdate(HWND form, int reason) {
         if (c.MainWindow && IsWindow(c.MainWindow)) SetFocus(c.MainWindow);
     });
 
-    Attempt([reason, &c] {
+    // A run that stops in the middle of the data update leaves old and new data files side by side:
+    // the user may have it undone from the backup, or at least hears how far it got.
+    std::wstring first;
+    if (reason == 6) Attempt([] { JournalRunFinished(); });
+    else if (reason != 1111) Attempt([&first, &c] {
+        first = UnfinishedRunNote();
+        if (!first.empty()) first += c.LFLF;
+    });
+
+    Attempt([reason, &c, &first] {
         switch (reason) {
         case 1111: break;
-        case 5: ShowMessage(Titled(L"resERROR"), 16, c.SetupTitle); break;
+        case 5: ShowMessage(first + Titled(L"resERROR"), 16, c.SetupTitle); break;
         case 6:
             ShowMessage(SuccessText(), 0, c.SetupTitle);
             if (IsNT4BeforeSP2()) ShowMessage(FormatText(L"resNT4WithoutSP2"), 64, c.SetupTitle);
             break;
-        default: ShowMessage(Titled(L"resINTERRUPTED") + c.LFLF + Titled(L"resCANRUN"), 16, c.SetupTitle); break;
+        default:
+            ShowMessage(first + Titled(L"resINTERRUPTED") + c.LFLF + Titled(L"resCANRUN"), 16, c.SetupTitle);
+            break;
         }
     });
 
