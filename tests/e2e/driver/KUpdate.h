@@ -66,6 +66,8 @@ struct ExpectedMessage {
 
 // Waits for the message box and checks text, title, buttons, default button and icon.
 MessageBoxInfo ExpectMessage(Context& ctx, const ExpectedMessage& expected, DWORD timeoutMs = kWindowMs);
+// The same checks of a box already caught, for texts that depend on what the box says.
+void CheckMessage(const MessageBoxInfo& box, const ExpectedMessage& expected);
 
 HWND WaitLanguageDialog(Context& ctx);
 void ChooseLanguage(Context& ctx, HWND dialog, const LanguageButton& button);

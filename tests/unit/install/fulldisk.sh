@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the install tests that need drives a test prefix does not have: a small file system that the
+# Runs the install and data update tests that need drives a test prefix does not have: a small file system that the
 # test fills (tmpfs, 4 MB) as drive K:, and a drive M: whose "medium" is put in while the test runs
 # (it points at C:\kumedium, which the test creates). Needs root and a system that allows the mount;
 # without them it says why and exits 77, which CTest reports as skipped.
@@ -32,9 +32,13 @@ ln -s "$mnt" "$full"
 ln -s ../drive_c/kumedium "$medium"
 cd "$build/bin"
 status=0
-env KU_TEST_FULL_DRIVE=K: KU_TEST_MEDIUM_DRIVE=M: 'KU_TEST_MEDIUM_TARGET=C:\kumedium' WINEPREFIX="$prefix" \
-  WINEDEBUG=-all timeout 600 wine ./unit_install.exe '--gtest_filter=FullDiskTest.*:*MediumInserted*' \
-  >"$build/fulldisk.log" 2>&1 || status=$?
+: >"$build/fulldisk.log"
+# The install tests and the data update's backup copy, each program with the tests that need the drives.
+for run in 'unit_install.exe FullDiskTest.*:*MediumInserted*' 'unit_dataupdate.exe FullDisk*'; do
+  read -r program filter <<<"$run"
+  env KU_TEST_FULL_DRIVE=K: KU_TEST_MEDIUM_DRIVE=M: 'KU_TEST_MEDIUM_TARGET=C:\kumedium' WINEPREFIX="$prefix" \
+    WINEDEBUG=-all timeout 600 wine "./$program" "--gtest_filter=$filter" >>"$build/fulldisk.log" 2>&1 || status=$?
+done
 grep -E '^\[ +(OK|FAILED|SKIPPED|PASSED) +\]' "$build/fulldisk.log" || true
 if [ $status -ne 0 ]; then
   echo "---- $build/fulldisk.log (end)"
