@@ -8,7 +8,7 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 prefix=${2:-${WINEPREFIX:-$HOME/.wine}}
-skip() { echo "SKIPPED: $*" >&2; exit 77; }
+skip() { echo "SKIPPED: full-disk tests (fulldisk.sh): $*" >&2; exit 77; }
 [ "$(id -u)" = 0 ] || skip "mounting the small drive needs root (running as $(id -un))"
 command -v mount >/dev/null && command -v umount >/dev/null || skip "no mount command on this system"
 [ -f "$prefix/system.reg" ] || skip "no initialised Wine prefix at $prefix"
