@@ -12,6 +12,7 @@ skip() { echo "SKIPPED: full-disk tests (fulldisk.sh): $*" >&2; exit 77; }
 [ "$(id -u)" = 0 ] || skip "mounting the small drive needs root (running as $(id -un))"
 command -v mount >/dev/null && command -v umount >/dev/null || skip "no mount command on this system"
 [ -f "$prefix/system.reg" ] || skip "no initialised Wine prefix at $prefix"
+prefix=$(cd "$prefix" && pwd)
 # Containers often forbid mounts even to root: try one before anything is set up.
 probe=$(mktemp -d)
 if ! mount -t tmpfs -o size=64k kufulldiskprobe "$probe" 2>"$probe.err"; then
@@ -36,9 +37,17 @@ status=0
 # The install tests and the data update's backup copy, each program with the tests that need the drives.
 for run in 'unit_install.exe FullDiskTest.*:*MediumInserted*' 'unit_dataupdate.exe FullDisk*'; do
   read -r program filter <<<"$run"
+  : >"$build/fulldisk.part.log"
   env KU_TEST_FULL_DRIVE=K: KU_TEST_MEDIUM_DRIVE=M: 'KU_TEST_MEDIUM_TARGET=C:\kumedium' WINEPREFIX="$prefix" \
-    WINEDEBUG=-all timeout 600 wine "./$program" "--gtest_filter=$filter" >>"$build/fulldisk.log" 2>&1 || status=$?
+    WINEDEBUG=-all timeout 600 wine "./$program" "--gtest_filter=$filter" >"$build/fulldisk.part.log" 2>&1 || status=$?
+  cat "$build/fulldisk.part.log" >>"$build/fulldisk.log"
+  # A filter that matches nothing (a test renamed) would pass without having filled any drive.
+  if grep -q '^\[  PASSED  \] 0 tests' "$build/fulldisk.part.log"; then
+    echo "$program: no test matches $filter" >&2
+    status=1
+  fi
 done
+rm -f "$build/fulldisk.part.log"
 grep -E '^\[ +(OK|FAILED|SKIPPED|PASSED) +\]' "$build/fulldisk.log" || true
 if [ $status -ne 0 ]; then
   echo "---- $build/fulldisk.log (end)"
