@@ -79,7 +79,7 @@ list_rows() {
 
 # What a template prefix is made of: the Wine version and the settings below. A template made by
 # another Wine version or with other settings is rebuilt.
-TEMPLATE_SETTINGS="unmanaged-windows own-user-folders symbol-font"
+TEMPLATE_SETTINGS="unmanaged-windows own-user-folders wine-fonts"
 
 # One initialised prefix, made once and copied for every run; rebuilt when missing or made by another
 # Wine version. Parallel runs wait for the one that builds it.
@@ -105,10 +105,9 @@ ensure_template() {
             die "wineboot failed, see $ROOT/template.log"
         fi
         rm -f "$ROOT/template.new/dosdevices/z:"
-        # Wine's symbol font (caption buttons, check marks): this Wine looks for it only in the
-        # prefix's Fonts folder, not where the fonts-wine package puts it.
-        [ -f /usr/share/wine/fonts/marlett.ttf ] &&
-            cp /usr/share/wine/fonts/marlett.ttf "$ROOT/template.new/drive_c/windows/Fonts/"
+        # Wine's own fonts (caption buttons, Tahoma): this Wine looks for them only in the prefix's
+        # Fonts folder, not where the fonts-wine package puts them.
+        "$SRC/scripts/wine-fonts.sh" "$ROOT/template.new"
         # Wine links the user's Documents, Desktop and other folders to the Unix home: a run that writes
         # there (a documents folder holding the application's data) would write outside its prefix and
         # be seen by every later run. Each prefix gets folders of its own.
