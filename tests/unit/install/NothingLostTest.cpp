@@ -371,7 +371,7 @@ TEST_F(FullDiskTest, NoRoomForTheNewFile) {
         leftOver = 0;
         AnswerIgnore();
         EXPECT_FALSE(Run()) << c.leave;
-        ExpectNotInstalledWith(L"Out of space on drive:" + drive, 306);
+        ExpectNotInstalledWith(L"Out of space on drive: " + drive, 306);
         EXPECT_EQ(service.calls.size(), c.serviceCalls) << c.leave;
         EXPECT_EQ(leftOver, c.serviceCalls) << c.leave;
         EXPECT_EQ(kit::DigestTree(install), before) << c.leave;
