@@ -24,7 +24,7 @@
 # The row's set-up steps are listed at the top of scenarios.txt. Besides the medium's files they can add
 # drives and network shares to the prefix, the stub executables (C:\e2e\stubs\NAME\) and generated
 # data files. With mkmedium, C:\e2e\source-data\ holds the data tree before compression. dpi=N sets the
-# prefix's resolution, keymap=LAYOUT the display's keyboard layout. With xdotool installed, scenarios
+# prefix's resolution, font=NAME installs one of Wine's own fonts, keymap=LAYOUT the display's keyboard layout. With xdotool installed, scenarios
 # can press real keys on the run's display (Context::XKeys).
 #
 # Environment: KU_E2E_ROOT (default build/wine-e2e of this source tree) holds the template prefix and
@@ -374,6 +374,13 @@ apply_medium_steps() {
             # What the display settings write: the program sees this many pixels per inch.
             WINEPREFIX=$PREFIX timeout 60 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD \
                 /d "${step#dpi=}" /f >>"$OUT/wine.log" 2>&1 || die "cannot set the DPI of the prefix"
+            ;;
+        font=*)
+            # One of Wine's own faces (tahoma: Tahoma and Tahoma Bold) installed as a user's Windows has
+            # it; without it the dialogs fall back to a fontconfig face of another width.
+            local faces=(/usr/share/wine/fonts/"${step#font=}"*.ttf)
+            [ -f "${faces[0]}" ] || die "font step: no /usr/share/wine/fonts/${step#font=}*.ttf (package fonts-wine)"
+            cp "${faces[@]}" "$PREFIX/drive_c/windows/Fonts/"
             ;;
         keymap=*) ;;  # applied to the display once it runs
         *) die "unknown medium step $step" ;;
