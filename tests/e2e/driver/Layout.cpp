@@ -146,17 +146,27 @@ namespace {
 
 enum class Fit { NotText, Shortened, Fits, Clipped };
 
+enum class Align { Left, Center, Right };
+
 // The text measured as the control would draw it, against the room the control has; `line` says what
-// was measured.
-Fit Measured(const ControlInfo& c, const std::wstring& text, const Font& font, int dpi, std::wstring& line) {
+// was measured, `inked` (screen coordinates) where the text lands, empty where that does not matter.
+Fit Measured(const ControlInfo& c, const std::wstring& text, const Font& font, int dpi, std::wstring& line,
+             RECT& inked) {
     RECT room{};
     GetClientRect(c.hwnd, &room);
     UINT format = 0;
-    bool shortened = false;
+    bool shortened = false, middle = false;
+    Align align = Align::Left;
     if (IEquals(c.cls, L"Static")) {
         if (!StaticFormat(c.style, format, shortened)) return Fit::NotText;
+        if ((c.style & SS_TYPEMASK) == SS_RIGHT) align = Align::Right;
+        if ((c.style & SS_TYPEMASK) == SS_CENTER) align = Align::Center;
+        middle = (c.style & SS_CENTERIMAGE) != 0;
     } else if (IEquals(c.cls, L"Button")) {
         if (!ButtonRoom(c.style, dpi, room, format)) return Fit::NotText;
+        const DWORD type = c.style & BS_TYPEMASK;
+        if (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON) align = Align::Center;
+        middle = type != BS_GROUPBOX;
     } else {
         return Fit::NotText;
     }
@@ -164,6 +174,15 @@ Fit Measured(const ControlInfo& c, const std::wstring& text, const Font& font, i
     const SIZE need = Measure(font.Handle(), text, format, width);
     line = Printf(L"control %d %ls: %ldx%ld needed, %dx%d there (%ls)", c.id, Quoted(text).c_str(), need.cx, need.cy,
                   width, height, font.Describe().c_str());
+    inked = RECT{};
+    if ((c.style & BS_TYPEMASK) != BS_GROUPBOX || !IEquals(c.cls, L"Button")) {
+        const LONG left = align == Align::Left    ? room.left
+                          : align == Align::Right ? room.right - need.cx
+                                                  : room.left + (width - need.cx) / 2;
+        const LONG top = middle ? room.top + (height - need.cy) / 2 : room.top;
+        inked = RECT{left, top, left + need.cx, top + need.cy};
+        MapWindowPoints(c.hwnd, nullptr, reinterpret_cast<POINT*>(&inked), 2);
+    }
     if (shortened) return Fit::Shortened;
     return need.cx > width || need.cy > height ? Fit::Clipped : Fit::Fits;
 }
@@ -172,6 +191,27 @@ void FailClipped(Context& ctx, const std::wstring& what, const std::vector<std::
     if (clipped.empty()) return;
     ctx.Snap(L"clipped");
     Fail(what + L": text does not fit its control: " + Join(clipped, L"; "));
+}
+
+bool IsGroupBox(const ControlInfo& c) { return IEquals(c.cls, L"Button") && (c.style & BS_TYPEMASK) == BS_GROUPBOX; }
+
+// A sibling whose rectangle the text reaches into can paint over it, unless the sibling is below it and
+// clips itself to the siblings above (WS_CLIPSIBLINGS). Group boxes paint only their frame and caption.
+std::wstring Covering(const std::vector<ControlInfo>& all, size_t self, const RECT& inked) {
+    RECT overlap{};
+    if (IsRectEmpty(&inked)) return L"";
+    const HWND parent = GetParent(all[self].hwnd);
+    for (size_t i = 0; i < all.size(); ++i) {
+        const ControlInfo& other = all[i];
+        if (i == self || !other.visible || IsGroupBox(other) || GetParent(other.hwnd) != parent) continue;
+        if (!IntersectRect(&overlap, &inked, &other.rect)) continue;
+        // Siblings come top first in the enumeration.
+        if (i > self && (other.style & WS_CLIPSIBLINGS)) continue;
+        return Printf(L"control %d's text at (%ld,%ld)-(%ld,%ld) runs under control %d at (%ld,%ld)-(%ld,%ld)",
+                      all[self].id, inked.left, inked.top, inked.right, inked.bottom, other.id, other.rect.left,
+                      other.rect.top, other.rect.right, other.rect.bottom);
+    }
+    return L"";
 }
 
 }  // namespace
@@ -184,11 +224,14 @@ void ExpectTextsFit(Context& ctx, HWND window, const std::wstring& what, const L
     Font heavy(spec.face, spec.points, true, dpi);
     std::vector<std::wstring> clipped;
     int measured = 0;
-    for (const ControlInfo& c : ListControls(window)) {
+    const std::vector<ControlInfo> all = ListControls(window);
+    for (size_t i = 0; i < all.size(); ++i) {
+        const ControlInfo& c = all[i];
         std::wstring text;
         if (!c.visible || !ReadText(c.hwnd, text) || text.empty()) continue;
         std::wstring line;
-        switch (Measured(c, text, bold.count(c.id) ? heavy : regular, dpi, line)) {
+        RECT inked{};
+        switch (Measured(c, text, bold.count(c.id) ? heavy : regular, dpi, line, inked)) {
         case Fit::NotText: continue;
         case Fit::Shortened: Log().Line(line + L", shortened by the control's ellipsis"); continue;
         case Fit::Clipped: clipped.push_back(line); break;
@@ -196,6 +239,8 @@ void ExpectTextsFit(Context& ctx, HWND window, const std::wstring& what, const L
         }
         ++measured;
         Log().Line(line);
+        const std::wstring covered = Covering(all, i, inked);
+        if (!covered.empty()) clipped.push_back(Quoted(text) + L": " + covered);
     }
     Expect(measured > 0, what + L": no text to measure");
     FailClipped(ctx, what, clipped);
@@ -207,7 +252,8 @@ void ExpectTextFits(Context& ctx, HWND window, int id, const std::wstring& text,
     const int dpi = ScreenDpi();
     Font font(spec.face, spec.points, bold || spec.bold, dpi);
     std::wstring line;
-    const Fit fit = Measured(ctx.ControlOf(window, id, what), text, font, dpi, line);
+    RECT inked{};
+    const Fit fit = Measured(ctx.ControlOf(window, id, what), text, font, dpi, line, inked);
     Expect(fit != Fit::NotText, Printf(L"%ls: control %d shows no text to measure", what.c_str(), id));
     Log().Line(line);
     FailClipped(ctx, what, fit == Fit::Clipped ? std::vector<std::wstring>{line} : std::vector<std::wstring>{});

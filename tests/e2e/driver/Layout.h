@@ -47,8 +47,9 @@ LanguageFontSpec LanguageFontOf(const ku::Medium& medium, const std::wstring& la
 
 // Every visible static text, push button, check box, option button and group box of the window with a
 // text: the text measured with the font (bold for the IDs in `bold`), with the control's own drawing
-// style (word break, prefix, edit-control breaking), against the room the control has for it. Fails
-// naming each control whose text does not fit. Texts the control shortens with an ellipsis by design are
+// style (word break, prefix, edit-control breaking), against the room the control has for it; and where
+// the text lands, against the other controls, which may paint over it. Fails naming each control whose
+// text does not fit or runs under another control. Texts the control shortens with an ellipsis by design are
 // logged and left out.
 void ExpectTextsFit(Context& ctx, HWND window, const std::wstring& what, const LanguageFontSpec& font,
                     const std::set<int>& bold = {});
