@@ -3,7 +3,6 @@
 # saves a PNG of every window the walk reaches, one folder per walk:
 #   OUTDIR/welcome_exit/001-language-dialog.png, 002-welcome.png, 003-exit-question.png, 004-message-I.png
 #   OUTDIR/setup_without_title/..., OUTDIR/lang_missing_ger/..., OUTDIR/no_language_file/...
-#   OUTDIR/texts_fit_LANG[_144dpi]/...: every dialog of a whole run in each language, at 96 and 144 dpi
 #
 #   scripts/screenshots.sh OUTDIR [run-scenario options, e.g. --bin DIR or --exe PATH --template DIR]
 #
@@ -14,9 +13,14 @@ set -u -o pipefail
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 RUNNER=$HERE/../tests/e2e/run-scenario.sh
 # The walks, in the order a user meets their windows.
-WALKS=(welcome_exit setup_without_title lang_missing_ger no_language_file
-       texts_fit_eng texts_fit_ger texts_fit_fra texts_fit_rus
-       texts_fit_eng_144dpi texts_fit_ger_144dpi texts_fit_fra_144dpi texts_fit_rus_144dpi)
+# KU_SCREENSHOT_WALKS names other rows instead, e.g. the whole runs of every language at 96 and 144 dpi
+# (KUPDATE.EXE only; the stand-in plays only the first screens):
+#   KU_SCREENSHOT_WALKS="$(echo texts_fit_{eng,ger,fra,rus}{,_144dpi})" scripts/screenshots.sh OUT --bin BUILD/bin
+if [ -n "${KU_SCREENSHOT_WALKS:-}" ]; then
+    read -r -a WALKS <<<"$KU_SCREENSHOT_WALKS"
+else
+    WALKS=(welcome_exit setup_without_title lang_missing_ger no_language_file)
+fi
 
 [ $# -ge 1 ] || { echo "usage: screenshots.sh OUTDIR [run-scenario options]" >&2; exit 2; }
 OUTDIR=$1

@@ -46,6 +46,16 @@ void ExpectCheckKeyToggles(Context& ctx, HWND window, int id, const std::wstring
                                                                   L" did not change it back");
 }
 
+// An Exit button's access key asks whether to quit; No (the default, by Enter) leaves the dialog up.
+void ExpectExitKeyAsks(Run& run, HWND window, int exitId, const std::wstring& what) {
+    Context& ctx = run.ctx;
+    AltKey(ctx, window, exitId, what);
+    ExpectMessage(ctx, run.QuestionA());
+    ctx.Snap(L"question-a");
+    ctx.XKeys(L"Return", L"the question's default button No");
+    ctx.ExpectStays(window, 300, what + L" after No");
+}
+
 KUD_SCENARIO(texts_fit, L"a run in the row's language: every text fits its control, every access key works") {
     Run run(ctx);
     Expect(DirectoryExists(L"E:\\"), L"the row needs the set-up step drive=E");
@@ -65,17 +75,14 @@ KUD_SCENARIO(texts_fit, L"a run in the row's language: every text fits its contr
     HWND welcome = WaitWelcomeDialog(ctx, run.title);
     ctx.Snap(L"welcome");
     ExpectTextsFit(ctx, welcome, L"the welcome dialog", font, {IDC_WELCOME_LBLWELCOME});
+    ExpectExitKeyAsks(run, welcome, IDC_WELCOME_EXIT, L"the welcome dialog");
     ctx.Click(welcome, IDC_WELCOME_OK, L"the welcome dialog's OK");
 
     HWND begin = run.WaitBegin();
     ctx.Snap(L"begin");
     ExpectTextsFit(ctx, begin, L"the begin dialog", font, {IDC_BEGIN_LBLINSTALLMSG});
     ExpectCheckKeyToggles(ctx, begin, IDC_BEGIN_CHECK1, L"the begin dialog");
-    AltKey(ctx, begin, IDC_BEGIN_EXIT, L"the begin dialog");
-    ExpectMessage(ctx, run.QuestionA());
-    ctx.Snap(L"question-a");
-    ctx.XKeys(L"Return", L"the question's default button No");
-    begin = run.WaitBegin(L"the begin dialog after No");
+    ExpectExitKeyAsks(run, begin, IDC_BEGIN_EXIT, L"the begin dialog");
     AltKey(ctx, begin, IDC_BEGIN_CHDIR, L"the begin dialog");
 
     const std::wstring pathWhat = L"the destination dialog";
@@ -91,6 +98,7 @@ KUD_SCENARIO(texts_fit, L"a run in the row's language: every text fits its contr
 
     HWND dsk = FreeSpaceUnreadable(run);
     ExpectTextsFit(ctx, dsk, L"the disk space dialog", font);
+    ExpectExitKeyAsks(run, dsk, IDC_DSK_EXIT, L"the disk space dialog");
     AltKey(ctx, dsk, IDC_DSK_CHGDRV, L"the disk space dialog");
     begin = run.WaitBegin(L"the begin dialog after Change Drive");
     ctx.Click(begin, IDC_BEGIN_INSTALL, L"the install button");
