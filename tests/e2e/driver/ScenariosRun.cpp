@@ -483,6 +483,7 @@ void EndsPartlyUpdated(Context& ctx, Run& run, const Installation& inst) {
     const std::wstring count = Printf(L"%zu", UpdatedDataFiles(ctx, inst));
     run.EndsWith(box, Preceded(run.MessageI(), ReplacePlaceholder(run.Text(L"resPARTIAL"), L"|1", count),
                                L"message I after resPARTIAL"));
+}
 
 // ---------------------------------------------------------------- dialogs met on the way
 
