@@ -37,21 +37,27 @@
 #   --no-build   use the build as it is
 #   --only data|search   one of the two measurements (the table then shows n/a for the other)
 #   --displays FIRST-LAST   X displays to try (default KU_BENCH_DISPLAYS, else 67-68)
+#   --sizes N1,N2   other sizes of the data update
+#   --tools T,...   some of the data update's tools: ku nsiscf nsiscw msi xcopy calls (the table
+#                   then shows n/a for the others)
+#   --reuse-state   keep the prefix, the Wine server and what runs leave behind from run to run (as
+#                   the benchmark did before it started every run afresh), to see what that changes
 #
 # Environment: KU_BENCH_BUILD (default build/ of the repository), KU_BENCH_ROOT (trees, prefix and
 # results; default BUILD/bench; a tmpfs such as /dev/shm/kubench is recommended: on a virtual machine
 # whose disk stalls now and then while it writes back, figures on disk move by a factor of two),
 # KU_BENCH_DISPLAYS, KU_BENCH_EXE (another KUPDATE.EXE to measure, for a before-and-after comparison;
-# default BUILD/bin/KUPDATE.EXE). Installs the packages it needs (the build's, and nsis, wixl, msitools,
-# rsync). Prints a table and writes it to ROOT/results.md. Exit status 0 when every run completed and
-# checked out (whether or not the targets are met), 1 otherwise.
+# default BUILD/bin/KUPDATE.EXE), KU_BENCH_CPUS (a taskset CPU list: every Wine process and the X
+# server run there). Installs the packages it needs (the build's, and nsis, wixl, msitools, rsync).
+# Prints a table and writes it to ROOT/results.md. Exit status 0 when every run completed and checked
+# out (whether or not the targets are met), 1 otherwise.
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${KU_BENCH_BUILD:-$repo/build}
 root=${KU_BENCH_ROOT:-$build/bench}
 displays=${KU_BENCH_DISPLAYS:-67-68}
-quick=0 repeat=3 do_build=1 only=
+quick=0 repeat=3 do_build=1 only= sizes_opt= tools_opt= reuse=0
 while [ $# -gt 0 ]; do
   case $1 in
     --quick) quick=1 ;;
@@ -59,6 +65,9 @@ while [ $# -gt 0 ]; do
     --no-build) do_build=0 ;;
     --only) only=$2; shift; case $only in data|search) ;; *) echo "run.sh: --only data or --only search" >&2; exit 2 ;; esac ;;
     --displays) displays=$2; shift ;;
+    --sizes) sizes_opt=$2; shift ;;
+    --tools) tools_opt=$2; shift ;;
+    --reuse-state) reuse=1 ;;
     -h|--help) sed -n '2,/^set -euo/s/^# \{0,1\}//p' "${BASH_SOURCE[0]}" | sed '$d'; exit 0 ;;
     *) echo "run.sh: unknown option $1" >&2; exit 2 ;;
   esac
@@ -67,6 +76,20 @@ done
 [[ $repeat =~ ^[0-9]+$ ]] || { echo "run.sh: --repeat takes a number" >&2; exit 2; }
 [[ $displays =~ ^[0-9]+-[0-9]+$ ]] || { echo "run.sh: --displays FIRST-LAST, e.g. 251-259" >&2; exit 2; }
 if [ $quick = 1 ]; then sizes=(250 500); dirsizes=(2500 5000); else sizes=(2500 5000); dirsizes=(25000 50000); fi
+if [ -n "$sizes_opt" ]; then
+  [[ $sizes_opt =~ ^[0-9]+,[0-9]+$ ]] || { echo "run.sh: --sizes N1,N2" >&2; exit 2; }
+  sizes=("${sizes_opt%,*}" "${sizes_opt#*,}")
+fi
+data_tools=(ku nsiscf nsiscw msi xcopy calls)
+if [ -n "$tools_opt" ]; then
+  IFS=, read -r -a data_tools <<<"$tools_opt"
+  for t in "${data_tools[@]}"; do
+    case $t in ku|nsiscf|nsiscw|msi|xcopy|calls) ;; *) echo "run.sh: unknown tool $t" >&2; exit 2 ;; esac
+  done
+fi
+# Pinning every Wine process and the X server to the same CPUs (KU_BENCH_CPUS, a taskset list).
+pin=()
+[ -n "${KU_BENCH_CPUS:-}" ] && pin=(taskset -c "$KU_BENCH_CPUS")
 rounds=$(( repeat > 3 ? repeat : 3 ))
 
 export WINEDEBUG=-all
@@ -165,6 +188,11 @@ fi
 # drive list when it starts) and these drives besides C:. What a run leaves behind (registry entries,
 # an installed product, files in the temporary folders) is gone; C:\bench keeps the tools.
 fresh_state() {
+  if [ $reuse = 1 ] && [ -e "$dd/c:" ] && [ "${*:-}" = "${last_drives:-}" ]; then
+    rm -rf "$work/xbackup" "$work"/result.txt "$work"/stamp-*.txt "$work"/msi.log
+    return
+  fi
+  last_drives=${*:-}
   timeout 30 wineserver -k >/dev/null 2>&1 || true
   timeout 60 wineserver -w >/dev/null 2>&1 || true
   rsync -a --delete --exclude=/drive_c/bench/ --exclude=/dosdevices/ "$pristine/" "$prefix/"
@@ -180,7 +208,7 @@ fresh_state
 first=${displays%-*} last=${displays#*-}
 for d in $(seq "$first" "$last"); do
   [ -e "/tmp/.X11-unix/X$d" ] && continue
-  Xvfb ":$d" -screen 0 1024x768x24 -nolisten tcp -noreset >"$root/xvfb.log" 2>&1 &
+  "${pin[@]}" Xvfb ":$d" -screen 0 1024x768x24 -nolisten tcp -noreset >"$root/xvfb.log" 2>&1 &
   XVFB_PID=$!
   for _ in $(seq 50); do [ -S "/tmp/.X11-unix/X$d" ] && break; sleep 0.1; done
   if kill -0 "$XVFB_PID" 2>/dev/null && [ -S "/tmp/.X11-unix/X$d" ]; then export DISPLAY=":$d"; break; fi
@@ -196,13 +224,14 @@ printf '@echo off\r\ndir /s /b C:\\ D:\\ E:\\ >NUL\r\n' >"$work/list-drives.bat"
 # its transcript is $root/wine.log. On failure WHY says what went wrong.
 kubench() {
   rm -f "$work/result.txt"
-  (cd "$work" && timeout -k 10 3600 wine 'C:\bench\kubench.exe' "$@" --out 'C:\bench\result.txt' \
+  (cd "$work" && "${pin[@]}" timeout -k 10 3600 wine 'C:\bench\kubench.exe' "$@" --out 'C:\bench\result.txt' \
      >"$root/wine.log" 2>&1) || true
   if [ ! -f "$work/result.txt" ]; then WHY="kubench $1 left no result"; return 1; fi
   if [ "$(sed -n 1p "$work/result.txt")" != result=ok ]; then
     WHY="kubench $1 failed: $(sed -n 's/^failure=//p' "$work/result.txt")"
     return 1
   fi
+  REPORTED_OK=1
 }
 value() { sed -n "s/^$1=//p" "$work/result.txt"; }
 median() { tr ' ' '\n' | sed '/^$/d' | sort -g | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
@@ -403,7 +432,7 @@ measure() {
   for round in $(seq "$rounds"); do
     for i in $(seq 0 $((k - 1))); do
       tool=${tools[$(( (i + round - 1) % k ))]}
-      T="" WS="" PRIV="" WHY=""
+      T="" WS="" PRIV="" WHY="" REPORTED_OK=0
       fresh_state "${DRIVES[@]}"
       if "step_$tool" && [ -n "$T" ]; then
         R[$tool,$size,$round]=$T
@@ -413,6 +442,8 @@ measure() {
         R[$tool,$size,$round]=FAIL
         [ "$tool" = msi ] && R[msifile,$size,$round]=FAIL
         status=1
+        # The worst case: the tool said it was done, and the files say otherwise.
+        [ $REPORTED_OK = 1 ] && WHY="REPORTED SUCCESS, but ${WHY:-left no time}"
         keep_run "$tool-$size-round$round" "${WHY:-no time}"
       fi
     done
@@ -431,10 +462,10 @@ for n in "${sizes[@]}"; do
   [ "$only" = search ] && continue
   tree=$(data_tree "$n")
   medium "$tree/new" "$root/medium-$n"
-  peers "$n" "$tree"
+  [[ " ${data_tools[*]} " =~ \ (nsiscf|nsiscw|msi)\  ]] && peers "$n" "$tree"
   R[bytes_$n]=$(du -sb "$tree/new/data" | cut -f1)
   DRIVES=(d="$root/medium-$n" f="$tree/new")
-  measure "$n" ku nsiscf nsiscw msi xcopy calls
+  measure "$n" "${data_tools[@]}"
 done
 
 if [ "$only" != data ]; then
@@ -564,7 +595,7 @@ target_line() {  # SIZE
   fi
   echo "A window program doing nothing, with KUPDATE.EXE's system libraries (Wine's floor): $(mb "$floor_ws") working set, $(mb "$floor_priv") private."
   echo
-  echo "Commit $(git -C "$repo" rev-parse --short HEAD 2>/dev/null || echo unknown)$(git -C "$repo" diff --quiet HEAD 2>/dev/null || echo ' with changes')$([ -n "${KU_BENCH_EXE:-}" ] && echo " (program: $exe)"), Wine $(wine --version | sed 's/^wine-//'), $(nproc) CPUs, load average $load_start at the start and $load_end at the end, $(date -u '+%Y-%m-%d %H:%M UTC'), files on $(df -T "$root" | awk 'NR == 2 { print $2 }'); $rounds rounds."
+  echo "Commit $(git -C "$repo" rev-parse --short HEAD 2>/dev/null || echo unknown)$(git -C "$repo" diff --quiet HEAD 2>/dev/null || echo ' with changes')$([ -n "${KU_BENCH_EXE:-}" ] && echo " (program: $exe)"), Wine $(wine --version | sed 's/^wine-//'), $(nproc) CPUs, load average $load_start at the start and $load_end at the end, $(date -u '+%Y-%m-%d %H:%M UTC'), files on $(df -T "$root" | awk 'NR == 2 { print $2 }'); $rounds rounds$([ $reuse = 1 ] && echo ", state reused from run to run")$([ -n "${KU_BENCH_CPUS:-}" ] && echo ", Wine and the X server on CPUs $KU_BENCH_CPUS")."
   if [ ${#KEPT[@]} -gt 0 ]; then
     echo
     echo "**FAILED RUNS** (kept with their installation and transcript):"
