@@ -68,7 +68,7 @@ while [ $# -gt 0 ]; do
     --sizes) sizes_opt=$2; shift ;;
     --tools) tools_opt=$2; shift ;;
     --reuse-state) reuse=1 ;;
-    -h|--help) sed -n '2,/^set -euo/s/^# \{0,1\}//p' "${BASH_SOURCE[0]}" | sed '$d'; exit 0 ;;
+    -h|--help) sed -n '2,/^set -euo/s/^# \{0,1\}//p' "${BASH_SOURCE[0]}"; exit 0 ;;
     *) echo "run.sh: unknown option $1" >&2; exit 2 ;;
   esac
   shift
