@@ -7,7 +7,7 @@
 //       language English, welcome OK, backup ticked (left clear with --backup no), Install, agreement
 //       scrolled and accepted; times the data update from the accept click to the success message,
 //       then answers it.
-//   kubench search --exe PATH --out FILE [--timeout SEC]
+//   kubench search --exe PATH [--notfound TEXT] --out FILE [--timeout SEC]
 //       the same start without backup; times the drive search from the moment its dialog shows until
 //       it has gone, then ends the program.
 //   kubench time --cmd "COMMAND LINE" [--cmd2 "COMMAND LINE"] --repeat N --out FILE
@@ -372,10 +372,16 @@ void RunSearch() {
     const double end = Now();
     PutF("search_seconds", "%.3f", end - start);
     Put("search_caption", Narrow(caption));
-    // What the program shows next tells whether the search found nothing, as the tree is made to.
+    // What the program shows next tells whether the search found nothing, as the tree is made to: the
+    // agreement, or (the installation holds no program) the question whether to update the folder
+    // anyway, whose text begins with --notfound.
+    const std::wstring notFound = Arg(L"notfound");
     for (int i = 0; i < 1500; ++i) {
         if (FindDialogHolding(IDC_EULA_ACCEPT)) break;
-        FailOnMessageBox(L"the steps after the search");
+        if (HWND box = FindMessageBox()) {
+            if (!notFound.empty() && MessageBoxText(box).rfind(notFound, 0) == 0) break;
+            Fail(L"message box during the steps after the search: " + MessageBoxText(box));
+        }
         Pause(20);
     }
     program.SampleMemory();

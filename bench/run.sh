@@ -403,7 +403,7 @@ step_calls() {
 }
 step_search() {
   reset_installation "$small" no-exe
-  kubench search --exe 'D:\KUPDATE.EXE' || return 1
+  kubench search --exe 'D:\KUPDATE.EXE' --notfound "$notfound_text" || return 1
   T=$(value search_seconds); mem_from_result
 }
 step_walk() {
@@ -424,6 +424,9 @@ KEPT=()
 DRIVES=()
 success_text=$(sed -n 's/^resSUCCESS=.*|1//p' "$repo/medium/template/kupdata.eng" | tr -d '\r')
 [ -n "$success_text" ] || die "no resSUCCESS text in medium/template/kupdata.eng"
+# A search that finds nothing in an installation without the program ends in this question.
+notfound_text=$(sed -n 's/^resNOAPPFOUND=\(.*\)|1.*/\1/p' "$repo/medium/template/kupdata.eng" | tr -d '\r')
+[ -n "$notfound_text" ] || die "no resNOAPPFOUND text in medium/template/kupdata.eng"
 
 # A run that failed or did not check out, kept as it ended: the installation, the driver's result,
 # Wine's transcript and the package's log.
