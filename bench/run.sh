@@ -42,17 +42,18 @@
 #   --only data|search   one of the two measurements (the table then shows n/a for the other)
 #   --displays FIRST-LAST   X displays to try (default KU_BENCH_DISPLAYS, else 67-68)
 #   --sizes N1,N2   other sizes of the data update
-#   --tools T,...   some of the data update's tools: ku nsiscf nsiscw msi xcopy calls nolist (the
-#                   last is KUpdate without the medium's list, for the medium check; the table then
-#                   shows n/a for the others)
+#   --tools T,...   some of the data update's tools: ku nsiscf nsiscw msi xcopy calls nolist before
+#                   (nolist is KUpdate without the medium's list, for the medium check; before is
+#                   KU_BENCH_BEFORE; the table then shows n/a for the others)
 #   --reuse-state   keep the prefix, the Wine server and what runs leave behind from run to run (as
 #                   the benchmark did before it started every run afresh), to see what that changes
 #
 # Environment: KU_BENCH_BUILD (default build/ of the repository), KU_BENCH_ROOT (trees, prefix and
 # results; default BUILD/bench; a tmpfs such as /dev/shm/kubench is recommended: on a virtual machine
 # whose disk stalls now and then while it writes back, figures on disk move by a factor of two),
-# KU_BENCH_DISPLAYS, KU_BENCH_EXE (another KUPDATE.EXE to measure, for a before-and-after comparison;
-# default BUILD/bin/KUPDATE.EXE), KU_BENCH_CPUS (a taskset CPU list: every Wine process and the X
+# KU_BENCH_DISPLAYS, KU_BENCH_EXE (another KUPDATE.EXE to measure; default BUILD/bin/KUPDATE.EXE),
+# KU_BENCH_BEFORE (an earlier KUPDATE.EXE, run from the same medium as the tool `before` in the same
+# rounds, for a before-and-after ratio within each round), KU_BENCH_CPUS (a taskset CPU list: every Wine process and the X
 # server run there). Installs the packages it needs (the build's, and nsis, wixl, msitools, rsync).
 # Prints a table and writes it to ROOT/results.md. Exit status 0 when every run completed and checked
 # out (whether or not the targets are met), 1 otherwise.
@@ -89,7 +90,7 @@ data_tools=(ku nsiscf nsiscw msi xcopy calls nolist)
 if [ -n "$tools_opt" ]; then
   IFS=, read -r -a data_tools <<<"$tools_opt"
   for t in "${data_tools[@]}"; do
-    case $t in ku|nsiscf|nsiscw|msi|xcopy|calls|nolist) ;; *) echo "run.sh: unknown tool $t" >&2; exit 2 ;; esac
+    case $t in ku|nsiscf|nsiscw|msi|xcopy|calls|nolist|before) ;; *) echo "run.sh: unknown tool $t" >&2; exit 2 ;; esac
   done
 fi
 # Pinning every Wine process and the X server to the same CPUs (KU_BENCH_CPUS, a taskset list).
@@ -136,6 +137,9 @@ if [ $do_build = 1 ]; then
   "$repo/scripts/build-native-tools.sh" "$build/native" >"$build/bench-native.log" 2>&1 || { tail -30 "$build/bench-native.log"; die "mkmedium build failed"; }
 fi
 exe=${KU_BENCH_EXE:-$build/bin/KUPDATE.EXE}
+before_exe=${KU_BENCH_BEFORE:-}
+[ -z "$before_exe" ] || [ -f "$before_exe" ] || die "KU_BENCH_BEFORE: no file $before_exe"
+if [[ " $tools_opt " =~ before ]] && [ -z "$before_exe" ]; then die "the tool before needs KU_BENCH_BEFORE"; fi
 kubench=$build/bin/kubench.exe
 [ -f "$kubench" ] || kubench=$build/bench-tools/bin/kubench.exe
 for f in "$exe" "$build/bin/KUSUPP.DLL" "$build/native/mkmedium" "$kubench" \
@@ -281,6 +285,8 @@ medium() {  # DATA_DIR OUT_DIR
     --dll "$build/bin/KUSUPP.DLL" --out "$2" >"$2.log" 2>&1 || die "mkmedium failed, see $2.log"
   # The medium builder keeps the program's file name; the medium's program is always KUPDATE.EXE.
   [ -f "$2/KUPDATE.EXE" ] || mv "$2/$(basename "$exe")" "$2/KUPDATE.EXE"
+  # The earlier program beside it: the medium's list leaves the programs out.
+  [ -z "$before_exe" ] || cp "$before_exe" "$2/KUBEFORE.EXE"
 }
 
 # The peer installers for N files from TREE, as C:\bench\nsis-copyfiles-N.exe, nsis-copyfilew-N.exe
@@ -350,11 +356,13 @@ check_xcopy() {  # DATA_TREE
 # memory WS and PRIV (KB), or WHY on failure. $n, $tree and $d are the size being measured.
 mem_from_result() { WS=$(value peak_working_set_kb) PRIV=$(value peak_private_kb); }
 
-step_ku() {
+step_ku() { ku_run 'D:\KUPDATE.EXE'; }
+step_before() { ku_run 'D:\KUBEFORE.EXE'; }
+ku_run() {  # EXE
   reset_installation "$tree"
-  kubench update --exe 'D:\KUPDATE.EXE' --success "$success_text" || return 1
+  kubench update --exe "$1" --success "$success_text" || return 1
   T=$(value update_seconds); mem_from_result
-  R[agree,$n,$round]=$(value to_agreement_seconds)
+  [ "$1" = 'D:\KUPDATE.EXE' ] && R[agree,$n,$round]=$(value to_agreement_seconds)
   check_update "$tree" "$n"
 }
 # KUpdate on the same medium with its list moved aside: no medium check, the rest as before. Its
@@ -488,7 +496,7 @@ for n in "${sizes[@]}"; do
   medium "$tree/new" "$root/medium-$n"
   [[ " ${data_tools[*]} " =~ \ (nsiscf|nsiscw|msi)\  ]] && peers "$n" "$tree"
   R[bytes_$n]=$(du -sb "$tree/new/data" | cut -f1)
-  R[medium_bytes_$n]=$(( $(du -sb "$root/medium-$n" | cut -f1) - $(stat -c %s "$root/medium-$n/KUPDATE.EXE" "$root/medium-$n/KUSUPP.DLL" | paste -sd+ | bc) ))
+  R[medium_bytes_$n]=$(( $(du -sb "$root/medium-$n" | cut -f1) - $(stat -c %s "$root/medium-$n"/KU*.EXE "$root/medium-$n/KUSUPP.DLL" | paste -sd+ | bc) ))
   DRIVES=(d="$root/medium-$n" f="$tree/new")
   measure "$n" "${data_tools[@]}"
 done
@@ -588,6 +596,7 @@ declare -A NAME=(
   [msifile]="Windows Installer package, file phase (MoveFiles to InstallFiles)"
   [xcopy]="xcopy /e twice"
   [calls]="The required calls alone (CopyFileW + VerInstallFileA per file)"
+  [before]="KUpdate before the change (KU_BENCH_BEFORE)"
 )
 target_line() {  # SIZE
   local calls cf
@@ -605,7 +614,7 @@ target_line() {  # SIZE
     echo
     echo "| Tool | $n1 files | x calls | $n2 files | x calls | $n1 -> $n2 | Peak working set / private, $n2 files |"
     echo "|---|---|---|---|---|---|---|"
-    for t in ku nsiscf nsiscw msifile msi xcopy calls; do
+    for t in ku nsiscf nsiscw msifile msi xcopy calls $([ -n "$before_exe" ] && echo before); do
       mt=$t; [ $t = msifile ] && mt=msi
       printf '| %s | %s | %s | %s | %s | %s | %s |\n' "${NAME[$t]}" \
         "$(secs $t "$n1")" "$(show_ratio "$(rratio $t calls "$n1")")" \
@@ -621,7 +630,7 @@ target_line() {  # SIZE
     echo
     echo "| KUpdate / | $n1 files | $n2 files |"
     echo "|---|---|---|"
-    for t in nsiscw msifile msi xcopy; do
+    for t in nsiscw msifile msi xcopy $([ -n "$before_exe" ] && echo before); do
       echo "| ${NAME[$t]} | $(show_ratio "$(rratio ku $t "$n1")") | $(show_ratio "$(rratio ku $t "$n2")") |"
     done
     echo
