@@ -5,12 +5,12 @@
 #
 #   run-scenario.sh NAME [options]
 #   run-scenario.sh --list
-#   run-scenario.sh --prepare-template
+#   run-scenario.sh --prepare-template [--bin DIR]   (the template prefix of DIR's build)
 #
 # Options:
 #   --bin DIR          build output holding kudrive.exe, KUPDATE.EXE, KUSUPP.DLL, mkmedium
-#                      (default: $KU_E2E_BIN, else build/bin of this source tree)
-#                      (--list and --prepare-template come after the other options)
+#                      (default: $KU_E2E_BIN, else build/bin of this source tree); its parent, the
+#                      build directory, holds the runs unless KU_E2E_ROOT is set
 #   --exe PATH         program under test (default: DIR/KUPDATE.EXE); it goes onto the medium as KUPDATE.EXE
 #   --dll PATH         support library for the medium (default: DIR/KUSUPP.DLL when it exists)
 #   --template DIR     medium template (default: medium/template of the source tree)
