@@ -216,16 +216,11 @@ fresh_state() {
 }
 fresh_state
 
-first=${displays%-*} last=${displays#*-}
-for d in $(seq "$first" "$last"); do
-  [ -e "/tmp/.X11-unix/X$d" ] && continue
-  "${pin[@]}" Xvfb ":$d" -screen 0 1024x768x24 -nolisten tcp -noreset >"$root/xvfb.log" 2>&1 &
-  XVFB_PID=$!
-  for _ in $(seq 50); do [ -S "/tmp/.X11-unix/X$d" ] && break; sleep 0.1; done
-  if kill -0 "$XVFB_PID" 2>/dev/null && [ -S "/tmp/.X11-unix/X$d" ]; then export DISPLAY=":$d"; break; fi
-  XVFB_PID=""
-done
-[ -n "${DISPLAY:-}" ] || die "no free X display in :$first to :$last"
+# The display allocator the test command and the end-to-end runner use too (pinned like Wine when
+# KU_BENCH_CPUS is set).
+. "$repo/scripts/wine-env.sh"
+ku_xvfb_start "$displays" 1024x768 "$root/xvfb.log" "" "${pin[@]}" || die "no free X display in :$displays"
+XVFB_PID=$KU_XVFB_PID && export DISPLAY=$KU_DISPLAY
 
 cp "$kubench" "$work/kubench.exe"
 printf '@echo off\r\n' >"$work/empty.bat"

@@ -10,13 +10,28 @@ ku_wine_prefix "$build/wine-unit" keep-z
 ku_start_xvfb
 cd "$build"
 jobs=$(nproc); [ "$jobs" -gt 8 ] && jobs=8
-# A run that fails is run once more: the harness self-tests start a stand-in program whose start-up
-# under a loaded Wine occasionally loses a race; a real fault fails both times.
+# Every end-to-end run takes a display of KU_E2E_DISPLAYS and the unit tests hold one more: no more runs
+# at a time than the range has room for.
+room=$(( $(ku_display_count "${KU_E2E_DISPLAYS:-71-79}") - 1 ))
+[ "$jobs" -gt "$room" ] && jobs=$room
+[ "$jobs" -ge 1 ] || jobs=1
 status=0
-ctest --output-on-failure -j"$jobs" --timeout 900 --repeat until-pass:2 || status=$?
+ctest --output-on-failure -j"$jobs" --timeout 900 || status=$?
 # CTest only counts the tests that this machine cannot run (a small drive needs the right to mount one);
 # they say why.
 grep -hE '^(SKIPPED: |run-scenario: SKIPPED )' "$build/Testing/Temporary/LastTest.log" 2>/dev/null | sort -u || true
+# The harness self-tests (label e2e-selftest) start a stand-in program whose start-up under a loaded Wine
+# has lost a race now and then; when they are all that failed, they run once more, and a real fault fails
+# both times. A unit test or a run of KUPDATE.EXE that fails once is a failure.
+if [ $status != 0 ] && [ -s Testing/Temporary/LastTestsFailed.log ]; then
+  failed=$(sed 's/^[0-9]*://' Testing/Temporary/LastTestsFailed.log | sort -u)
+  selftests=$(ctest -N -L '^e2e-selftest$' | sed -n 's/^ *Test *#[0-9]*: //p' | sort -u)
+  others=$(comm -23 <(echo "$failed") <(echo "$selftests"))
+  if [ -z "$others" ]; then
+    echo "Only harness self-tests failed; once more: $(echo $failed)"
+    ctest --output-on-failure --timeout 900 -R "^($(echo "$failed" | sed 's/[.]/\\./g' | paste -sd'|'))\$" && status=0
+  fi
+fi
 
 # The README's run command exactly as a new user starts it; without a display it is the scripted
 # walk-through of the sample update, so a main command that fails on a fresh machine fails here too.

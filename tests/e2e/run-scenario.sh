@@ -5,17 +5,19 @@
 #
 #   run-scenario.sh NAME [options]
 #   run-scenario.sh --list
-#   run-scenario.sh --prepare-template
+#   run-scenario.sh --prepare-template [--bin DIR]   (the template prefix of DIR's build)
 #
 # Options:
 #   --bin DIR          build output holding kudrive.exe, KUPDATE.EXE, KUSUPP.DLL, mkmedium
-#                      (default: $KU_E2E_BIN, else build/bin of this source tree)
+#                      (default: $KU_E2E_BIN, else build/bin of this source tree); its parent, the
+#                      build directory, holds the runs unless KU_E2E_ROOT is set
 #   --exe PATH         program under test (default: DIR/KUPDATE.EXE); it goes onto the medium as KUPDATE.EXE
 #   --dll PATH         support library for the medium (default: DIR/KUSUPP.DLL when it exists)
 #   --template DIR     medium template (default: medium/template of the source tree)
 #   --data DIR         data tree for the medium builder (default: medium/data when it exists, else empty)
 #   --builder KIND     auto (mkmedium when built, else copy), mkmedium, or copy: a plain copy of the
-#                      template in which UTF-8 language files are written as UTF-16LE with BOM
+#                      template in which UTF-8 language files are written as UTF-16LE with BOM (by
+#                      `mkmedium text`: every edit of the medium's files is the medium builder's)
 #   --out DIR          where the transcript and logs of the run go (default: KU_E2E_ROOT/results/NAME)
 #   --screenshots DIR  take a PNG at every snap point of the scenario
 #   --desktop          run inside `wine explorer /desktop=ku,WxH` so that title bars are drawn
@@ -30,15 +32,18 @@
 # A row whose set-up cannot be made on this machine (smalldrive= without the right to mount) is skipped:
 # the reason is printed and the exit status is 77.
 #
-# Environment: KU_E2E_ROOT (default build/wine-e2e of this source tree) holds the template prefix and
-# the runs;
-# KU_E2E_DISPLAYS (default 71-79) the X displays runs may take; KU_E2E_SCREEN (default 1024x768).
+# Environment: KU_E2E_ROOT (default wine-e2e in the build directory, the parent of --bin) holds the
+# template prefix and the runs; KU_E2E_DISPLAYS (default 71-79) the X displays runs may take, shared
+# with the test command and the benchmark through scripts/wine-env.sh; KU_E2E_SCREEN (default 1024x768);
+# KU_MKMEDIUM a medium builder to use instead of the build's.
 set -u -o pipefail
 
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 SRC=$(cd "$HERE/../.." && pwd)
 TABLE=$HERE/scenarios.txt
-ROOT=${KU_E2E_ROOT:-$SRC/build/wine-e2e}
+# shellcheck source=../../scripts/wine-env.sh
+. "$SRC/scripts/wine-env.sh"
+ROOT=""  # once the options are read: it belongs to the build of --bin
 DISPLAYS=${KU_E2E_DISPLAYS:-71-79}
 SCREEN=${KU_E2E_SCREEN:-1024x768}
 # Only Wine's errors, which a failed run prints (a display driver that did not load, a crash).
@@ -77,10 +82,6 @@ list_rows() {
 
 # ------------------------------------------------------------------ the template prefix
 
-# What a template prefix is made of: the Wine version and the settings below. A template made by
-# another Wine version or with other settings is rebuilt.
-TEMPLATE_SETTINGS="unmanaged-windows own-user-folders wine-fonts"
-
 # One initialised prefix, made once and copied for every run; rebuilt when missing or made by another
 # Wine version. Parallel runs wait for the one that builds it.
 ensure_template() {
@@ -89,33 +90,16 @@ ensure_template() {
     exec {lock}>"$ROOT/template.lock"
     flock -w 600 "$lock" || die "timed out waiting for $ROOT/template.lock"
     local want have=""
-    want="$(wine --version 2>/dev/null) $TEMPLATE_SETTINGS"
+    want=$(ku_wine_stamp)
     [ -f "$ROOT/template/.ku-e2e-wine" ] && have=$(cat "$ROOT/template/.ku-e2e-wine")
     if [ "$have" != "$want" ] || [ ! -f "$ROOT/template/system.reg" ]; then
         echo "run-scenario: building the template prefix $ROOT/template ($want)"
         rm -rf "$ROOT/template" "$ROOT/template.new"
-        # Without a window manager (bare Xvfb) Wine waits about two seconds for one whenever a managed
-        # window closes; unmanaged windows close at once.
-        if ! WINEPREFIX="$ROOT/template.new" timeout -k 10 300 wineboot -i >"$ROOT/template.log" 2>&1 ||
-            ! WINEPREFIX="$ROOT/template.new" timeout -k 10 60 wine reg add 'HKCU\Software\Wine\X11 Driver' \
-                /v Managed /d N /f >>"$ROOT/template.log" 2>&1 ||
-            ! WINEPREFIX="$ROOT/template.new" timeout -k 10 120 wineserver -w >>"$ROOT/template.log" 2>&1; then
-            WINEPREFIX="$ROOT/template.new" wineserver -k >/dev/null 2>&1
+        if ! ku_wine_init "$ROOT/template.new" "$ROOT/template.log"; then
             rm -rf "$ROOT/template.new"
             die "wineboot failed, see $ROOT/template.log"
         fi
         rm -f "$ROOT/template.new/dosdevices/z:"
-        # Wine's own fonts (caption buttons, Tahoma): this Wine looks for them only in the prefix's
-        # Fonts folder, not where the fonts-wine package puts them.
-        "$SRC/scripts/wine-fonts.sh" "$ROOT/template.new"
-        # Wine links the user's Documents, Desktop and other folders to the Unix home: a run that writes
-        # there (a documents folder holding the application's data) would write outside its prefix and
-        # be seen by every later run. Each prefix gets folders of its own.
-        local link
-        for link in "$ROOT/template.new/drive_c/users"/*/*; do
-            [ -L "$link" ] || continue
-            rm -f "$link" && mkdir "$link"
-        done
         echo "$want" >"$ROOT/template.new/.ku-e2e-wine"
         mv "$ROOT/template.new" "$ROOT/template"
     fi
@@ -143,52 +127,14 @@ sweep_stale_runs() {
 XVFB_PID=""
 DISP=""
 
-# Takes the first free display of the range. A display counts as ours once its lock file names our Xvfb:
-# another user of the same number makes our Xvfb fail, and we go on to the next one.
+# The first free display of the range, by the allocator all the project's scripts share.
 start_xvfb() {
-    local first=${DISPLAYS%-*} last=${DISPLAYS#*-} deadline=$((SECONDS + 240)) lock d i
-    exec {lock}>"$ROOT/display.lock"
-    while :; do
-        flock -w 60 "$lock"
-        for d in $(seq "$first" "$last"); do
-            [ -e "/tmp/.X11-unix/X$d" ] && continue
-            Xvfb ":$d" -screen 0 "${SCREEN}x24" -nolisten tcp -noreset >"$RUN/xvfb.log" 2>&1 &
-            XVFB_PID=$!
-            echo "$XVFB_PID" >"$RUN/xvfb.pid"
-            for i in $(seq 100); do
-                if [ -S "/tmp/.X11-unix/X$d" ] && [ "$(tr -dc 0-9 <"/tmp/.X$d-lock" 2>/dev/null)" = "$XVFB_PID" ]; then
-                    DISP=":$d"
-                    flock -u "$lock"
-                    exec {lock}>&-
-                    return 0
-                fi
-                kill -0 "$XVFB_PID" 2>/dev/null || break
-                sleep 0.1
-            done
-            kill "$XVFB_PID" 2>/dev/null
-            wait "$XVFB_PID" 2>/dev/null
-            XVFB_PID=""
-        done
-        flock -u "$lock"
-        [ "$SECONDS" -ge "$deadline" ] && die "no free X display in :$first to :$last"
-        sleep 2
-    done
+    ku_xvfb_start "$DISPLAYS" "$SCREEN" "$RUN/xvfb.log" "$RUN/xvfb.pid" || die "no free X display in :$DISPLAYS"
+    XVFB_PID=$KU_XVFB_PID
+    DISP=$KU_DISPLAY
 }
 
 # ------------------------------------------------------------------ the medium
-
-# Converts a UTF-8 text (BOM or not) to UTF-16LE with BOM, as the medium builder writes language files.
-to_utf16() {
-    local src=$1 dst=$2
-    if [ "$(head -c 2 "$src" | od -An -tx1 | tr -d ' \n')" = "fffe" ]; then
-        cp "$src" "$dst"
-        return
-    fi
-    {
-        printf '\xff\xfe'
-        sed '1s/^\xef\xbb\xbf//' "$src" | sed 's/\r$//; s/$/\r/' | iconv -f UTF-8 -t UTF-16LE
-    } >"$dst.tmp" && mv "$dst.tmp" "$dst"
-}
 
 find_medium_file() {
     find "$MEDIUM" -maxdepth 1 -type f -iname "$1" | head -n 1
@@ -198,9 +144,11 @@ build_medium_copy() {
     mkdir -p "$MEDIUM"
     cp -a "$TEMPLATE"/. "$MEDIUM"/
     local f
+    local texts=()
     for f in "$MEDIUM"/kupdata.*; do
-        [ -f "$f" ] && to_utf16 "$f" "$f"
+        [ -f "$f" ] && texts+=("$f")
     done
+    [ ${#texts[@]} = 0 ] || medium_tool text "${texts[@]}" || die "mkmedium text failed, see $OUT/mkmedium.log"
     cp "$EXE" "$MEDIUM/KUPDATE.EXE"
     [ -n "$DLL" ] && cp "$DLL" "$MEDIUM/KUSUPP.DLL"
     return 0
@@ -240,46 +188,37 @@ build_medium_mkmedium() {
     fi
 }
 
-# Edits section [SECTION] of an INI-form file in whatever encoding it has (UTF-16LE with BOM, UTF-8, ANSI).
+# Runs a subcommand of the medium builder (TOOL) on files of the medium, given as paths under $MEDIUM.
+# The Windows tool runs in the run's prefix, where drive W: holds a link to the medium (no folder is
+# passed as a drive root: an empty root lists as missing).
+medium_tool() {
+    if [[ "$TOOL" != *.exe ]]; then
+        "$TOOL" "$@" >>"$OUT/mkmedium.log" 2>&1
+        return
+    fi
+    local arg rel args=() tools=$PREFIX/drive_c/e2e/tools
+    for arg in "$@"; do
+        if [ "$arg" = "$MEDIUM" ] || [[ "$arg" == "$MEDIUM"/* ]]; then
+            rel=${arg#"$MEDIUM"}
+            arg="W:\\medium${rel//\//\\}"
+        fi
+        args+=("$arg")
+    done
+    mkdir -p "$tools" "$RUN/mkmedium"
+    [ -f "$tools/$(basename "$TOOL")" ] || cp "$TOOL" "$tools/"
+    ln -sfn "$MEDIUM" "$RUN/mkmedium/medium"
+    ln -sfn "$RUN/mkmedium" "$PREFIX/dosdevices/w:"
+    (cd "$tools" && WINEPREFIX=$PREFIX timeout -k 5 120 wine "C:\\e2e\\tools\\$(basename "$TOOL")" "${args[@]}" \
+        >>"$OUT/mkmedium.log" 2>&1)
+    local rc=$?
+    rm -f "$PREFIX/dosdevices/w:"
+    return $rc
+}
+
+# Edits [SECTION] of an INI file of the medium in the encoding and line ends it has.
 #   ini_edit FILE SECTION del KEY    |    ini_edit FILE SECTION set KEY VALUE
 ini_edit() {
-    local file=$1 section=$2 op=$3 key=$4 value=${5:-} utf16=0
-    [ -f "$file" ] || die "no $file to edit"
-    [ "$(head -c 2 "$file" | od -An -tx1 | tr -d ' \n')" = "fffe" ] && utf16=1
-    if [ $utf16 = 1 ]; then
-        tail -c +3 "$file" | iconv -f UTF-16LE -t UTF-8 >"$file.edit"
-    else
-        cp "$file" "$file.edit"
-    fi
-    awk -v section="$section" -v op="$op" -v key="$key" -v value="$value" '
-        function flush_set() { if (op == "set" && insec && !done) { print key "=" value "\r"; done = 1 } }
-        {
-            line = $0; sub(/\r$/, "", line); t = line; gsub(/^[ \t]+|[ \t]+$/, "", t)
-            if (t ~ /^\[/) {
-                flush_set()
-                name = t; sub(/^\[[ \t]*/, "", name); sub(/[ \t]*\].*$/, "", name)
-                insec = (tolower(name) == tolower(section)); if (insec) seen = 1
-                print; next
-            }
-            if (insec && index(t, "=") > 0) {
-                k = substr(t, 1, index(t, "=") - 1); gsub(/[ \t]+$/, "", k)
-                if (tolower(k) == tolower(key)) {
-                    if (op == "set" && !done) { print key "=" value "\r"; done = 1 }
-                    next
-                }
-            }
-            print
-        }
-        END {
-            flush_set()
-            if (op == "set" && !seen) { print "[" section "]\r"; print key "=" value "\r" }
-        }' "$file.edit" >"$file.new" || die "cannot edit $file"
-    if [ $utf16 = 1 ]; then
-        { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE "$file.new"; } >"$file"
-    else
-        cp "$file.new" "$file"
-    fi
-    rm -f "$file.edit" "$file.new"
+    medium_tool ini "$1" "$3" "$2" "${@:4}" || die "cannot edit $1, see $OUT/mkmedium.log"
 }
 
 # Steps that change the data tree the medium is built from: gen=DIR/NAME.EXT:COUNT adds COUNT small files
@@ -453,16 +392,7 @@ apply_medium_steps() {
 # builder's MEDIUM.SUM is written anew over the changed files (rm=MEDIUM.SUM leaves a medium without one).
 resum_medium() {
     [ -n "$MKMEDIUM" ] && [ $MEDIUM_EDITED = 1 ] && [ -f "$MEDIUM/MEDIUM.SUM" ] || return 0
-    if [[ "$MKMEDIUM" != *.exe ]]; then
-        "$MKMEDIUM" sum "$MEDIUM" >>"$OUT/mkmedium.log" 2>&1 || die "mkmedium sum failed, see $OUT/mkmedium.log"
-        return 0
-    fi
-    ln -sfn "$RUN/mkmedium" "$PREFIX/dosdevices/w:"
-    (cd "$PREFIX/drive_c/e2e/tools" && WINEPREFIX=$PREFIX timeout -k 5 120 wine "C:\\e2e\\tools\\$(basename "$MKMEDIUM")" \
-        sum 'W:\medium' >>"$OUT/mkmedium.log" 2>&1)
-    local rc=$?
-    rm -f "$PREFIX/dosdevices/w:"
-    [ $rc -eq 0 ] || die "mkmedium.exe sum failed ($rc), see $OUT/mkmedium.log"
+    medium_tool sum "$MEDIUM" || die "mkmedium sum failed, see $OUT/mkmedium.log"
 }
 
 # ------------------------------------------------------------------ screenshots
@@ -561,11 +491,11 @@ cleanup() {
 
 NAME=""
 BIN=${KU_E2E_BIN:-$SRC/build/bin}
-EXE="" DLL="" DLL_SET=0 TEMPLATE=$SRC/medium/template DATA="" BUILDER=auto OUT="" SNAPS="" DESKTOP=0
+EXE="" DLL="" DLL_SET=0 TEMPLATE=$SRC/medium/template DATA="" BUILDER=auto OUT="" SNAPS="" DESKTOP=0 ACTION=run
 while [ $# -gt 0 ]; do
     case $1 in
-    --list) list_rows; exit 0 ;;
-    --prepare-template) ensure_template; echo "run-scenario: template prefix ready in $ROOT/template"; exit 0 ;;
+    --list) ACTION=list ;;
+    --prepare-template) ACTION=prepare ;;
     --bin) BIN=$2; shift ;;
     --exe) EXE=$2; shift ;;
     --dll) DLL=$2; DLL_SET=1; shift ;;
@@ -581,6 +511,12 @@ while [ $# -gt 0 ]; do
     esac
     shift
 done
+# The runs belong to the build whose programs they run.
+ROOT=${KU_E2E_ROOT:-$(dirname "$BIN")/wine-e2e}
+case $ACTION in
+list) list_rows; exit 0 ;;
+prepare) ensure_template; echo "run-scenario: template prefix ready in $ROOT/template"; exit 0 ;;
+esac
 [ -n "$NAME" ] || die "usage: run-scenario.sh NAME [options] | --list | --prepare-template"
 
 ROW=$(table_row "$NAME") || die "no row $NAME in $TABLE"
@@ -597,14 +533,15 @@ KUDRIVE=$BIN/kudrive.exe
 TEMPLATE=$(cd "$TEMPLATE" && pwd)
 EXE=$(cd "$(dirname "$EXE")" && pwd)/$(basename "$EXE")
 
-MKMEDIUM=""
+# TOOL, the medium builder, makes every edit of the medium's files; MKMEDIUM is set when it builds the
+# medium too.
+TOOL="" MKMEDIUM=""
+for cand in "${KU_MKMEDIUM:-}" "$BIN/mkmedium" "$BIN/mkmedium.exe"; do
+    [ -n "$cand" ] && [ -f "$cand" ] && { TOOL=$cand; break; }
+done
 case $BUILDER in
-auto | mkmedium)
-    for cand in "${KU_MKMEDIUM:-}" "$BIN/mkmedium" "$BIN/mkmedium.exe"; do
-        [ -n "$cand" ] && [ -f "$cand" ] && { MKMEDIUM=$cand; break; }
-    done
-    [ -z "$MKMEDIUM" ] && [ "$BUILDER" = mkmedium ] && die "no mkmedium in $BIN"
-    ;;
+auto) MKMEDIUM=$TOOL ;;
+mkmedium) MKMEDIUM=$TOOL; [ -n "$MKMEDIUM" ] || die "no mkmedium in $BIN" ;;
 copy) ;;
 *) die "unknown builder $BUILDER" ;;
 esac

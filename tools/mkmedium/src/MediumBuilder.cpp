@@ -318,21 +318,15 @@ void PlanData(Plan& plan, const fs::path& dir, const fs::path& target, MediumSum
 
 void WriteText(const PlannedFile& file, const fs::path& target, MediumSummary& summary)
 {
-    const Bytes bytes = ReadFileBytes(file.source);
-    if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {  // already in the form the program reads
-        WriteFileBytes(target, bytes);
-        ++summary.copied;
-        return;
-    }
-    if (const auto wide = Utf8TextToUtf16Le(bytes)) {
-        WriteFileBytes(target, *wide);
+    Bytes bytes = ReadFileBytes(file.source);
+    const TextForm form = ToMediumText(bytes);
+    WriteFileBytes(target, bytes);
+    if (form == TextForm::Reencoded) {
         ++summary.reencoded;
         return;
     }
-    WriteFileBytes(target, bytes);
     ++summary.copied;
-    summary.warnings.push_back(DisplayPath(file.source) +
-                               " is not UTF-8; copied unchanged (the program reads it in the ANSI code page)");
+    if (form == TextForm::NotUtf8) summary.warnings.push_back(NotUtf8Warning(file.source));
 }
 
 void Execute(const Plan& plan, const fs::path& out, MediumSummary& summary)
@@ -443,6 +437,20 @@ std::uintmax_t ExpandFile(const fs::path& source, const fs::path& target)
     if (!result.ok) throw MediumError(DisplayPath(source) + ": " + result.error);
     WriteFileBytes(target, result.data);
     return result.data.size();
+}
+
+TextForm ToMediumText(Bytes& bytes)
+{
+    if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) return TextForm::AlreadyWide;
+    auto wide = Utf8TextToUtf16Le(bytes);
+    if (!wide) return TextForm::NotUtf8;
+    bytes = std::move(*wide);
+    return TextForm::Reencoded;
+}
+
+std::string NotUtf8Warning(const fs::path& file)
+{
+    return DisplayPath(file) + " is not UTF-8; copied unchanged (the program reads it in the ANSI code page)";
 }
 
 MediumSummary BuildMedium(const MediumOptions& options)

@@ -32,6 +32,13 @@ CompressedSize CompressFile(const fs::path& source, const fs::path& target, char
 // Returns the expanded size.
 std::uintmax_t ExpandFile(const fs::path& source, const fs::path& target);
 
+// What the medium holds of a language or agreement file: UTF-16LE with a byte order mark, which the
+// program reads through the wide calls whatever the machine's ANSI code page. A file already in that
+// form stays as it is, and so does one that is not UTF-8 (an old single-byte file, read as ANSI).
+enum class TextForm { AlreadyWide, Reencoded, NotUtf8 };
+TextForm ToMediumText(Bytes& bytes);
+std::string NotUtf8Warning(const fs::path& file);
+
 struct MediumOptions {
     fs::path templateDir;
     fs::path dataDir;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Console.h"
+#include "IniText.h"
 #include "Manifest.h"
 #include "MediumBuilder.h"
 
@@ -18,7 +19,12 @@ const char kUsage[] =
     "usage: mkmedium --template DIR --data DIR --exe FILE --dll FILE --out DIR [--extra FILE]...\n"
     "       mkmedium compress IN OUT    (one file into the LZ form)\n"
     "       mkmedium expand IN OUT      (one LZ file back, checked strictly)\n"
-    "       mkmedium sum DIR            (writes DIR/MEDIUM.SUM anew for a medium changed after its build)";
+    "       mkmedium sum DIR            (writes DIR/MEDIUM.SUM anew for a medium changed after its build)\n"
+    "       mkmedium ini FILE set SECTION KEY VALUE\n"
+    "       mkmedium ini FILE del SECTION KEY\n"
+    "                                   (edits an INI file of a medium in its own encoding and line ends)\n"
+    "       mkmedium text FILE...       (writes text files in place as the medium's language files:\n"
+    "                                   UTF-16LE with a byte order mark)";
 
 class UsageError : public std::runtime_error {
 public:
@@ -44,6 +50,41 @@ int RunSingleFile(const std::string& command, const std::vector<fs::path>& args)
     } else {
         const std::uintmax_t size = ExpandFile(in, out);
         PrintLine(stdout, "mkmedium: " + DisplayPath(in) + " -> " + DisplayPath(out) + " (" + SizeText(size) + ")");
+    }
+    return 0;
+}
+
+int RunIniEdit(const std::vector<fs::path>& args)
+{
+    const std::string op = args.size() > 2 ? args[2].u8string() : std::string();
+    if (!((op == "set" && args.size() == 6) || (op == "del" && args.size() == 5)))
+        throw UsageError("ini takes FILE set SECTION KEY VALUE or FILE del SECTION KEY");
+    const fs::path& file = args[1];
+    const std::string section = args[3].u8string(), key = args[4].u8string();
+    IniText ini(ReadFileBytes(file));
+    std::string done;
+    if (op == "set") {
+        ini.Set(section, key, args[5].u8string());
+        done = "[" + section + "] " + key + "=" + args[5].u8string();
+    } else {
+        const std::size_t removed = ini.Remove(section, key);
+        done = "[" + section + "] " + key + " removed (" + std::to_string(removed) + " lines)";
+    }
+    WriteFileBytes(file, ini.ToBytes());
+    PrintLine(stdout, "mkmedium: " + DisplayPath(file) + ": " + done);
+    return 0;
+}
+
+int RunText(const std::vector<fs::path>& args)
+{
+    if (args.size() < 2) throw UsageError("text takes one or more files");
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        Bytes bytes = ReadFileBytes(args[i]);
+        const TextForm form = ToMediumText(bytes);
+        if (form == TextForm::Reencoded) WriteFileBytes(args[i], bytes);
+        if (form == TextForm::NotUtf8) PrintLine(stderr, "mkmedium: warning: " + NotUtf8Warning(args[i]));
+        PrintLine(stdout, "mkmedium: " + DisplayPath(args[i]) +
+                              (form == TextForm::Reencoded ? ": written as UTF-16LE" : ": left as it was"));
     }
     return 0;
 }
@@ -93,6 +134,8 @@ int Run(const std::vector<fs::path>& args)
         return 0;
     }
     if (first == "compress" || first == "expand") return RunSingleFile(first, args);
+    if (first == "ini") return RunIniEdit(args);
+    if (first == "text") return RunText(args);
     if (first == "sum") {
         if (args.size() != 2) throw UsageError("sum takes the medium's directory");
         const std::size_t lines = WriteManifestOfTree(args[1]);

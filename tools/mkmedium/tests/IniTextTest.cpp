@@ -1,0 +1,156 @@
+#include "IniText.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "FileIo.h"
+#include "MediumBuilder.h"
+
+namespace mkmedium {
+namespace {
+
+Bytes B(const std::string& text)
+{
+    return Bytes(text.begin(), text.end());
+}
+
+std::string S(const Bytes& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+
+Bytes Utf16(const std::u16string& text)
+{
+    Bytes bytes = {0xFF, 0xFE};
+    for (char16_t u : text) {
+        bytes.push_back(static_cast<std::uint8_t>(u & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(u >> 8));
+    }
+    return bytes;
+}
+
+TEST(IniText, SetChangesOneLineAndKeepsTheRest)
+{
+    struct Case {
+        const char* name;
+        std::string in;
+        const char* section;
+        const char* key;
+        const char* value;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"replaced in place, CR LF", "[Setup]\r\nTitle=T\r\nAppVersion=3.6\r\nX=1\r\n", "Setup", "AppVersion", "4.0",
+         "[Setup]\r\nTitle=T\r\nAppVersion=4.0\r\nX=1\r\n"},
+        {"names in any letter case and with blanks", "[ setup ]\n appversion = 3.6 \n", "SETUP", "AppVersion", "4.0",
+         "[ setup ]\nAppVersion=4.0\n"},
+        {"only the first of two: the platform reads the first", "[Setup]\nA=1\nA=2\n", "Setup", "A", "3",
+         "[Setup]\nA=3\nA=2\n"},
+        {"the same key of another section untouched", "[Other]\r\nA=1\r\n[Setup]\r\nA=2\r\n", "Setup", "A", "3",
+         "[Other]\r\nA=1\r\n[Setup]\r\nA=3\r\n"},
+        {"a key that is only a prefix is another key", "[Setup]\r\nAddSizesX=1\r\n", "Setup", "AddSizes", "2",
+         "[Setup]\r\nAddSizesX=1\r\nAddSizes=2\r\n"},
+        {"missing: after the last line of the section that is not blank",
+         "[Setup]\r\nTitle=T\r\n\r\n[Other]\r\nA=1\r\n", "Setup", "Key", "v",
+         "[Setup]\r\nTitle=T\r\nKey=v\r\n\r\n[Other]\r\nA=1\r\n"},
+        {"missing: into the first of two sections of the name", "[S]\nA=1\n[T]\n[S]\nB=2\n", "S", "C", "3",
+         "[S]\nA=1\nC=3\n[T]\n[S]\nB=2\n"},
+        {"missing at the end of a file without a last line end", "[Setup]\nTitle=T", "Setup", "K", "v",
+         "[Setup]\nTitle=T\nK=v\n"},
+        {"no such section: appended in the file's line ends", "[Other]\nA=1", "Setup", "K", "v",
+         "[Other]\nA=1\n[Setup]\nK=v\n"},
+        {"an empty file gets CR LF", "", "Setup", "K", "v", "[Setup]\r\nK=v\r\n"},
+        {"an empty value", "[Setup]\r\nK=v\r\n", "Setup", "K", "", "[Setup]\r\nK=\r\n"},
+        {"a UTF-8 byte order mark stays, and the first section is still found",
+         "\xEF\xBB\xBF[Setup]\r\nK=v\r\n", "Setup", "K", "\xC3\xA4", "\xEF\xBB\xBF[Setup]\r\nK=\xC3\xA4\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IniText ini(B(c.in));
+        ini.Set(c.section, c.key, c.value);
+        EXPECT_EQ(S(ini.ToBytes()), c.out);
+    }
+}
+
+TEST(IniText, RemoveTakesEveryLineOfTheKeyInTheSection)
+{
+    struct Case {
+        const char* name;
+        std::string in;
+        std::size_t removed;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"one line", "[Setup]\r\nTitle=T\r\nX=1\r\n", 1, "[Setup]\r\nX=1\r\n"},
+        {"every copy, or the platform would read the next", "[Setup]\nTitle=1\n title =2\nX=1\n", 2, "[Setup]\nX=1\n"},
+        {"in every section of the name, not in others", "[Setup]\nTitle=1\n[Other]\nTitle=2\n[SETUP]\nTitle=3\n", 2,
+         "[Setup]\n[Other]\nTitle=2\n[SETUP]\n"},
+        {"nothing to remove", "[Setup]\nX=1", 0, "[Setup]\nX=1"},
+        {"the last line without a line end", "[Setup]\nX=1\nTitle=T", 1, "[Setup]\nX=1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IniText ini(B(c.in));
+        EXPECT_EQ(ini.Remove("Setup", "Title"), c.removed);
+        EXPECT_EQ(S(ini.ToBytes()), c.out);
+    }
+}
+
+TEST(IniText, Utf16FileStaysUtf16WithItsByteOrderMark)
+{
+    IniText ini(Utf16(u"[Setup]\r\nTitle=Обновление\r\nAppVersion=3.6\r\n[Языки]\r\nКлюч=1\r\n"));
+    ini.Set("Setup", "AppVersion", "4.0 \xD0\xB1\xD0\xB5\xD1\x82\xD0\xB0");  // "4.0 бета"
+    ini.Set("\xD0\xAF\xD0\xB7\xD1\x8B\xD0\xBA\xD0\xB8", "\xD0\x9A\xD0\xBB\xD1\x8E\xD1\x87", "2");  // [Языки] Ключ
+    EXPECT_EQ(ini.Remove("Setup", "Title"), 1u);
+    EXPECT_EQ(ini.ToBytes(), Utf16(u"[Setup]\r\nAppVersion=4.0 бета\r\n[Языки]\r\nКлюч=2\r\n"));
+    EXPECT_EQ(ini.Value("setup", "appversion"), std::string("4.0 \xD0\xB1\xD0\xB5\xD1\x82\xD0\xB0"));
+}
+
+TEST(IniText, ValueIsTheFirstAsThePlatformReadsIt)
+{
+    IniText ini(B("[Other]\nK=0\n[Setup]\nX=1\n[Setup]\n K = first \nK=second\n"));
+    EXPECT_EQ(ini.Value("Setup", "K"), std::string("first"));
+    EXPECT_EQ(ini.Value("Setup", "Missing"), std::nullopt);
+    EXPECT_EQ(ini.Value("Nowhere", "K"), std::nullopt);
+}
+
+TEST(IniText, RemoveSectionTakesItsLinesUpToTheNextSection)
+{
+    IniText ini(B("[a]\r\nX=1\r\n[mkmedium]\r\nKeep=1\r\n\r\n[b]\r\nY=2\r\n[MKMEDIUM]\r\nZ=3"));
+    ini.RemoveSection("mkmedium");
+    EXPECT_EQ(S(ini.ToBytes()), "[a]\r\nX=1\r\n[b]\r\nY=2\r\n");
+}
+
+TEST(IniText, LineEndInsideANameOrValueIsRefused)
+{
+    IniText ini(B("[Setup]\r\n"));
+    EXPECT_THROW(ini.Set("Setup", "K", "a\r\nInjected=1"), MediumError);
+    EXPECT_THROW(ini.Set("Set\nup", "K", "v"), MediumError);
+    EXPECT_THROW(ini.Remove("Setup", "K\n"), MediumError);
+}
+
+TEST(ToMediumText, LanguageFilesBecomeUtf16OnceAndOldOnesStay)
+{
+    struct Case {
+        const char* name;
+        Bytes in;
+        TextForm form;
+        Bytes out;
+    };
+    const Case cases[] = {
+        {"UTF-8 with LF", B("[Lang]\nresA=\xC3\xA4|1\n"), TextForm::Reencoded, Utf16(u"[Lang]\r\nresA=ä|1\r\n")},
+        {"UTF-8 with its byte order mark", B("\xEF\xBB\xBFK=v\r\n"), TextForm::Reencoded, Utf16(u"K=v\r\n")},
+        {"already UTF-16: byte for byte", Utf16(u"K=v\n"), TextForm::AlreadyWide, Utf16(u"K=v\n")},
+        {"a single-byte file is no UTF-8 and stays", B("K=\xE4\r\n"), TextForm::NotUtf8, B("K=\xE4\r\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes bytes = c.in;
+        EXPECT_EQ(ToMediumText(bytes), c.form);
+        EXPECT_EQ(bytes, c.out);
+    }
+}
+
+}  // namespace
+}  // namespace mkmedium
