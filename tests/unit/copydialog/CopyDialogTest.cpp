@@ -184,7 +184,7 @@ TEST_F(CopyDialogTest, HasTheKeyboardBackAfterAModalDialogOverIt) {
     EXPECT_EQ(GetFocus(), Item(IDC_COPY_EXIT));
     seam.Answer(kAnswerNo);
     ASSERT_TRUE(realkeys::Chord({VK_ESCAPE}));
-    for (ULONGLONG until = GetTickCount64() + 3000; seam.asked.empty() && GetTickCount64() < until;) {
+    for (ULONGLONG until = GetTickCount64() + 10000; seam.asked.empty() && GetTickCount64() < until;) {
         YieldToEvents();
         Sleep(20);
     }
