@@ -10,8 +10,11 @@
 #include "dialogs/frmMessage.h"
 #include "driver/RunContext.h"
 #include "install/DestDirs.h"
+#include "platform/CaseRules.h"
+#include "platform/DialogPlacement.h"
 #include "platform/Messages.h"
-#include "platform/Utils.h"
+#include "platform/MousePointer.h"
+#include "platform/Paths.h"
 #include "text/Text.h"
 
 namespace {

@@ -5,9 +5,12 @@
 
 #include "actions/Actions.h"
 #include "driver/RunContext.h"
+#include "platform/AttemptStep.h"
+#include "platform/CaseRules.h"
 #include "platform/EndProgram.h"
 #include "platform/Messages.h"
-#include "platform/Utils.h"
+#include "platform/OsFamily.h"
+#include "platform/Paths.h"
 #include "shell/Shell.h"
 #include "text/Text.h"
 
@@ -15,7 +18,6 @@ namespace {
 
 std::wstring Titled(const wchar_t* key) { return FormatText(key, {{L"|1", Ctx().AppTitle}}); }
 
-// Each clean-up step stands alone: whatever fails, the program must still end.
 bool IsVersionTempName(const std::wstring& name) {
     std::wstring lower = ToLower(name);
     return lower.size() >= 7 && lower.find(L'\\') == std::wstring::npos && lower.compare(0, 3, L"ver") == 0 &&
@@ -38,34 +40,23 @@ std::wstring SuccessText() {
     return text;
 }
 
-template <typename Step>
-void Attempt(Step step) {
-    try {
-        step();
-    } catch (const ProgramEnded&) {
-        throw;
-    } catch (...) {
-    }
-}
-
-}  // namespace
-
-void ExitUpdate(HWND form, int reason) {
+void FinishRun(HWND form, ExitReason reason) {
     RunContext& c = Ctx();
-    if (reason == 3) {
-        if (ShowMessage(FormatText(L"resASKEXIT"), 292, c.SetupTitle) == kAnswerNo) return;
-    } else if (reason == 4) {
+    if (reason == ExitReason::AskToQuit) {
+        if (ShowMessage(FormatText(L"resASKEXIT"), kIconQuestion | kStyleYesNo | kDefaultButton2, c.SetupTitle) == kAnswerNo) return;
+    } else if (reason == ExitReason::FailedAskToQuit) {
         std::wstring question = FormatText(L"resINCOMPLETE") + c.LFLF + FormatText(L"resQUITNOW") + c.LFLF +
                                 FormatText(L"resQUITSETUP");
-        if (ShowMessage(question, 292, c.MessageTitle) == kAnswerNo) return;
+        if (ShowMessage(question, kIconQuestion | kStyleYesNo | kDefaultButton2, c.MessageTitle) == kAnswerNo) return;
     }
 
-    Attempt([] {
+    // Each clean-up step stands alone: whatever fails, the program must still end.
+    AttemptStep([] {
         // A failing abort reports itself and may end the run from inside; never loop on a stuck stack.
         for (int guard = 0; guard < 1000 && IsWithinLogAction(); ++guard) AbortLogAction();
     });
     // Files are opened and closed within each operation, so none is open at this point.
-    Attempt([&c] {
+    AttemptStep([&c] {
         std::wstring name = StripAtNul(c.InstallTempName);
         if (!name.empty() && name.front() == L'\\') name.erase(0, 1);
         // Only ever the service's own temporary copy: the buffer may hold anything after a call that
@@ -77,33 +68,37 @@ void ExitUpdate(HWND form, int reason) {
         }
     });
     // The empty file of a copy that the end of the run interrupted was never the user's.
-    Attempt([&c] {
+    AttemptStep([&c] {
         DeleteFileIfEmpty(c.InstallPlaceholder);
         c.InstallPlaceholder.clear();
     });
-    Attempt([form, &c] {
+    AttemptStep([form, &c] {
         if (form && form != c.MainWindow && IsWindow(form)) DestroyWindow(form);
     });
-    Attempt([&c] {
+    AttemptStep([&c] {
         if (c.MainWindow && IsWindow(c.MainWindow)) SetFocus(c.MainWindow);
     });
 
-    Attempt([reason, &c] {
+    AttemptStep([reason, &c] {
         switch (reason) {
-        case 1111: break;
-        case 5: ShowMessage(Titled(L"resERROR"), 16, c.SetupTitle); break;
-        case 6:
-            ShowMessage(SuccessText(), 0, c.SetupTitle);
-            if (IsNT4BeforeSP2()) ShowMessage(FormatText(L"resNT4WithoutSP2"), 64, c.SetupTitle);
+        case ExitReason::Silent: break;
+        case ExitReason::Failed: ShowMessage(Titled(L"resERROR"), kIconStop, c.SetupTitle); break;
+        case ExitReason::Succeeded:
+            ShowMessage(SuccessText(), kStyleOK, c.SetupTitle);
+            if (IsNT4BeforeSP2()) ShowMessage(FormatText(L"resNT4WithoutSP2"), kIconInformation, c.SetupTitle);
             break;
-        default: ShowMessage(Titled(L"resINTERRUPTED") + c.LFLF + Titled(L"resCANRUN"), 16, c.SetupTitle); break;
+        default: ShowMessage(Titled(L"resINTERRUPTED") + c.LFLF + Titled(L"resCANRUN"), kIconStop, c.SetupTitle); break;
         }
     });
 
-    Attempt([] { StopLogging(); });
-    Attempt([] { RemoveStartupLeftover(); });
-    Attempt([&c] {
+    AttemptStep([] { StopLogging(); });
+    AttemptStep([] { RemoveStartupLeftover(); });
+    AttemptStep([&c] {
         if (c.MainWindow && IsWindow(c.MainWindow)) DestroyWindow(c.MainWindow);
     });
-    EndProgram(reason);
+    EndProgram(static_cast<int>(reason));
 }
+
+}  // namespace
+
+void InstallExitPath() { SetExitPath(&FinishRun); }

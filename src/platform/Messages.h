@@ -33,7 +33,3 @@ int ShowMessage(const std::wstring& text, int style, const std::wstring& title);
 int ShowPlainMessageBox(const std::wstring& text, int style, const std::wstring& title);
 // The platform's default beep.
 void DefaultBeep();
-
-// Nested hourglass: 11 turns it on (counted), 0 turns one level off; other codes are set directly.
-void SetMousePointer(int code);
-int MousePointerDepth();

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "platform/CaseRules.h"
+#include "platform/MousePointer.h"
+#include "platform/Paths.h"
 #include "platform/RunError.h"
-#include "platform/Utils.h"
 
 namespace {
 
