@@ -112,8 +112,8 @@ if [ ! -f "$prefix/system.reg" ] || [ "$(cat "$prefix/.ku-bench-wine" 2>/dev/nul
   rm -rf "$prefix"
   timeout -k 10 300 wineboot -i >"$root/wineboot.log" 2>&1 || die "wineboot failed, see $root/wineboot.log"
   timeout -k 10 120 wineserver -w || true
-  # Wine's symbol font, which this Wine finds only in the prefix's Fonts folder.
-  [ -f /usr/share/wine/fonts/marlett.ttf ] && cp /usr/share/wine/fonts/marlett.ttf "$prefix/drive_c/windows/Fonts/"
+  # Wine's own fonts, which this Wine finds only in the prefix's Fonts folder.
+  "$repo/scripts/wine-fonts.sh" "$prefix"
   wine --version >"$prefix/.ku-bench-wine"
 fi
 # The drive search walks every drive: no Z: (all of Linux), and the user folders Wine links to the

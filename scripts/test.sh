@@ -14,6 +14,9 @@ jobs=$(nproc); [ "$jobs" -gt 8 ] && jobs=8
 # under a loaded Wine occasionally loses a race; a real fault fails both times.
 status=0
 ctest --output-on-failure -j"$jobs" --timeout 900 --repeat until-pass:2 || status=$?
+# CTest only counts the tests that this machine cannot run (a small drive needs the right to mount one);
+# they say why.
+grep -hE '^(SKIPPED: |run-scenario: SKIPPED )' "$build/Testing/Temporary/LastTest.log" 2>/dev/null | sort -u || true
 
 # The README's run command exactly as a new user starts it; without a display it is the scripted
 # walk-through of the sample update, so a main command that fails on a fresh machine fails here too.

@@ -2,16 +2,13 @@
 #   ku_wine_prefix DIR [keep-z]   makes DIR an initialised prefix; without keep-z the Z: drive (which
 #                         maps all of Linux) is removed. The unit tests keep it: Wine must see the build tree.
 #   ku_start_xvfb         starts Xvfb on a free display, exports DISPLAY, stops it on exit
-#   ku_wine_symbol_font DIR  puts Wine's symbol font into the prefix DIR (see below)
+#   ku_wine_fonts DIR  puts Wine's own fonts into the prefix DIR (wine-fonts.sh)
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml="}
 
-# Wine draws the caption buttons, check marks and arrows with its symbol font Marlett (package
-# fonts-wine). This Wine build finds fonts through fontconfig and in the prefix's Fonts folder only, not
-# in /usr/share/wine/fonts where the package puts them, so without a copy every close box shows an "r".
-ku_wine_symbol_font() {
-  local src=/usr/share/wine/fonts/marlett.ttf dest=$1/drive_c/windows/Fonts
-  [ -f "$src" ] && [ -d "$dest" ] && [ ! -f "$dest/marlett.ttf" ] && cp "$src" "$dest/" || true
+# Wine's own fonts (the caption buttons' symbol font, Tahoma): see wine-fonts.sh.
+ku_wine_fonts() {
+  "$(dirname "${BASH_SOURCE[0]}")/wine-fonts.sh" "$1"
 }
 
 ku_wine_prefix() {
@@ -31,7 +28,7 @@ ku_wine_prefix() {
       rm -f "$link" && mkdir -p "$link"
     done
   fi
-  ku_wine_symbol_font "$WINEPREFIX"
+  ku_wine_fonts "$WINEPREFIX"
   if [ "${2:-}" = keep-z ]; then
     [ -e "$WINEPREFIX/dosdevices/z:" ] || ln -s / "$WINEPREFIX/dosdevices/z:"
   else

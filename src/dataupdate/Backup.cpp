@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "dataupdate/DataUpdate.h"
+#include "dataupdate/UndoJournal.h"
 #include "driver/RunContext.h"
 #include "driver/RunExit.h"
 #include "platform/AttemptStep.h"
@@ -81,12 +82,15 @@ void make_backup_of_Maindir(std::wstring& backdir, const bool& withvraux) {
     if (made.empty()) {
         // Asked before anything of the installation is written: the user decides whether to go on
         // without the backup that was asked for.
-        if (ShowMessage(FormatText(L"resNOBACKUPDIR", {{L"|1", c.AppDir}}), kIconQuestion | kStyleYesNo | kDefaultButton2, c.SetupTitle) != kAnswerYes)
+        if (ShowMessage(FormatText(L"resNOBACKUPDIR", {{L"|1", c.AppDir}}), kQuestionYesNoDefaultNo, c.SetupTitle) !=
+            kAnswerYes)
             ExitUpdate(ExitForm(), ExitReason::UserChoseToQuit);
         c.SkipBackup = true;
         return;
     }
     backdir = made;
+    // Every change of the data update is written into this journal before it is made.
+    c.UndoJournalPath = c.AppDir + backdir + L"UNDO.LST";
 
     // The name was found in the application directory; the data tree gets the same name under the
     // data root, whether or not it is already there.
@@ -100,7 +104,7 @@ void make_backup_of_Maindir(std::wstring& backdir, const bool& withvraux) {
         AttemptStep([&] {
             if (IsDirectoryThere(c.DataRoot + L"data\\wind"))
                 MakeDirectory(root + L"data\\wind");
-            else
+            else if (JournalBeforeCreatingDirectory(c.DataRoot + L"data\\wind") == 0)
                 MakeDirectory(c.DataRoot + L"data\\wind");
         });
     }

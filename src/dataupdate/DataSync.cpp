@@ -8,6 +8,7 @@
 
 #include "actions/Actions.h"
 #include "dataupdate/DataUpdate.h"
+#include "dataupdate/UndoJournal.h"
 #include "dialogs/Dialogs.h"
 #include "driver/RunContext.h"
 #include "install/CopyInstall.h"
@@ -16,6 +17,7 @@
 #include "platform/AttemptStep.h"
 #include "platform/CaseRules.h"
 #include "platform/Events.h"
+#include "platform/FileOps.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "platform/RunError.h"
@@ -95,21 +97,36 @@ std::wstring BackupFailureText(DWORD error, const std::wstring& saved) {
     return reason + Ctx().LFLF + FormatText(L"resBACKUPCOPYFAILED", {{L"|1", saved}});
 }
 
-// Saves the installed file before it is replaced. True when there is nothing to save or it is saved;
-// false when the user chose to skip the file, which must then stay as it is.
+// What the question says when the journal could not take the change: without its line the change
+// could not be undone, so it is not made.
+std::wstring JournalFailureText(DWORD error) {
+    return SystemErrorText(error) + Ctx().LFLF + FormatText(L"resUNDOLISTFAILED", {{L"|1", Ctx().UndoJournalPath}});
+}
+
+// Saves the installed file before it is replaced, and writes the change into the run's journal before
+// it is made. True when the file may be changed; false when the user chose to skip the file, which
+// must then stay as it is.
 bool SaveBeforeReplacing(const std::wstring& installed, const std::wstring& saved) {
-    if (!IsFilePresent(installed)) return true;
-    if (SavedThisRun().count(ToLower(saved))) return true;
     for (;;) {
-        // The backup tree was made before the update; a directory that went missing comes back.
-        const std::wstring backupDir = saved.substr(0, saved.find_last_of(L'\\') + 1);
-        if (!IsDirectoryPresent(backupDir)) CreateDirectoryPath(backupDir);
-        DWORD error = SavingCopy(installed, saved);
-        if (error == 0) {
-            OfferSavedCopy(installed, saved);
-            return true;
+        DWORD error = 0;
+        bool journalFailed = false;
+        // Whether it can be opened or not: a file another program holds is no file the run creates,
+        // and without its saved copy it must not be replaced.
+        if (PathExists(installed)) {
+            if (!SavedThisRun().count(ToLower(saved))) {
+                // The backup tree was made before the update; a directory that went missing comes back.
+                const std::wstring backupDir = saved.substr(0, saved.find_last_of(L'\\') + 1);
+                if (!IsDirectoryPresent(backupDir)) CreateDirectoryPath(backupDir);
+                error = SavingCopy(installed, saved);
+                if (error == 0) OfferSavedCopy(installed, saved);
+            }
+            if (error == 0) journalFailed = (error = JournalBeforeReplacing(installed, saved)) != 0;
+        } else {
+            journalFailed = (error = JournalBeforeCreating(installed)) != 0;
         }
-        if (AskAboutFile(installed + Ctx().LFLF + BackupFailureText(error, saved)) == FileAnswer::Skip) return false;
+        if (error == 0) return true;
+        const std::wstring reason = journalFailed ? JournalFailureText(error) : BackupFailureText(error, saved);
+        if (AskAboutFile(installed + Ctx().LFLF + reason) == FileAnswer::Skip) return false;
     }
 }
 
@@ -187,7 +204,11 @@ void collect_inSrc_andCopy_toDest(const std::wstring& SrcDir, const std::wstring
         if (saved) {
             AttemptStep([&] { BeginLogAction(L"PrivateFile", L"\"" + installed + L"\""); });
             // A copy that failed outright is as good as one that reported failure: the user hears of it.
-            AttemptStep([&] { copied = CopyInstallFile(srcDir, DestDir, base + filex_, base + filext); });
+            AttemptStep([&] {
+                const CopyOutcome outcome = CopyInstallFileOutcome(srcDir, DestDir, base + filex_, base + filext);
+                copied = outcome != CopyOutcome::NotInstalled;
+                if (outcome == CopyOutcome::Installed) ++Ctx().DataFilesChanged;
+            });
         }
         if (!copied) {
             AttemptStep([&] { NoteNotUpdated(installed); });

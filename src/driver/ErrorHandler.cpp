@@ -32,7 +32,7 @@ void RunStep(const std::function<void()>& step) {
             error = Widen(e.what());
         }
         RunContext& c = Ctx();
-        int answer = ShowMessage(error + c.LFLF + FormatText(L"resUNEXPECTED"), kIconExclamation | kStyleRetryCancel, c.SetupTitle);
+        int answer = ShowMessage(error + c.LFLF + FormatText(L"resUNEXPECTED"), kExclamationRetryCancel, c.SetupTitle);
         if (answer != kAnswerRetry) ExitUpdate(c.MainWindow, ExitReason::FailedAskToQuit);
         // Retry, or No to the quit question: the failing step runs again.
     }

@@ -63,6 +63,11 @@ struct RunContext {
     bool SkipFailedFiles = false;
     // The installed paths of the files the run did not update, in the order they failed.
     std::vector<std::wstring> NotUpdated;
+    // The data files the update has replaced or added so far; an unfinished end tells of them.
+    int DataFilesChanged = 0;
+    // BACKUPnn\UNDO.LST of the run's backup, the journal its changes are written into ahead; empty
+    // when there is no backup, and then nothing can be undone.
+    std::wstring UndoJournalPath;
 
     // Windows the exit path needs to close or focus.
     HWND MainWindow = nullptr;

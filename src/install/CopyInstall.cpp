@@ -99,7 +99,7 @@ FileAnswer AskAboutFile(const std::wstring& message) {
     RunContext& c = Ctx();
     // The warning promised that later files would be skipped without asking.
     if (c.SkipFailedFiles) return FileAnswer::Skip;
-    int answer = ShowMessage(message, kIconExclamation | kStyleAbortRetryIgnore | kDefaultButton2, c.SetupTitle);
+    int answer = ShowMessage(message, kExclamationAbortRetryIgnore, c.SetupTitle);
     if (answer == kAnswerAbort) {
         ExitUpdate(ExitForm(), ExitReason::FailedAskToQuit);  // returns only when the user does not want to quit
         return FileAnswer::Retry;
@@ -107,7 +107,7 @@ FileAnswer AskAboutFile(const std::wstring& message) {
     if (answer != kAnswerIgnore) return FileAnswer::Retry;
     if (c.IgnoreWarningShown) return FileAnswer::Skip;
     c.IgnoreWarningShown = true;
-    if (ShowMessage(message + c.LFLF + FormatText(L"resWARNIGNORE"), kIconQuestion | kStyleYesNo | kDefaultButton2, c.SetupTitle) != kAnswerYes)
+    if (ShowMessage(message + c.LFLF + FormatText(L"resWARNIGNORE"), kQuestionYesNoDefaultNo, c.SetupTitle) != kAnswerYes)
         return FileAnswer::Retry;
     c.SkipFailedFiles = true;
     return FileAnswer::Skip;
@@ -116,19 +116,24 @@ FileAnswer AskAboutFile(const std::wstring& message) {
 bool WaitForSourceFile(const std::wstring& path) {
     RunContext& c = Ctx();
     while (!IsFilePresent(path)) {
-        int answer = ShowMessage(FormatText(L"resCANTOPEN") + c.LFLF + path, kIconExclamation | kStyleAbortRetryIgnore | kDefaultButton2, c.MessageTitle);
+        int answer = ShowMessage(FormatText(L"resCANTOPEN") + c.LFLF + path, kExclamationAbortRetryIgnore, c.MessageTitle);
         if (answer == kAnswerIgnore) return false;
         if (answer == kAnswerAbort) ExitUpdate(ExitForm(), ExitReason::FailedAskToQuit);
     }
     return true;
 }
 
-bool CopyInstallFile(const std::wstring& srcDir, const std::wstring& destDirGiven, const std::wstring& srcName,
+bool CopyInstallFile(const std::wstring& srcDir, const std::wstring& destDir, const std::wstring& srcName,
                      const std::wstring& destName) {
+    return CopyInstallFileOutcome(srcDir, destDir, srcName, destName) != CopyOutcome::NotInstalled;
+}
+
+CopyOutcome CopyInstallFileOutcome(const std::wstring& srcDir, const std::wstring& destDirGiven,
+                                   const std::wstring& srcName, const std::wstring& destName) {
     RunContext& c = Ctx();
     if (!WaitForSourceFile(srcDir + srcName)) {
         AbortLogAction();
-        return false;
+        return CopyOutcome::NotInstalled;
     }
     if (!IsPathLengthValid(destDirGiven + destName)) {
         AbortLogAction();
@@ -136,7 +141,7 @@ bool CopyInstallFile(const std::wstring& srcDir, const std::wstring& destDirGive
                         destDirGiven + destName,
                     kStyleOK, c.MessageTitle);
         ExitUpdate(ExitForm(), ExitReason::Failed);
-        return false;
+        return CopyOutcome::NotInstalled;
     }
     EnsureDestDirectory(destDirGiven);
     std::wstring destDir = destDirGiven;
@@ -171,7 +176,7 @@ bool CopyInstallFile(const std::wstring& srcDir, const std::wstring& destDirGive
             } catch (const RunError& e) {
                 ShowMessage(e.text + c.LFLF + FormatText(L"resUNEXPECTED"), kIconExclamation, c.SetupTitle);
                 ExitUpdate(ExitForm(), ExitReason::Failed);
-                return false;
+                return CopyOutcome::NotInstalled;
             }
         }
         try {
@@ -181,7 +186,7 @@ bool CopyInstallFile(const std::wstring& srcDir, const std::wstring& destDirGive
             throw;
         } catch (...) {
             ExitUpdate(ExitForm(), ExitReason::Failed);
-            return false;
+            return CopyOutcome::NotInstalled;
         }
 
         state = TreatResult(flags, force, destDir, names.destName, destName);
@@ -196,5 +201,9 @@ bool CopyInstallFile(const std::wstring& srcDir, const std::wstring& destDirGive
     if (state == CopyState::Skipped && madePlaceholder) DeleteFileIfEmpty(destPath);
     c.InstallPlaceholder.clear();
     CloseLogAction(state);
-    return state != CopyState::Skipped;
+    switch (state) {
+    case CopyState::Installed: return CopyOutcome::Installed;
+    case CopyState::KeptInstalled: return CopyOutcome::UpToDate;
+    default: return CopyOutcome::NotInstalled;
+    }
 }

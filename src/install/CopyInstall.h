@@ -4,6 +4,10 @@
 // Installs one file with the version check; closes the log action the caller opened for it.
 bool CopyInstallFile(const std::wstring& srcDir, const std::wstring& destDir, const std::wstring& srcName,
                      const std::wstring& destName);
+// The same, telling apart a file that was written from one that was already up to date.
+enum class CopyOutcome { Installed, UpToDate, NotInstalled };
+CopyOutcome CopyInstallFileOutcome(const std::wstring& srcDir, const std::wstring& destDir, const std::wstring& srcName,
+                                   const std::wstring& destName);
 bool WaitForSourceFile(const std::wstring& path);
 
 // The Abort/Retry/Ignore question about a file that cannot be installed (or saved first): `message`

@@ -61,7 +61,7 @@ bool CheckDriveReadable(const std::wstring& path, const std::wstring& title) {
             message += FormatText(L"resCANTREADUNC", {{L"|1", path}}) + c.LFLF + FormatText(L"resCHECKUNC");
         else
             message += FormatText(L"resDRVREAD") + path + c.LFLF + FormatText(L"resDRVCHK");
-        if (ShowMessage(message, kIconExclamation | kStyleRetryCancel, title) != kAnswerRetry) {
+        if (ShowMessage(message, kExclamationRetryCancel, title) != kAnswerRetry) {
             SetLastError(ERROR_SUCCESS);
             break;
         }
@@ -73,8 +73,8 @@ bool CheckDriveReadable(const std::wstring& path, const std::wstring& title) {
 std::wstring ValidateDirectory(const std::wstring& typed) {
     RunContext& c = Ctx();
     auto refuse = [&]() {
-        ShowMessage(FormatText(L"resDIRSPECIFIED") + c.LFLF + typed + c.LFLF + FormatText(L"resDIRINVALID"), kIconExclamation,
-                    FormatText(L"resDIRINVNAME"));
+        ShowMessage(FormatText(L"resDIRSPECIFIED") + c.LFLF + typed + c.LFLF + FormatText(L"resDIRINVALID"),
+                    kIconExclamation, FormatText(L"resDIRINVNAME"));
         return std::wstring();
     };
 
@@ -103,7 +103,8 @@ bool CheckNotInSourceDir(const std::wstring& dir) {
     RunContext& c = Ctx();
     // Nothing is known about the medium before its directory is: then nothing lies inside it.
     if (c.SourceDir.empty() || !ContainsNoCase(dir, c.SourceDir)) return true;
-    ShowMessage(FormatText(L"resDIRSPECIFIED") + c.LF + dir + c.LF + FormatText(L"resSAMEASSRC"), kIconExclamation, c.SetupTitle);
+    ShowMessage(FormatText(L"resDIRSPECIFIED") + c.LF + dir + c.LF + FormatText(L"resSAMEASSRC"), kIconExclamation,
+                c.SetupTitle);
     return false;
 }
 

@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "actions/Actions.h"
+#include "dataupdate/Undo.h"
+#include "dataupdate/UndoJournal.h"
 #include "driver/RunContext.h"
 #include "platform/AttemptStep.h"
 #include "platform/CaseRules.h"
@@ -43,11 +45,11 @@ std::wstring SuccessText() {
 void FinishRun(HWND form, ExitReason reason) {
     RunContext& c = Ctx();
     if (reason == ExitReason::AskToQuit) {
-        if (ShowMessage(FormatText(L"resASKEXIT"), kIconQuestion | kStyleYesNo | kDefaultButton2, c.SetupTitle) == kAnswerNo) return;
+        if (ShowMessage(FormatText(L"resASKEXIT"), kQuestionYesNoDefaultNo, c.SetupTitle) == kAnswerNo) return;
     } else if (reason == ExitReason::FailedAskToQuit) {
         std::wstring question = FormatText(L"resINCOMPLETE") + c.LFLF + FormatText(L"resQUITNOW") + c.LFLF +
                                 FormatText(L"resQUITSETUP");
-        if (ShowMessage(question, kIconQuestion | kStyleYesNo | kDefaultButton2, c.MessageTitle) == kAnswerNo) return;
+        if (ShowMessage(question, kQuestionYesNoDefaultNo, c.MessageTitle) == kAnswerNo) return;
     }
 
     // Each clean-up step stands alone: whatever fails, the program must still end.
@@ -79,15 +81,26 @@ void FinishRun(HWND form, ExitReason reason) {
         if (c.MainWindow && IsWindow(c.MainWindow)) SetFocus(c.MainWindow);
     });
 
-    AttemptStep([reason, &c] {
+    // A run that stops in the middle of the data update leaves old and new data files side by side:
+    // the user may have it undone from the backup, or at least hears how far it got.
+    std::wstring first;
+    if (reason == ExitReason::Succeeded) AttemptStep([] { JournalRunFinished(); });
+    else if (reason != ExitReason::Silent) AttemptStep([&first, &c] {
+        first = UnfinishedRunNote();
+        if (!first.empty()) first += c.LFLF;
+    });
+
+    AttemptStep([reason, &c, &first] {
         switch (reason) {
         case ExitReason::Silent: break;
-        case ExitReason::Failed: ShowMessage(Titled(L"resERROR"), kIconStop, c.SetupTitle); break;
+        case ExitReason::Failed: ShowMessage(first + Titled(L"resERROR"), kIconStop, c.SetupTitle); break;
         case ExitReason::Succeeded:
             ShowMessage(SuccessText(), kStyleOK, c.SetupTitle);
             if (IsNT4BeforeSP2()) ShowMessage(FormatText(L"resNT4WithoutSP2"), kIconInformation, c.SetupTitle);
             break;
-        default: ShowMessage(Titled(L"resINTERRUPTED") + c.LFLF + Titled(L"resCANRUN"), kIconStop, c.SetupTitle); break;
+        default:
+            ShowMessage(first + Titled(L"resINTERRUPTED") + c.LFLF + Titled(L"resCANRUN"), kIconStop, c.SetupTitle);
+            break;
         }
     });
 

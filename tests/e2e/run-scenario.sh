@@ -27,6 +27,9 @@
 # prefix's resolution, keymap=LAYOUT the display's keyboard layout. With xdotool installed, scenarios
 # can press real keys on the run's display (Context::XKeys).
 #
+# A row whose set-up cannot be made on this machine (smalldrive= without the right to mount) is skipped:
+# the reason is printed and the exit status is 77.
+#
 # Environment: KU_E2E_ROOT (default build/wine-e2e of this source tree) holds the template prefix and
 # the runs;
 # KU_E2E_DISPLAYS (default 71-79) the X displays runs may take; KU_E2E_SCREEN (default 1024x768).
@@ -47,6 +50,12 @@ unset DISPLAY
 die() {
     echo "run-scenario: $*" >&2
     exit 1
+}
+
+SKIP_STATUS=77
+skip_row() {
+    echo "run-scenario: SKIPPED ${NAME:-}: $*"
+    exit $SKIP_STATUS
 }
 
 # ------------------------------------------------------------------ the table
@@ -70,7 +79,7 @@ list_rows() {
 
 # What a template prefix is made of: the Wine version and the settings below. A template made by
 # another Wine version or with other settings is rebuilt.
-TEMPLATE_SETTINGS="unmanaged-windows own-user-folders symbol-font"
+TEMPLATE_SETTINGS="unmanaged-windows own-user-folders wine-fonts"
 
 # One initialised prefix, made once and copied for every run; rebuilt when missing or made by another
 # Wine version. Parallel runs wait for the one that builds it.
@@ -96,10 +105,9 @@ ensure_template() {
             die "wineboot failed, see $ROOT/template.log"
         fi
         rm -f "$ROOT/template.new/dosdevices/z:"
-        # Wine's symbol font (caption buttons, check marks): this Wine looks for it only in the
-        # prefix's Fonts folder, not where the fonts-wine package puts it.
-        [ -f /usr/share/wine/fonts/marlett.ttf ] &&
-            cp /usr/share/wine/fonts/marlett.ttf "$ROOT/template.new/drive_c/windows/Fonts/"
+        # Wine's own fonts (caption buttons, Tahoma): this Wine looks for them only in the prefix's
+        # Fonts folder, not where the fonts-wine package puts them.
+        "$SRC/scripts/wine-fonts.sh" "$ROOT/template.new"
         # Wine links the user's Documents, Desktop and other folders to the Unix home: a run that writes
         # there (a documents folder holding the application's data) would write outside its prefix and
         # be seen by every later run. Each prefix gets folders of its own.
@@ -125,6 +133,7 @@ sweep_stale_runs() {
         kill -0 "$pid" 2>/dev/null && continue
         [ -d "$dir/prefix" ] && WINEPREFIX="${dir%/}/prefix" timeout 20 wineserver -k >/dev/null 2>&1
         [ -f "$dir/xvfb.pid" ] && kill "$(cat "$dir/xvfb.pid")" 2>/dev/null
+        unmount_small_drives "${dir%/}"
         [ -f "$dir/keep" ] || rm -rf "$dir"
     done
 }
@@ -319,6 +328,60 @@ make_share() {
 # Set by the steps that change the medium's files after its build.
 MEDIUM_EDITED=0
 
+# smalldrive=L:SIZE: a file system of its own as drive L:, SIZE large (tmpfs: 2m, 1500k), for runs that
+# fill a disk. Mounting needs root and a system that allows it; where it cannot be had the row is skipped.
+# The mounts live in the run's directory as small-L, so that a run killed from outside leaves them where
+# the next run's sweep finds them.
+mount_small_drives() {
+    local step spec letter size mnt err
+    for step in $1; do
+        [[ $step == smalldrive=* ]] || continue
+        spec=${step#smalldrive=}
+        letter=${spec%%:*}
+        letter=${letter,,}
+        size=${spec#*:}
+        [[ $letter =~ ^[e-y]$ ]] || die "smalldrive step: $spec does not start with a free drive letter (E: to Y:)"
+        [[ $size =~ ^[0-9]+[km]$ ]] || die "smalldrive step: $spec: the size is not a number with k or m"
+        [ "$(id -u)" = 0 ] || skip_row "smalldrive=$spec needs root to mount a small file system (running as $(id -un))"
+        command -v mount >/dev/null || skip_row "smalldrive=$spec: no mount command on this system"
+        mnt=$RUN/small-$letter
+        mkdir -p "$mnt"
+        if ! err=$(mount -t tmpfs -o "size=$size,mode=0755" kue2esmall "$mnt" 2>&1); then
+            rmdir "$mnt"
+            skip_row "smalldrive=$spec: this system does not let a tmpfs be mounted: $err"
+        fi
+        ln -sfn "$mnt" "$PREFIX/dosdevices/$letter:"
+    done
+}
+
+# Unmounts the small drives of a run directory; with --keep their files are kept in small-L.kept and
+# the drive points there.
+unmount_small_drives() {
+    local dir=$1 mnt letter
+    for mnt in "$dir"/small-?; do
+        [ -d "$mnt" ] || continue
+        if mountpoint -q "$mnt"; then
+            letter=${mnt##*-}
+            if [ -f "$dir/keep" ] || [ "${KEEP:-0}" = 1 ]; then
+                cp -a "$mnt" "$mnt.kept" 2>/dev/null
+                [ -d "$dir/prefix/dosdevices" ] && ln -sfn "$mnt.kept" "$dir/prefix/dosdevices/$letter:"
+            fi
+            umount "$mnt" 2>/dev/null || umount -l "$mnt" 2>/dev/null
+        fi
+        mountpoint -q "$mnt" || rmdir "$mnt" 2>/dev/null
+    done
+}
+
+# What a small drive held when the program had ended: every file with its size, for the results.
+list_small_drives() {
+    local mnt
+    for mnt in "$RUN"/small-?; do
+        [ -d "$mnt" ] && mountpoint -q "$mnt" || continue
+        { df -k "$mnt" | tail -n 1; (cd "$mnt" && find . -type f -printf '%s %p\n' | sort -k2); } \
+            >"$OUT/smalldrive-${mnt##*-}.txt" 2>&1
+    done
+}
+
 # plant=NAME,...: the marker DLL on the medium, beside KUPDATE.EXE, as NAME.dll for each NAME. Wine
 # normally takes its own (built-in) library of a system name wherever a file of that name lies; told to
 # prefer the one found on the search path (native, then built-in) for these names, it searches as Windows
@@ -353,6 +416,7 @@ apply_medium_steps() {
         case $step in
         langs=* | setup-del=* | setup-set=* | rm=*) MEDIUM_EDITED=1 ;;&
         gen=*) ;;  # applied to the data tree before the medium was built
+        smalldrive=*) ;;  # mounted before the medium was built
         mkdir=*) mkdir -p "${MEDIUM:?}/${step#mkdir=}" ;;
         drive=*) make_drive "${step#drive=}" ;;
         share=*) make_share "${step#share=}" ;;
@@ -482,6 +546,7 @@ cleanup() {
         wait "$XVFB_PID" 2>/dev/null
     fi
     if [ -n "$RUN" ] && [ -d "$RUN" ]; then
+        unmount_small_drives "$RUN"
         if [ $KEEP = 1 ]; then
             touch "$RUN/keep"
             echo "run-scenario: kept $RUN"
@@ -563,6 +628,7 @@ OUT=$(cd "$OUT" && pwd)
 
 cp -a "$ROOT/template" "$PREFIX" || die "cannot copy the template prefix"
 rm -f "$PREFIX/dosdevices/z:"
+mount_small_drives "$STEPS"
 E2E=$PREFIX/drive_c/e2e
 mkdir -p "$E2E/snap"
 cp "$KUDRIVE" "$E2E/kudrive.exe"
@@ -630,6 +696,7 @@ for _ in $(seq $((TIMEOUT + 30))); do
 done
 
 cp "$E2E/transcript.log" "$OUT/" 2>/dev/null
+list_small_drives
 RESULT=FAIL
 MESSAGE="kudrive left no result (wine exit status $WINE_RC)"
 if [ -f "$E2E/result.txt" ]; then

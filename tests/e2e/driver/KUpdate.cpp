@@ -67,6 +67,11 @@ std::wstring Medium::SetupTitle(const std::wstring& languageFile) const { return
 
 MessageBoxInfo ExpectMessage(Context& ctx, const ExpectedMessage& expected, DWORD timeoutMs) {
     MessageBoxInfo box = ctx.WaitMessageBox(timeoutMs, expected.what);
+    CheckMessage(box, expected);
+    return box;
+}
+
+void CheckMessage(const MessageBoxInfo& box, const ExpectedMessage& expected) {
     ExpectTextOneOf(expected.what + L" text", expected.texts, box.text);
     if (expected.checkTitle)
         ExpectText(expected.what + L" title", expected.title, box.title);
@@ -82,7 +87,6 @@ MessageBoxInfo ExpectMessage(Context& ctx, const ExpectedMessage& expected, DWOR
         Expect(box.hasIcon == (expected.icon == 1),
                expected.what + (expected.icon ? L": expected an icon, the message box shows none"
                                               : L": expected no icon, the message box shows one"));
-    return box;
 }
 
 namespace {

@@ -66,6 +66,8 @@ struct ExpectedMessage {
 
 // Waits for the message box and checks text, title, buttons, default button and icon.
 MessageBoxInfo ExpectMessage(Context& ctx, const ExpectedMessage& expected, DWORD timeoutMs = kWindowMs);
+// Checks a message box already waited for, whose expected text can only be known once it is up.
+void CheckMessage(const MessageBoxInfo& box, const ExpectedMessage& expected);
 
 HWND WaitLanguageDialog(Context& ctx);
 void ChooseLanguage(Context& ctx, HWND dialog, const LanguageButton& button);

@@ -322,7 +322,11 @@ ExpectedMessage Run::HandlerMessage(const std::wstring& errorText) const {
 }
 
 void Run::EndsWith(const ExpectedMessage& message, DWORD waitMs) {
-    MessageBoxInfo box = ExpectMessage(ctx, message, waitMs);
+    EndsWith(ctx.WaitMessageBox(waitMs, message.what), message);
+}
+
+void Run::EndsWith(const MessageBoxInfo& box, const ExpectedMessage& message) {
+    CheckMessage(box, message);
     ctx.Snap(L"final-message");
     ctx.Answer(box, IDOK);
     ctx.ExpectExit(kExitMs, message.what);
@@ -414,6 +418,74 @@ void CheckUpdatedTree(Context& ctx, const Installation& inst, const Expectation&
     if (!faults.empty())
         Fail(Join(faults, L"; "));
     Log().Line(Printf(L"%zu installed files checked", installedCount));
+}
+
+bool InBulk(const std::wstring& text) { return text.find(L"\\data\\pictures\\bulk") != std::wstring::npos; }
+
+// A run ended during the pictures (row 10): the rows before are installed, the pictures in part,
+// nothing after them is touched.
+void CheckStoppedInPictures(Context& ctx, const Installation& inst, const std::wstring& shown) {
+    const std::wstring& app = inst.plan.appDir;
+    ctx.Step(L"checking the installation");
+    std::vector<std::wstring> faults;
+    size_t installed = 0, left = 0;
+    for (const DataRow& r : DataRows()) {
+        const std::wstring dir = r.row <= 2 ? app : inst.dataRoot + r.subdir;
+        for (const std::wstring& name : FilesOf(ctx.opt.medium + r.subdir, r.onMedium)) {
+            const std::wstring path = dir + BaseName(name) + r.installed;
+            std::string now;
+            const bool present = ReadFileBytes(path, now);
+            const bool isNew = present && now == InstalledContent(ctx, r, name);
+            auto old = inst.old.find(Lower(path));
+            const bool untouched = old == inst.old.end() ? !present : (present && now == old->second);
+            if (r.row < 10 && !isNew)
+                faults.push_back(Printf(L"row %d ran before the Cancel but did not install ", r.row) + path);
+            if (r.row == 10) {
+                if (isNew)
+                    ++installed;
+                else if (untouched)
+                    ++left;
+                else
+                    faults.push_back(L"a picture was damaged: " + path);
+            }
+            if (r.row > 10 && !untouched)
+                faults.push_back(Printf(L"row %d came after the Cancel but changed ", r.row) + path);
+        }
+    }
+    if (installed == 0 || left == 0)
+        faults.push_back(Printf(L"expected the pictures to be partly updated, got %zu installed and %zu untouched",
+                                installed, left));
+    Log().Line(Printf(L"pictures: %zu installed, %zu untouched; last shown %ls", installed, left, shown.c_str()));
+    if (!faults.empty())
+        Fail(Join(faults, L"; "));
+}
+
+size_t UpdatedDataFiles(Context& ctx, const Installation& inst) {
+    size_t updated = 0;
+    for (const DataRow& r : DataRows()) {
+        const std::wstring dir = r.row <= 2 ? inst.plan.appDir : inst.dataRoot + r.subdir;
+        for (const std::wstring& name : FilesOf(ctx.opt.medium + r.subdir, r.onMedium)) {
+            std::string now;
+            if (ReadFileBytes(dir + BaseName(name) + r.installed, now) && now == InstalledContent(ctx, r, name))
+                ++updated;
+        }
+    }
+    return updated;
+}
+
+ExpectedMessage Preceded(ExpectedMessage m, const std::wstring& first, const std::wstring& what) {
+    for (std::wstring& t : m.texts)
+        t = first + L"\n\n" + t;
+    m.what = what;
+    return m;
+}
+
+void EndsPartlyUpdated(Context& ctx, Run& run, const Installation& inst) {
+    // The count is known once the run has stopped changing files, that is once the message is up.
+    MessageBoxInfo box = ctx.WaitMessageBox(kWindowMs, L"message I after resPARTIAL");
+    const std::wstring count = Printf(L"%zu", UpdatedDataFiles(ctx, inst));
+    run.EndsWith(box, Preceded(run.MessageI(), ReplacePlaceholder(run.Text(L"resPARTIAL"), L"|1", count),
+                               L"message I after resPARTIAL"));
 }
 
 }  // namespace run

@@ -112,6 +112,8 @@ public:
     ExpectedMessage HandlerMessage(const std::wstring& errorText) const;
     // A final message, answered with OK, after which the program must end.
     void EndsWith(const ExpectedMessage& message, DWORD waitMs = kWindowMs);
+    // The same for a final message already waited for.
+    void EndsWith(const MessageBoxInfo& box, const ExpectedMessage& message);
 };
 
 ExpectedMessage Message(const std::wstring& what, const std::wstring& text, const std::wstring& title,
@@ -144,6 +146,23 @@ struct Expectation {
 void CheckUpdatedTree(Context& ctx, const Installation& inst, const Expectation& e);
 // The content the medium's file of the row should have once installed.
 std::string InstalledContent(Context& ctx, const DataRow& r, const std::wstring& mediumName);
+
+
+// ---- runs that end in the middle of the data update ----
+
+// The copy dialog shows a file of the generated pictures (gen=data/pictures/bulk.jpg:N).
+bool InBulk(const std::wstring& text);
+// A run ended during the pictures (row 10): the rows before are installed, the pictures in part,
+// nothing after them is touched.
+void CheckStoppedInPictures(Context& ctx, const Installation& inst, const std::wstring& shown);
+// The medium files that are installed with their new content at this moment: while the program waits
+// in its closing question, the data files the run has changed (every one differed before it).
+size_t UpdatedDataFiles(Context& ctx, const Installation& inst);
+// The message with `first` and LF LF before its text.
+ExpectedMessage Preceded(ExpectedMessage m, const std::wstring& first, const std::wstring& what);
+// Message I of a run without backup that ended after changing data files: resPARTIAL with their count
+// first. Waits for it, checks it, answers it and expects the end.
+void EndsPartlyUpdated(Context& ctx, Run& run, const Installation& inst);
 
 }  // namespace run
 }  // namespace kud

@@ -67,46 +67,6 @@ KUD_SCENARIO(agreement_declined, L"declining the agreement ends the run with mes
     }
 }
 
-bool InBulk(const std::wstring& text) { return text.find(L"\\data\\pictures\\bulk") != std::wstring::npos; }
-
-// A run ended during the pictures (row 10): the rows before are installed, the pictures in part,
-// nothing after them is touched.
-void CheckStoppedInPictures(Context& ctx, const Installation& inst, const std::wstring& shown) {
-    const std::wstring& app = inst.plan.appDir;
-    ctx.Step(L"checking the installation");
-    std::vector<std::wstring> faults;
-    size_t installed = 0, left = 0;
-    for (const DataRow& r : DataRows()) {
-        const std::wstring dir = r.row <= 2 ? app : inst.dataRoot + r.subdir;
-        for (const std::wstring& name : FilesOf(ctx.opt.medium + r.subdir, r.onMedium)) {
-            const std::wstring path = dir + BaseName(name) + r.installed;
-            std::string now;
-            const bool present = ReadFileBytes(path, now);
-            const bool isNew = present && now == InstalledContent(ctx, r, name);
-            auto old = inst.old.find(Lower(path));
-            const bool untouched = old == inst.old.end() ? !present : (present && now == old->second);
-            if (r.row < 10 && !isNew)
-                faults.push_back(Printf(L"row %d ran before the Cancel but did not install ", r.row) + path);
-            if (r.row == 10) {
-                if (isNew)
-                    ++installed;
-                else if (untouched)
-                    ++left;
-                else
-                    faults.push_back(L"a picture was damaged: " + path);
-            }
-            if (r.row > 10 && !untouched)
-                faults.push_back(Printf(L"row %d came after the Cancel but changed ", r.row) + path);
-        }
-    }
-    if (installed == 0 || left == 0)
-        faults.push_back(Printf(L"expected the pictures to be partly updated, got %zu installed and %zu untouched",
-                                installed, left));
-    Log().Line(Printf(L"pictures: %zu installed, %zu untouched; last shown %ls", installed, left, shown.c_str()));
-    if (!faults.empty())
-        Fail(Join(faults, L"; "));
-}
-
 KUD_SCENARIO(copy_cancel, L"Cancel in the copy dialog during the data update: No goes on, Yes ends the run") {
     Run run(ctx);
     Installation inst = MakeInstallation(ctx, InstallPlan{});
@@ -133,7 +93,8 @@ KUD_SCENARIO(copy_cancel, L"Cancel in the copy dialog during the data update: No
     ctx.Click(copy, IDC_COPY_EXIT, L"Cancel of the copy dialog again");
     box = ExpectMessage(ctx, run.QuestionA());
     ctx.Answer(box, IDYES);
-    run.EndsWith(run.MessageI());
+    // Without a backup nothing can be undone: the closing message says how many files already changed.
+    EndsPartlyUpdated(ctx, run, inst);
 
     CheckStoppedInPictures(ctx, inst, shown);
 }
@@ -212,7 +173,7 @@ KUD_SCENARIO(keyboard_quit, L"keyboard only: the agreement read and accepted wit
     ctx.XKeys(L"Escape", L"Esc in the copy dialog again");
     box = ExpectMessage(ctx, run.QuestionA());
     ctx.Answer(box, IDYES);
-    run.EndsWith(run.MessageI());
+    EndsPartlyUpdated(ctx, run, inst);
     CheckStoppedInPictures(ctx, inst, shown);
 }
 

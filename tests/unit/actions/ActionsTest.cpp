@@ -121,7 +121,7 @@ TEST_F(ActionsTest, FailedNoteCancelledAsksToQuitAndNoContinues) {
     AddLogNote(L"copied");
     ASSERT_EQ(seam.asked.size(), 2u);
     ExpectBox(0, kIconExclamation | kStyleOKCancel, unexpected, L"Kestroval Setup");
-    ExpectBox(1, kIconQuestion | kStyleYesNo | kDefaultButton2, questionB, L"Kestroval Message");
+    ExpectBox(1, kQuestionYesNoDefaultNo, questionB, L"Kestroval Message");
     EXPECT_TRUE(IsWithinLogAction()) << "declining the quit question touches nothing";
     CommitLogAction();
     EXPECT_EQ(seam.asked.size(), 2u);
@@ -134,7 +134,7 @@ TEST_F(ActionsTest, FailedOpenAnsweredNoContinuesWithTheNextStep) {
     BeginLogAction(L"PrivateFile", L"\"C:\\Kestroval\\data\\a.dat\"");
     ASSERT_EQ(seam.asked.size(), 2u);
     ExpectBox(0, kIconExclamation, unexpected, L"Kestroval Setup");
-    ExpectBox(1, kIconQuestion | kStyleYesNo | kDefaultButton2, questionB, L"Kestroval Message");
+    ExpectBox(1, kQuestionYesNoDefaultNo, questionB, L"Kestroval Message");
     EXPECT_FALSE(IsWithinLogAction());
     // The report is over: the next failure is reported the same way, not taken for a second one.
     seam.Answer(kAnswerOK);
@@ -142,7 +142,7 @@ TEST_F(ActionsTest, FailedOpenAnsweredNoContinuesWithTheNextStep) {
     CommitLogAction();  // nothing open: the library refuses
     ASSERT_EQ(seam.asked.size(), 4u);
     ExpectBox(2, kIconExclamation, unexpected, L"Kestroval Setup");
-    ExpectBox(3, kIconQuestion | kStyleYesNo | kDefaultButton2, questionB, L"Kestroval Message");
+    ExpectBox(3, kQuestionYesNoDefaultNo, questionB, L"Kestroval Message");
 }
 
 TEST_F(ActionsTest, FailedCommitAnsweredYesEndsTheRunIncomplete) {
@@ -159,7 +159,7 @@ TEST_F(ActionsTest, FailedCommitAnsweredYesEndsTheRunIncomplete) {
     EXPECT_FALSE(IsWithinLogAction()) << "the exit aborts the action left open";
     ASSERT_GE(seam.asked.size(), 3u);
     ExpectBox(0, kIconExclamation, unexpected, L"Kestroval Setup");
-    ExpectBox(1, kIconQuestion | kStyleYesNo | kDefaultButton2, questionB, L"Kestroval Message");
+    ExpectBox(1, kQuestionYesNoDefaultNo, questionB, L"Kestroval Message");
     EXPECT_EQ(seam.asked[2].style, kIconStop);
 }
 
@@ -177,7 +177,7 @@ TEST_F(ActionsTest, FailureDuringTheExitOfAFailureEndsWithCodeFive) {
     }
     ASSERT_EQ(seam.asked.size(), 4u);
     ExpectBox(0, kIconExclamation, unexpected, L"Kestroval Setup");
-    ExpectBox(1, kIconQuestion | kStyleYesNo | kDefaultButton2, questionB, L"Kestroval Message");
+    ExpectBox(1, kQuestionYesNoDefaultNo, questionB, L"Kestroval Message");
     ExpectBox(2, kIconExclamation, unexpected, L"Kestroval Setup");  // no second quit question
     ExpectBox(3, kIconStop, L"Kestroval update failed.", L"Kestroval Setup");
     EXPECT_FALSE(IsWithinLogAction());
@@ -202,7 +202,7 @@ TEST_F(ActionsTest, SecondFailureWhileTheReportIsUpEndsAtOnce) {
     seam.Answer(kAnswerNo);
     CheckLogResult(1, 2);
     ASSERT_EQ(seam.asked.size(), 2u);
-    ExpectBox(1, kIconQuestion | kStyleYesNo | kDefaultButton2, questionB, L"Kestroval Message");
+    ExpectBox(1, kQuestionYesNoDefaultNo, questionB, L"Kestroval Message");
 }
 
 TEST_F(ActionsTest, QuitQuestionBelongsToTheCopyDialogWhenItIsOpen) {

@@ -99,7 +99,7 @@ TEST_F(SyncCancelTest, NoGoesOnWithTheNextFileAndYesEndsTheRunWithMessageI) {
     ASSERT_EQ(endReason, 3);
     ASSERT_EQ(watch.asked.size(), 3u);
     EXPECT_EQ(watch.asked[0].text, L"Quit the update?");
-    EXPECT_EQ(watch.asked[0].style, kIconQuestion | kStyleYesNo | kDefaultButton2);
+    EXPECT_EQ(watch.asked[0].style, kQuestionYesNoDefaultNo);
     EXPECT_EQ(watch.asked[1].text, L"Quit the update?");
     EXPECT_EQ(watch.asked[2].text, L"Kestroval was interrupted.\n\nRun it again later.");
     EXPECT_EQ(watch.asked[2].style, kIconStop);

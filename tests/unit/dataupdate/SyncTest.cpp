@@ -139,7 +139,7 @@ TEST_F(SyncTest, FileThatCannotBeSavedIsNotReplaced) {
         ASSERT_GE(text.size(), tail.size());
         EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << f.name;
         if (!f.reason.empty()) EXPECT_EQ(text, t.inst + L"one.txt\n\n" + f.reason + tail) << f.name;
-        EXPECT_EQ(seam.asked[0].style, kIconExclamation | kStyleAbortRetryIgnore | kDefaultButton2) << f.name;
+        EXPECT_EQ(seam.asked[0].style, kExclamationAbortRetryIgnore) << f.name;
 
         // Later failures go into the list without a word.
         seam.asked.clear();

@@ -288,7 +288,7 @@ TEST_F(PathTest, AnUnreadableDriveAsksAndCancelGoesBackToTheLastGoodDrive) {
     // Retry asks again; Cancel gives up on the drive.
     ASSERT_EQ(seam.asked.size(), 2u);
     for (const AskedBox& box : seam.asked) {
-        EXPECT_EQ(box.style, kIconExclamation | kStyleRetryCancel);
+        EXPECT_EQ(box.style, kExclamationRetryCancel);
         EXPECT_EQ(box.title, L"Change Destination Directory");
     }
     ASSERT_FALSE(driveShown.empty());

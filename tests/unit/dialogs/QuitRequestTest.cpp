@@ -56,7 +56,7 @@ TEST_F(QuitRequestTest, AskedAndDeclinedKeepsTheDialog) {
             ASSERT_EQ(seam.asked.size(), 1u);
             // The question of a quit request (code 3), not of an interrupted copy.
             EXPECT_EQ(seam.asked[0].text, L"Do you really want to quit the update?");
-            EXPECT_EQ(seam.asked[0].style, kIconQuestion | kStyleYesNo | kDefaultButton2);
+            EXPECT_EQ(seam.asked[0].style, kQuestionYesNoDefaultNo);
             EXPECT_EQ(seam.asked[0].title, L"Kestroval data Update");
         }
 }

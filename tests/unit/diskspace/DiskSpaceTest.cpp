@@ -84,7 +84,7 @@ TEST_F(DiskSpaceTest, TemporaryDirectoryFromTmpThenTemp) {
             EXPECT_EQ(DiskSpaceTable()[0].NeededBytes, 0);
         }
         // The drive could be read: no Retry/Cancel question (only a free-space report may appear).
-        for (const AskedBox& box : seam.asked) EXPECT_NE(box.style, kIconExclamation | kStyleRetryCancel);
+        for (const AskedBox& box : seam.asked) EXPECT_NE(box.style, kExclamationRetryCancel);
     }
 }
 
@@ -97,7 +97,7 @@ TEST_F(DiskSpaceTest, UnreadableTemporaryDriveCancelledLeavesNoTable) {
         PrepareDiskSpaceTable();
     }
     ASSERT_EQ(seam.asked.size(), 1u);
-    EXPECT_EQ(seam.asked[0].style, kIconExclamation | kStyleRetryCancel);
+    EXPECT_EQ(seam.asked[0].style, kExclamationRetryCancel);
     EXPECT_EQ(seam.asked[0].title, L"Temporary Directory");
     EXPECT_EQ(Ctx().TempDir, L"");
     EXPECT_TRUE(DiskSpaceDrives().empty());

@@ -163,7 +163,7 @@ TEST_F(ExitTest, ErrorHandlerRetriesAndAsksBeforeQuitting) {
     EXPECT_EQ(calls, 3);
     ASSERT_EQ(seam.asked.size(), 3u);
     EXPECT_EQ(seam.asked[0].text, L"Type mismatch\n\nUnexpected error.");
-    EXPECT_EQ(seam.asked[0].style, kIconExclamation | kStyleRetryCancel);
+    EXPECT_EQ(seam.asked[0].style, kExclamationRetryCancel);
     EXPECT_EQ(seam.asked[0].title, L"Kestroval 4 Update");
     EXPECT_EQ(seam.asked[2].style, kStyleYesNo | kIconQuestion | kDefaultButton2);
 

@@ -98,7 +98,7 @@ TEST_F(DestDirsTest, ValidateDirectoryOnUnreadableDriveAsksThenRefuses) {
     seam.Answer(kAnswerCancel);
     EXPECT_EQ(ValidateDirectory(kNoDrive), L"");
     ASSERT_EQ(seam.asked.size(), 2u);
-    EXPECT_EQ(seam.asked[0].style, kIconExclamation | kStyleRetryCancel);
+    EXPECT_EQ(seam.asked[0].style, kExclamationRetryCancel);
     EXPECT_EQ(seam.asked[0].title, Ctx().SetupTitle);
     EXPECT_EQ(seam.asked[1].style, kIconExclamation);
     EXPECT_EQ(seam.asked[1].text, std::wstring(L"The directory\n\n") + kNoDrive + L"\n\nis not valid.");
@@ -124,7 +124,7 @@ TEST_F(DestDirsTest, CheckDriveReadableMessagesAndRetry) {
         ASSERT_GT(text.size(), c.tail.size()) << text;
         EXPECT_EQ(text.substr(text.size() - c.tail.size()), c.tail) << text;
         EXPECT_NE(text.substr(0, 1), L"\n");
-        EXPECT_EQ(seam.asked[0].style, kIconExclamation | kStyleRetryCancel);
+        EXPECT_EQ(seam.asked[0].style, kExclamationRetryCancel);
         EXPECT_EQ(seam.asked[0].title, L"Title");
         EXPECT_EQ(seam.asked[1].text, text);
         EXPECT_EQ(MousePointerDepth(), 0);

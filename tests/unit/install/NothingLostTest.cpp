@@ -9,10 +9,6 @@
 
 namespace {
 
-// The boxes of a failed install: the question with Abort, Retry and Ignore, and the plain report.
-constexpr int kAskAbortRetryIgnore = kIconExclamation | kStyleAbortRetryIgnore | kDefaultButton2;
-constexpr int kReport = kIconExclamation;
-
 using kit::InstallFixture;
 using kit::TreeDigest;
 
@@ -64,7 +60,7 @@ protected:
     }
     void ExpectNotInstalledWith(const std::wstring& reason, int style) {
         ASSERT_FALSE(seam.asked.empty());
-        std::wstring expected = style == kAskAbortRetryIgnore ? Installed() + L"\n\n" + reason : reason;
+        std::wstring expected = style == kExclamationAbortRetryIgnore ? Installed() + L"\n\n" + reason : reason;
         EXPECT_EQ(seam.asked[0].text, expected);
         EXPECT_EQ(seam.asked[0].style, style);
         EXPECT_EQ(kit::ClosingCalls(), std::vector<std::string>{"AbortAction"});
@@ -94,7 +90,7 @@ TEST_F(NothingLostTest, DamagedCompressedSourceIsNotInstalled) {
         seam.asked.clear();
         WriteFileBytes(srcDir + L"n140.pr_", bytes);
         EXPECT_FALSE(Run()) << n;
-        ExpectNotInstalledWith(L"Cannot read the source.It was not installed.", kReport);
+        ExpectNotInstalledWith(L"Cannot read the source.It was not installed.", kIconExclamation);
         EXPECT_EQ(kit::DigestTree(install), before) << n;
     }
 }
@@ -104,7 +100,7 @@ TEST_F(NothingLostTest, EmptyCompressedSourceForAFileNotYetInstalled) {
     WriteFileBytes(srcDir + L"n160.pr_", "");
     const TreeDigest before = kit::DigestTree(install);
     EXPECT_FALSE(Install(srcDir, destDir, L"n160.pr_", L"n160.pro"));
-    ExpectNotInstalledWith(L"Cannot read the source.It was not installed.", kReport);
+    ExpectNotInstalledWith(L"Cannot read the source.It was not installed.", kIconExclamation);
     EXPECT_EQ(kit::DigestTree(install), before);
 }
 
@@ -149,7 +145,7 @@ TEST_F(NothingLostTest, MediumRemovedBeforeTheInstall) {
         pulled.beforeCall = removeMedium;
         pulled.inner = &guarded;
         EXPECT_FALSE(Run());
-        ExpectNotInstalledWith(L"Cannot read the source.It was not installed.", kReport);
+        ExpectNotInstalledWith(L"Cannot read the source.It was not installed.", kIconExclamation);
         EXPECT_EQ(kit::DigestTree(install), before);
     }
     // Gone after the source was checked, when the service itself opens it.
@@ -164,7 +160,7 @@ TEST_F(NothingLostTest, MediumRemovedBeforeTheInstall) {
         kit::ScriptedInstaller active;
         active.inner = &guarded;
         EXPECT_FALSE(Run());
-        ExpectNotInstalledWith(L"Cannot read the source.It was not installed.", kReport);
+        ExpectNotInstalledWith(L"Cannot read the source.It was not installed.", kIconExclamation);
         EXPECT_EQ(kit::DigestTree(install), before);
     }
 }
@@ -175,7 +171,7 @@ TEST_F(NothingLostTest, ReadOnlyDestination) {
 
     AnswerIgnore();
     EXPECT_FALSE(Run());
-    ExpectNotInstalledWith(L"The file is write-protected.", kAskAbortRetryIgnore);
+    ExpectNotInstalledWith(L"The file is write-protected.", kExclamationAbortRetryIgnore);
     EXPECT_EQ(kit::DigestTree(install), before);
     EXPECT_TRUE(kit::IsReadOnly(Installed()));
 
@@ -196,7 +192,7 @@ TEST_F(NothingLostTest, LockedDestination) {
         ASSERT_TRUE(holder.Held());
         AnswerIgnore();
         EXPECT_FALSE(Run());
-        ExpectNotInstalledWith(L"Sharing violation.", kAskAbortRetryIgnore);
+        ExpectNotInstalledWith(L"Sharing violation.", kExclamationAbortRetryIgnore);
     }
     EXPECT_EQ(kit::DigestTree(install), before);
 
@@ -220,7 +216,7 @@ TEST_F(NothingLostTest, DeleteSharedDestination) {
     ASSERT_TRUE(holder.Held());
 
     EXPECT_FALSE(Run());
-    ExpectNotInstalledWith(L"Cannot rename the new file.It was not installed.", kReport);
+    ExpectNotInstalledWith(L"Cannot rename the new file.It was not installed.", kIconExclamation);
     EXPECT_TRUE(kit::SameBytes(ReadFileBytes(Installed()), kOld));
     // The holder still reads what it opened.
     std::string held(kOld.size(), '\0');
@@ -249,7 +245,7 @@ TEST_F(NothingLostTest, DeleteSharedDestinationWithItsBackupOffered) {
         ASSERT_TRUE(holder.Held());
         OfferSavedCopy(Installed(), saved);
         EXPECT_FALSE(Run());
-        ExpectNotInstalledWith(L"Cannot rename the new file.It was not installed.", kReport);
+        ExpectNotInstalledWith(L"Cannot rename the new file.It was not installed.", kIconExclamation);
     }
     EXPECT_EQ(kit::DigestTree(install), before);
 
@@ -375,7 +371,7 @@ TEST_F(FullDiskTest, NoRoomForTheNewFile) {
         leftOver = 0;
         AnswerIgnore();
         EXPECT_FALSE(Run()) << c.leave;
-        ExpectNotInstalledWith(L"Out of space on drive:" + drive, kAskAbortRetryIgnore);
+        ExpectNotInstalledWith(L"Out of space on drive:" + drive, kExclamationAbortRetryIgnore);
         EXPECT_EQ(service.calls.size(), c.serviceCalls) << c.leave;
         EXPECT_EQ(leftOver, c.serviceCalls) << c.leave;
         EXPECT_EQ(kit::DigestTree(install), before) << c.leave;

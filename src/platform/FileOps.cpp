@@ -1,0 +1,130 @@
+#include "platform/FileOps.h"
+#include "platform/Paths.h"
+
+#include <cwchar>
+
+
+namespace {
+
+class OwnedHandle {
+public:
+    explicit OwnedHandle(HANDLE h) : h_(h) {}
+    ~OwnedHandle() {
+        if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+    }
+    OwnedHandle(const OwnedHandle&) = delete;
+    OwnedHandle& operator=(const OwnedHandle&) = delete;
+    bool Valid() const { return h_ != INVALID_HANDLE_VALUE; }
+    HANDLE Get() const { return h_; }
+
+private:
+    HANDLE h_;
+};
+
+DWORD ErrorOr(DWORD fallback) {
+    DWORD error = GetLastError();
+    return error ? error : fallback;
+}
+
+std::wstring DirectoryOf(const std::wstring& path) {
+    size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+}
+
+// A name beside the target that nothing uses; "" when none is found.
+std::wstring FreeNameBeside(const std::wstring& target) {
+    static unsigned counter = 0;
+    const std::wstring dir = DirectoryOf(target);
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        unsigned value = (GetTickCount() + GetCurrentProcessId() * 7919u + ++counter) & 0xFFFFu;
+        wchar_t name[16];
+        swprintf(name, 16, L"kuu%04x.tmp", value);
+        if (GetFileAttributesW((dir + name).c_str()) == INVALID_FILE_ATTRIBUTES) return dir + name;
+    }
+    return {};
+}
+
+void DeleteEvenReadOnly(const std::wstring& path) {
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(path.c_str());
+}
+
+}  // namespace
+
+DWORD AppendFlushed(const std::wstring& path, const std::string& bytes) {
+    OwnedHandle file(CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid()) return ErrorOr(ERROR_OPEN_FAILED);
+    DWORD written = 0;
+    if (!WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
+        return ErrorOr(ERROR_WRITE_FAULT);
+    if (written != bytes.size()) return ERROR_DISK_FULL;
+    // Written ahead means on the disk ahead: a cache that a power cut empties records nothing.
+    if (!FlushFileBuffers(file.Get())) return ErrorOr(ERROR_WRITE_FAULT);
+    return 0;
+}
+
+DWORD ReplaceWithCopyOf(const std::wstring& from, const std::wstring& to) {
+    const std::wstring temp = FreeNameBeside(to);
+    if (temp.empty()) return ERROR_FILE_EXISTS;
+    if (!CopyFileW(from.c_str(), temp.c_str(), TRUE)) {
+        DWORD error = ErrorOr(ERROR_WRITE_FAULT);
+        // A copy that failed half-way (full disk) may have left its name behind.
+        DeleteEvenReadOnly(temp);
+        return error;
+    }
+    if (FileLengthOf(temp) != FileLengthOf(from)) {
+        DeleteEvenReadOnly(temp);
+        return ERROR_DISK_FULL;
+    }
+    const DWORD attributes = GetFileAttributesW(to.c_str());
+    const bool readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+    if (readOnly) SetFileAttributesW(to.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+    if (!MoveFileExW(temp.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        DWORD error = ErrorOr(ERROR_ACCESS_DENIED);
+        if (readOnly) SetFileAttributesW(to.c_str(), attributes);
+        DeleteEvenReadOnly(temp);
+        return error;
+    }
+    return 0;
+}
+
+DWORD DeleteFileEvenReadOnly(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? 0 : error;
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return ERROR_DIRECTORY;
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+        SetFileAttributesW(path.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+    if (DeleteFileW(path.c_str())) return 0;
+    DWORD error = ErrorOr(ERROR_ACCESS_DENIED);
+    if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(path.c_str(), attributes);
+    return error;
+}
+
+bool PathExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+bool RemoveEmptyDirectory(const std::wstring& dir) { return RemoveDirectoryW(dir.c_str()) != FALSE; }
+
+std::string ToUtf8Bytes(const std::wstring& text) {
+    if (text.empty()) return {};
+    int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+std::wstring FromUtf8Bytes(const std::string& bytes, bool* valid) {
+    if (valid) *valid = true;
+    if (bytes.empty()) return {};
+    int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    if (n <= 0) {
+        if (valid) *valid = false;
+        return {};
+    }
+    std::wstring out(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), out.data(), n);
+    return out;
+}
