@@ -38,8 +38,8 @@ private:
 
 class Hourglass {
 public:
-    Hourglass() { SetMousePointer(11); }
-    ~Hourglass() { SetMousePointer(0); }
+    Hourglass() { SetMousePointer(kPointerHourglass); }
+    ~Hourglass() { SetMousePointer(kPointerDefault); }
     Hourglass(const Hourglass&) = delete;
     Hourglass& operator=(const Hourglass&) = delete;
 };
@@ -160,7 +160,7 @@ frmPath::~frmPath() {
 
 void frmPath::Form_Load() {
     RunContext& c = Ctx();
-    SetMousePointer(11);
+    SetMousePointer(kPointerHourglass);
     ApplyLanguageFont(hwnd_);
     SetSizeTwips(kDesignWidth + WidthTwips() - InnerWidthTwips(), kDesignHeight + HeightTwips() - InnerHeightTwips());
 
@@ -213,7 +213,7 @@ void frmPath::Form_Load() {
     SetText(IDC_PATH_TXTPATH, c.InstallDir);
     if (SelectDrive(dirPath_.substr(0, std::min<size_t>(2, dirPath_.size())))) drvDrives_Change();
 
-    SetMousePointer(0);
+    SetMousePointer(kPointerDefault);
     CenterDialog(hwnd_);
     FocusPath();
 }

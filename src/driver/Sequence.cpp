@@ -177,7 +177,7 @@ bool DestinationPathsFit() {
             if (!fits) continue;
             RunStep([] { PrepareDiskSpaceTable(); });
             RunStep([] {
-                SetMousePointer(11);
+                SetMousePointer(kPointerHourglass);
                 ShowWaitMessage(FormatText(L"resDISKSPACE"));
             });
             int32_t addSizes = 0;
@@ -185,7 +185,7 @@ bool DestinationPathsFit() {
             RunStep([&] { ComputeProgressBase(addSizes, c.SkipBackup, c.OldAppVersion, c.BytesExpected, c.BytesDone); });
             RunStep([] {
                 CloseWaitMessage();
-                SetMousePointer(0);
+                SetMousePointer(kPointerDefault);
             });
             bool enough = true;
             RunStep([&] { enough = CheckDiskSpace(AcceptDiskSpaceShortage); });
@@ -201,7 +201,7 @@ bool DestinationPathsFit() {
                 ShowWaitMessage(FormatText(L"resKESTROVAL"));
             });
             step([&] {
-                SetMousePointer(0);
+                SetMousePointer(kPointerDefault);
                 c.SearchTarget = L"KSTRVFW.EXE";
                 ShowSearchDialog();
                 CloseWaitMessage();
@@ -258,14 +258,14 @@ bool DestinationPathsFit() {
         ExitUpdate(main, ExitReason::Failed);
     }
     step([] {
-        SetMousePointer(0);
+        SetMousePointer(kPointerDefault);
         ShowAgreementDialog();
     });
     // Declining is the user's answer, not a failure: message I says the run can be made again.
     if (c.AgreementDeclined) ExitUpdate(main, ExitReason::UserChoseToQuit);
 
     // The data update.
-    RunStep([] { SetMousePointer(11); });
+    RunStep([] { SetMousePointer(kPointerHourglass); });
     for (const DataType& r : kDataTypes) {
         if (!TypeApplies(r)) continue;
         RunStep([&] {
@@ -280,7 +280,7 @@ bool DestinationPathsFit() {
     RunStep([] {
         UpdateStatusBar(CopyDialogStatusPicture(), 1, true);
         CloseCopyDialog();
-        SetMousePointer(0);
+        SetMousePointer(kPointerDefault);
     });
 
     // End.

@@ -47,7 +47,7 @@ bool CheckDriveReadable(const std::wstring& path, const std::wstring& title) {
         place = path.substr(0, 2);
     }
 
-    SetMousePointer(11);
+    SetMousePointer(kPointerHourglass);
     bool readable = false;
     for (;;) {
         SetLastError(ERROR_SUCCESS);
@@ -66,7 +66,7 @@ bool CheckDriveReadable(const std::wstring& path, const std::wstring& title) {
             break;
         }
     }
-    SetMousePointer(0);
+    SetMousePointer(kPointerDefault);
     return readable;
 }
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/DirList.h"
+
 std::wstring DriveSearch::SearchAllDrives(DWORD mask) {
     state = Searching;
     DirsSearched = 0;
@@ -25,17 +27,7 @@ void DriveSearch::SearchDirTree(const std::wstring& dir) {
     observer_.EnteringDirectory(dir, DirsSearched);
     if (state != Searching) return;
     // The subdirectories are listed before the directory's own hits are offered.
-    std::vector<std::wstring> subdirs;
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileExW((dir + L"*.*").c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr,
-                                FIND_FIRST_EX_LARGE_FETCH);
-    if (h != INVALID_HANDLE_VALUE) {
-        do {
-            if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && fd.cFileName[0] != L'.')
-                subdirs.emplace_back(fd.cFileName);
-        } while (FindNextFileW(h, &fd));
-        FindClose(h);
-    }
+    const std::vector<std::wstring> subdirs = SubdirectoryNames(dir);
     SearchInDir(dir);
     for (const std::wstring& s : subdirs) {
         if (state != Searching) return;
@@ -44,22 +36,19 @@ void DriveSearch::SearchDirTree(const std::wstring& dir) {
 }
 
 void DriveSearch::SearchInDir(const std::wstring& dir) {
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileExW((dir + name_).c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr, 0);
     ++DirsSearched;
-    if (h == INVALID_HANDLE_VALUE) return;
-    do {
-        if (state != Searching) break;
-        std::wstring path = dir + fd.cFileName;
+    ForEachMatch(dir, name_, [&](const std::wstring& found) {
+        if (state != Searching) return false;
+        std::wstring path = dir + found;
         observer_.OfferHit(path);
         if (state == Accepted) {
             result = path;
-            break;
+            return false;
         }
         if (state == Stopped) {
             result.clear();
-            break;
+            return false;
         }
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
+        return true;
+    });
 }

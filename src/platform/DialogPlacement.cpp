@@ -6,7 +6,7 @@
 #include "platform/MousePointer.h"
 
 void CenterDialog(HWND form) {
-    SetMousePointer(11);
+    SetMousePointer(kPointerHourglass);
     RECT r{};
     GetWindowRect(form, &r);
     int screenW = GetSystemMetrics(SM_CXSCREEN);
@@ -14,5 +14,5 @@ void CenterDialog(HWND form) {
     int top = static_cast<int>(std::lround(screenH * 0.85)) / 2 - (r.bottom - r.top) / 2;
     int left = screenW / 2 - (r.right - r.left) / 2;
     SetWindowPos(form, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    SetMousePointer(0);
+    SetMousePointer(kPointerDefault);
 }

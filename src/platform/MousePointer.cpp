@@ -18,9 +18,9 @@ void ApplyPointer(HCURSOR cursor) {
 }
 
 void SetMousePointer(int code) {
-    if (code == 11) {
+    if (code == kPointerHourglass) {
         ++g_hourglassDepth;
-    } else if (code == 0) {
+    } else if (code == kPointerDefault) {
         g_hourglassDepth = std::max(0, g_hourglassDepth - 1);
     } else {
         ApplyPointer(LoadCursorW(nullptr, MAKEINTRESOURCEW(code)));

@@ -2,7 +2,10 @@
 // The mouse pointer of the run: the nested hourglass of long operations, and the cursor last set.
 #include <windows.h>
 
-// Nested hourglass: 11 turns it on (counted), 0 turns one level off; other codes are set directly.
+// The codes of the run's pointer: the hourglass of a long operation, and the end of one.
+enum : int { kPointerDefault = 0, kPointerHourglass = 11 };
+// Nested hourglass: kPointerHourglass turns it on (counted), kPointerDefault turns one level off; other
+// codes are set directly.
 void SetMousePointer(int code);
 int MousePointerDepth();
 // The cursor the run set last (nullptr before any), and setting one directly; the message seam puts
