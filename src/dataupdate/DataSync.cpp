@@ -88,7 +88,7 @@ std::wstring BackupFailureText(DWORD error, const std::wstring& saved) {
     std::wstring reason;
     switch (error) {
     case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL: reason = FormatText(L"resOUTOFSPACE") + saved.substr(0, 2); break;
+    case ERROR_HANDLE_DISK_FULL: reason = OutOfSpaceText(saved); break;
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION: reason = FormatText(L"resSHARINGVIOLATION"); break;
     case ERROR_ACCESS_DENIED: reason = FormatText(L"resACCESSVIOLATION"); break;

@@ -71,8 +71,7 @@ CopyState TreatResult(DWORD flags, bool& force, const std::wstring& destDir, con
     case FlagAction::KeepInstalled: return CopyState::KeptInstalled;
     case FlagAction::RetryForced: return CopyState::Undecided;
     case FlagAction::Ask: {
-        std::wstring reason = FormatText(row.key);
-        if (row.appendDrive) reason += destDir.substr(0, 2);
+        std::wstring reason = row.appendDrive ? OutOfSpaceText(destDir) : FormatText(row.key);
         return ToCopyState(AskAboutFile(destPath + c.LFLF + reason));
     }
     case FlagAction::Fatal: break;
@@ -94,6 +93,12 @@ void CloseLogAction(CopyState state) {
 }
 
 }  // namespace
+
+std::wstring OutOfSpaceText(const std::wstring& path) {
+    std::wstring text = FormatText(L"resOUTOFSPACE");
+    if (!text.empty() && text.back() != L' ') text += L' ';
+    return text + path.substr(0, 2);
+}
 
 FileAnswer AskAboutFile(const std::wstring& message) {
     RunContext& c = Ctx();

@@ -15,3 +15,7 @@ bool WaitForSourceFile(const std::wstring& path);
 // warning that later files will be skipped, and once the user has agreed to that, nothing is asked.
 enum class FileAnswer { Retry, Skip };
 FileAnswer AskAboutFile(const std::wstring& message);
+
+// The reason given for a full disk, with the drive of `path`. The language file's text ends with its
+// word for drive and a colon; the blank that should follow is trimmed away when the file is read.
+std::wstring OutOfSpaceText(const std::wstring& path);

@@ -64,7 +64,7 @@ bool IsBulk(const std::wstring& mediumName) { return IStartsWith(mediumName, L"b
 // The question about a file that does not fit. Without a backup, or for a file that has none to make,
 // the install itself ran out of space; with one, either its backup copy or the install did.
 std::vector<std::wstring> OutOfSpaceQuestions(const Run& run, const DataFile& f, const std::wstring& dataRoot, bool backup) {
-    const std::wstring reason = run.Text(L"resOUTOFSPACE") + f.installed.substr(0, 2);
+    const std::wstring reason = run.Text(L"resOUTOFSPACE") + L" " + f.installed.substr(0, 2);
     std::vector<std::wstring> texts = {f.installed + L"\n\n" + reason};
     if (backup && f.hadOld) {
         const std::wstring saved = dataRoot + kBackupDir + f.installed.substr(dataRoot.size());
@@ -239,6 +239,8 @@ KUD_SCENARIO(fault_disk_full, L"the installation's drive fills up during the dat
         std::vector<FileOnDisk> saved;
         ListFiles(backupRoot, L"", saved);
         for (const FileOnDisk& s : saved) {
+            // The undo journal is the backup's own record of the run, not a saved file.
+            if (Lower(s.rel) == L"undo.lst") continue;
             auto old = beforeContent.find(Lower(s.rel));
             std::string bytes;
             ReadFileBytes(backupRoot + s.rel, bytes);

@@ -10,6 +10,10 @@
 
 namespace {
 
+// The boxes of a failed install: the question with Abort, Retry and Ignore, and the report.
+constexpr int kAsk = kExclamationAbortRetryIgnore;
+constexpr int kTell = kIconExclamation;
+
 using kit::InstallFixture;
 
 const std::vector<std::string> kCopied = {"AddActionNote File copied.", "CommitAction"};
@@ -53,24 +57,24 @@ TEST_F(CopyInstallTest, EveryRowOfTheFlagTable) {
         {{VIF_DIFFLANG | VIF_MISMATCH | VIF_TEMPFILE, 0}, {}, true, {0, F}, L"", 0, kCopied},
         {{VIF_DIFFCODEPG | VIF_MISMATCH | VIF_TEMPFILE, 0}, {}, true, {0, F}, L"", 0, kCopied},
         {{VIF_DIFFTYPE | VIF_MISMATCH | VIF_TEMPFILE, 0}, {}, true, {0, F}, L"", 0, kCopied},
-        {{VIF_WRITEPROT, 0}, {kAnswerRetry}, true, {0, F}, L"The file is write-protected.", kExclamationAbortRetryIgnore, kCopied},
-        {{VIF_FILEINUSE, 0}, {kAnswerRetry}, true, {0, F}, L"The file is in use.", kExclamationAbortRetryIgnore, kCopied},
-        {{VIF_OUTOFSPACE, 0}, {kAnswerRetry}, true, {0, 0}, L"Out of space on drive:C:", kExclamationAbortRetryIgnore, kCopied},
-        {{VIF_ACCESSVIOLATION, 0}, {kAnswerRetry}, true, {0, 0}, L"Access violation.", kExclamationAbortRetryIgnore, kCopied},
-        {{VIF_SHARINGVIOLATION | VIF_CANNOTDELETE, 0}, {kAnswerRetry}, true, {0, 0}, L"Sharing violation.", kExclamationAbortRetryIgnore,
+        {{VIF_WRITEPROT, 0}, {kAnswerRetry}, true, {0, F}, L"The file is write-protected.", kAsk, kCopied},
+        {{VIF_FILEINUSE, 0}, {kAnswerRetry}, true, {0, F}, L"The file is in use.", kAsk, kCopied},
+        {{VIF_OUTOFSPACE, 0}, {kAnswerRetry}, true, {0, 0}, L"Out of space on drive: C:", kAsk, kCopied},
+        {{VIF_ACCESSVIOLATION, 0}, {kAnswerRetry}, true, {0, 0}, L"Access violation.", kAsk, kCopied},
+        {{VIF_SHARINGVIOLATION | VIF_CANNOTDELETE, 0}, {kAnswerRetry}, true, {0, 0}, L"Sharing violation.", kAsk,
          kCopied},
-        {{VIF_OUTOFMEMORY, 0}, {kAnswerRetry}, true, {0, 0}, L"Out of memory.", kExclamationAbortRetryIgnore, kCopied},
+        {{VIF_OUTOFMEMORY, 0}, {kAnswerRetry}, true, {0, 0}, L"Out of memory.", kAsk, kCopied},
         // Forcing set by one question stays for the attempts after another one.
         {{VIF_WRITEPROT, VIF_OUTOFSPACE, 0}, {kAnswerRetry, kAnswerRetry}, true, {0, F, F},
-         L"The file is write-protected.", kExclamationAbortRetryIgnore, kCopied},
-        {{VIF_CANNOTCREATE}, {kAnswerOK}, false, {0}, L"Cannot create the file.It was not installed.", kIconExclamation, kAborted},
-        {{VIF_CANNOTDELETE}, {kAnswerOK}, false, {0}, L"Cannot delete the old file.It was not installed.", kIconExclamation, kAborted},
-        {{VIF_CANNOTRENAME}, {kAnswerOK}, false, {0}, L"Cannot rename the new file.It was not installed.", kIconExclamation, kAborted},
-        {{VIF_CANNOTREADSRC}, {kAnswerOK}, false, {0}, L"Cannot read the source.It was not installed.", kIconExclamation, kAborted},
-        {{VIF_CANNOTREADDST}, {kAnswerOK}, false, {0}, L"Cannot read the destination.It was not installed.", kIconExclamation, kAborted},
+         L"The file is write-protected.", kAsk, kCopied},
+        {{VIF_CANNOTCREATE}, {kAnswerOK}, false, {0}, L"Cannot create the file.It was not installed.", kTell, kAborted},
+        {{VIF_CANNOTDELETE}, {kAnswerOK}, false, {0}, L"Cannot delete the old file.It was not installed.", kTell, kAborted},
+        {{VIF_CANNOTRENAME}, {kAnswerOK}, false, {0}, L"Cannot rename the new file.It was not installed.", kTell, kAborted},
+        {{VIF_CANNOTREADSRC}, {kAnswerOK}, false, {0}, L"Cannot read the source.It was not installed.", kTell, kAborted},
+        {{VIF_CANNOTREADDST}, {kAnswerOK}, false, {0}, L"Cannot read the destination.It was not installed.", kTell, kAborted},
         {{VIF_BUFFTOOSMALL | VIF_MISMATCH | VIF_TEMPFILE}, {kAnswerOK}, false, {0}, L"Buffer too small.It was not installed.",
-         kIconExclamation, kAborted},
-        {{VIF_TEMPFILE | VIF_MISMATCH}, {kAnswerOK}, false, {0}, L"It was not installed.", kIconExclamation, kAborted},
+         kTell, kAborted},
+        {{VIF_TEMPFILE | VIF_MISMATCH}, {kAnswerOK}, false, {0}, L"It was not installed.", kTell, kAborted},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -93,7 +97,7 @@ TEST_F(CopyInstallTest, EveryRowOfTheFlagTable) {
         const AskedBox& box = seam.asked[0];
         EXPECT_EQ(box.style, c.firstStyle) << n;
         EXPECT_EQ(box.title, Ctx().SetupTitle) << n;
-        std::wstring expected = c.firstStyle == kExclamationAbortRetryIgnore ? destDir + L"n140.pro\n\n" + c.firstBox : c.firstBox;
+        std::wstring expected = c.firstStyle == kAsk ? destDir + L"n140.pro\n\n" + c.firstBox : c.firstBox;
         EXPECT_EQ(box.text, expected) << n;
     }
 }
@@ -290,7 +294,7 @@ TEST_F(CopyInstallTest, WaitForSourceFile) {
     EXPECT_FALSE(Run());
     ASSERT_EQ(seam.asked.size(), 1u);
     EXPECT_EQ(seam.asked[0].text, expected);
-    EXPECT_EQ(seam.asked[0].style, kExclamationAbortRetryIgnore);
+    EXPECT_EQ(seam.asked[0].style, kAsk);
     EXPECT_EQ(seam.asked[0].title, Ctx().MessageTitle);
     EXPECT_TRUE(installer.calls.empty());
     EXPECT_EQ(kit::ClosingCalls(), kAborted);
