@@ -7,11 +7,14 @@
 //       language English, welcome OK, backup ticked (left clear with --backup no), Install, agreement
 //       scrolled and accepted; times the data update from the accept click to the success message,
 //       then answers it.
-//   kubench search --exe PATH --out FILE [--timeout SEC]
+//   kubench search --exe PATH [--notfound TEXT] --out FILE [--timeout SEC]
 //       the same start without backup; times the drive search from the moment its dialog shows until
 //       it has gone, then ends the program.
-//   kubench time --cmd "COMMAND LINE" --repeat N --out FILE
-//       runs the command N times and writes each elapsed time.
+//   kubench time --cmd "COMMAND LINE" [--cmd2 "COMMAND LINE"] --repeat N --out FILE
+//       runs the command (and then the second) N times and writes each elapsed time, the clock at the
+//       start and end of the last run, and the peak memory of the processes.
+//   kubench stamp --out FILE
+//       writes the clock the timed commands use, from inside a command being timed.
 //   kubench floor --out FILE
 //       the memory a do-nothing window program with KUPDATE.EXE's system libraries takes under this Wine.
 //   kubench install-floor --medium DIR --inst DIR --backup DIR --out FILE
@@ -370,10 +373,16 @@ void RunSearch() {
     const double end = Now();
     PutF("search_seconds", "%.3f", end - start);
     Put("search_caption", Narrow(caption));
-    // What the program shows next tells whether the search found nothing, as the tree is made to.
+    // What the program shows next tells whether the search found nothing, as the tree is made to: the
+    // agreement, or (the installation holds no program) the question whether to update the folder
+    // anyway, whose text begins with --notfound.
+    const std::wstring notFound = Arg(L"notfound");
     for (int i = 0; i < 1500; ++i) {
         if (FindDialogHolding(IDC_EULA_ACCEPT)) break;
-        FailOnMessageBox(L"the steps after the search");
+        if (HWND box = FindMessageBox()) {
+            if (!notFound.empty() && MessageBoxText(box).rfind(notFound, 0) == 0) break;
+            Fail(L"message box during the steps after the search: " + MessageBoxText(box));
+        }
         Pause(20);
     }
     program.SampleMemory();
@@ -382,31 +391,63 @@ void RunSearch() {
 
 // ---------------------------------------------------------------- timed commands
 
+// Runs one command line to its end, sampling its memory; returns its exit status.
+DWORD RunSampled(const std::wstring& command, SIZE_T& peakWorkingSet, SIZE_T& peakPrivate) {
+    std::wstring line = command;
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
+        Fail(L"cannot run " + command);
+    // Sampled every 10 ms: once the process has gone its counters are gone with it.
+    do {
+        PROCESS_MEMORY_COUNTERS_EX pmc{};
+        pmc.cb = sizeof pmc;
+        if (GetProcessMemoryInfo(pi.hProcess, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&pmc), sizeof pmc)) {
+            peakWorkingSet = std::max<SIZE_T>(peakWorkingSet, pmc.PeakWorkingSetSize);
+            peakPrivate = std::max<SIZE_T>(peakPrivate, std::max(pmc.PagefileUsage, pmc.PrivateUsage));
+        }
+    } while (WaitForSingleObject(pi.hProcess, 10) == WAIT_TIMEOUT);
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return code;
+}
+
+// Every repetition runs --cmd and then --cmd2 (when given); the time is that of both, the memory the
+// larger peak of the two processes over all repetitions.
 void RunTimed() {
-    const std::wstring command = Arg(L"cmd");
+    const std::wstring command = Arg(L"cmd"), second = Arg(L"cmd2");
     const int repeat = std::max(1, _wtoi(Arg(L"repeat", L"1").c_str()));
     std::string list;
+    SIZE_T peakWorkingSet = 0, peakPrivate = 0;
+    double start = 0, end = 0;
     for (int i = 0; i < repeat; ++i) {
-        std::wstring line = command;
-        STARTUPINFOW si{};
-        si.cb = sizeof si;
-        PROCESS_INFORMATION pi{};
-        const double start = Now();
-        if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
-            Fail(L"cannot run " + command);
-        WaitForSingleObject(pi.hProcess, INFINITE);
-        const double end = Now();
-        DWORD code = 0;
-        GetExitCodeProcess(pi.hProcess, &code);
-        CloseHandle(pi.hThread);
-        CloseHandle(pi.hProcess);
-        if (code != 0) Fail(L"the command ended with a non-zero status: " + command);
+        start = Now();
+        for (const std::wstring& c : {command, second}) {
+            if (c.empty()) continue;
+            DWORD code = RunSampled(c, peakWorkingSet, peakPrivate);
+            if (code != 0) {
+                PutF("exit_status", "%lu", static_cast<unsigned long>(code));
+                Fail(L"the command ended with a non-zero status: " + c);
+            }
+        }
+        end = Now();
         char one[32];
         snprintf(one, sizeof one, "%s%.3f", i ? " " : "", end - start);
         list += one;
     }
     Put("seconds", list);
+    PutF("start_clock", "%.6f", start);
+    PutF("end_clock", "%.6f", end);
+    PutF("peak_working_set_kb", "%llu", static_cast<unsigned long long>(peakWorkingSet / 1024));
+    PutF("peak_private_kb", "%llu", static_cast<unsigned long long>(peakPrivate / 1024));
 }
+
+// The moment it runs, on the clock the timed commands use (the same for every process of the prefix):
+// a setup package runs it before and after its file phase.
+void RunStamp() { PutF("clock", "%.6f", Now()); }
 
 // ---------------------------------------------------------------- memory floor
 
@@ -476,6 +517,13 @@ void RunInstallFloor() {
     }
     const double end = Now();
     PutF("install_floor_seconds", "%.3f", end - start);
+    PROCESS_MEMORY_COUNTERS_EX pmc{};
+    pmc.cb = sizeof pmc;
+    if (GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&pmc), sizeof pmc)) {
+        PutF("peak_working_set_kb", "%llu", static_cast<unsigned long long>(pmc.PeakWorkingSetSize / 1024));
+        PutF("peak_private_kb", "%llu",
+             static_cast<unsigned long long>(std::max(pmc.PagefileUsage, pmc.PrivateUsage) / 1024));
+    }
     PutF("files", "%d", files);
     if (failed) Fail(L"the version-checked install refused some files");
 }
@@ -521,7 +569,7 @@ void RunWalk() {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 2) {
-        fwprintf(stderr, L"usage: kubench update|search|time|floor --out FILE ...\n");
+        fwprintf(stderr, L"usage: kubench update|search|time|stamp|floor|install-floor|walk --out FILE ...\n");
         return 2;
     }
     const std::wstring mode = argv[1];
@@ -538,6 +586,7 @@ int wmain(int argc, wchar_t** argv) {
         else if (mode == L"floor") RunFloor();
         else if (mode == L"install-floor") RunInstallFloor();
         else if (mode == L"walk") RunWalk();
+        else if (mode == L"stamp") RunStamp();
         else Fail(L"unknown mode " + mode);
     } catch (const Failure& f) {
         WriteResults(false, f.what);

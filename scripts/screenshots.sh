@@ -13,7 +13,14 @@ set -u -o pipefail
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 RUNNER=$HERE/../tests/e2e/run-scenario.sh
 # The walks, in the order a user meets their windows.
-WALKS=(welcome_exit setup_without_title lang_missing_ger no_language_file)
+# KU_SCREENSHOT_WALKS names other rows instead, e.g. the whole runs of every language at 96 and 144 dpi
+# (KUPDATE.EXE only; the stand-in plays only the first screens):
+#   KU_SCREENSHOT_WALKS="$(echo texts_fit_{eng,ger,fra,rus}{,_144dpi})" scripts/screenshots.sh OUT --bin BUILD/bin
+if [ -n "${KU_SCREENSHOT_WALKS:-}" ]; then
+    read -r -a WALKS <<<"$KU_SCREENSHOT_WALKS"
+else
+    WALKS=(welcome_exit setup_without_title lang_missing_ger no_language_file)
+fi
 
 [ $# -ge 1 ] || { echo "usage: screenshots.sh OUTDIR [run-scenario options]" >&2; exit 2; }
 OUTDIR=$1

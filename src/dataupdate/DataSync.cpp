@@ -114,10 +114,14 @@ bool SaveBeforeReplacing(const std::wstring& installed, const std::wstring& save
         // and without its saved copy it must not be replaced.
         if (PathExists(installed)) {
             if (!SavedThisRun().count(ToLower(saved))) {
-                // The backup tree was made before the update; a directory that went missing comes back.
-                const std::wstring backupDir = saved.substr(0, saved.find_last_of(L'\\') + 1);
-                if (!IsDirectoryPresent(backupDir)) CreateDirectoryPath(backupDir);
                 error = SavingCopy(installed, saved);
+                // The backup tree was made before the update; a directory that went missing comes back.
+                // Asked only when the copy says so: listing a backup directory of thousands of files
+                // for every one of them would cost more than the copy.
+                if (error == ERROR_PATH_NOT_FOUND) {
+                    CreateDirectoryPath(saved.substr(0, saved.find_last_of(L'\\') + 1));
+                    error = SavingCopy(installed, saved);
+                }
                 if (error == 0) OfferSavedCopy(installed, saved);
             }
             if (error == 0) journalFailed = (error = JournalBeforeReplacing(installed, saved)) != 0;

@@ -30,9 +30,11 @@ frmDskSpace::frmDskSpace()
            {
                {L"lblNoSpace", ControlKind::Label, IDC_DSK_LBLNOSPACE, 195, 150, 1000, 255},
                {L"lblDiskH", ControlKind::Label, IDC_DSK_LBLDISKH, 240, 1005, 500, 255},
-               {L"lblReqH", ControlKind::LabelRight, IDC_DSK_LBLREQH, 804, 804, 1260, 408},
-               {L"lblAvailH", ControlKind::LabelRight, IDC_DSK_LBLAVAILH, 2352, 804, 1260, 408},
-               {L"lblNeedH", ControlKind::LabelRight, IDC_DSK_LBLNEEDH, 3888, 804, 1260, 408},
+               // The drive header, sized to its text, reaches into the first column header's empty left
+               // part in longer languages; the column headers keep out of the labels above them.
+               {L"lblReqH", ControlKind::LabelRight, IDC_DSK_LBLREQH, 804, 804, 1260, 408, WS_CLIPSIBLINGS},
+               {L"lblAvailH", ControlKind::LabelRight, IDC_DSK_LBLAVAILH, 2352, 804, 1260, 408, WS_CLIPSIBLINGS},
+               {L"lblNeedH", ControlKind::LabelRight, IDC_DSK_LBLNEEDH, 3888, 804, 1260, 408, WS_CLIPSIBLINGS},
                // The templates of the rows (index 0); they stay hidden.
                {L"lblDisk(0)", ControlKind::Label, IDC_DSK_ROW_DISK, 240, 1308, 504, 216},
                {L"lblReq(0)", ControlKind::LabelRight, IDC_DSK_ROW_REQ, 804, 1308, 1260, 216},

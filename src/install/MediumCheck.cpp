@@ -190,6 +190,9 @@ std::vector<std::wstring> CheckOnce(MediumState& state, std::optional<CheckDispl
         });
     for (const std::wstring& needed : FilesTheRunNeeds())
         if (!state.list.Lists(needed)) damaged.push_back(needed);
+    // Only the names are needed from here on; the digests and sizes would stay in memory for the whole
+    // update, a quarter of a kilobyte for every file of the medium.
+    std::vector<ManifestEntry>().swap(state.list.entries);
     return damaged;
 }
 

@@ -24,7 +24,7 @@
 # The row's set-up steps are listed at the top of scenarios.txt. Besides the medium's files they can add
 # drives and network shares to the prefix, the stub executables (C:\e2e\stubs\NAME\) and generated
 # data files. With mkmedium, C:\e2e\source-data\ holds the data tree before compression. dpi=N sets the
-# prefix's resolution, keymap=LAYOUT the display's keyboard layout. With xdotool installed, scenarios
+# prefix's resolution, font=NAME installs one of Wine's own fonts, keymap=LAYOUT the display's keyboard layout. With xdotool installed, scenarios
 # can press real keys on the run's display (Context::XKeys).
 #
 # A row whose set-up cannot be made on this machine (smalldrive= without the right to mount) is skipped:

@@ -298,6 +298,21 @@ void Context::XKeys(const std::wstring& keys, const std::wstring& what) {
     Log().Line(L"pressed " + keys);
 }
 
+std::wstring AccessKeyName(const std::wstring& caption) {
+    static const wchar_t* const kCyrillic[] = {
+        L"a",  L"be", L"ve",     L"ghe",   L"de",       L"ie",    L"zhe",      L"ze", L"i",  L"shorti", L"ka",
+        L"el", L"em", L"en",     L"o",     L"pe",       L"er",    L"es",       L"te", L"u",  L"ef",     L"ha",
+        L"tse", L"che", L"sha",  L"shcha", L"hardsign", L"yeru",  L"softsign", L"e",  L"yu", L"ya"};
+    size_t amp = caption.find(L'&');
+    Expect(amp != std::wstring::npos && amp + 1 < caption.size(), L"the caption " + Quoted(caption) + L" has no access key");
+    wchar_t c = caption[amp + 1];
+    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+    if (c >= L'a' && c <= L'z') return std::wstring(1, c);
+    if (c >= 0x0410 && c <= 0x042F) c = static_cast<wchar_t>(c + 0x20);
+    if (c >= 0x0430 && c <= 0x044F) return std::wstring(L"Cyrillic_") + kCyrillic[c - 0x0430];
+    Fail(L"no key name for the access letter of " + Quoted(caption));
+}
+
 void Context::Finish() {
     if (app.Running()) {
         Log().Line(Printf(L"process %lu still running at the end of the scenario: killed", app.Pid()));

@@ -84,6 +84,10 @@ private:
     int keysCount_ = 0;
 };
 
+// The xdotool name of the key that types the access letter of a caption ("&Next", "Сменить &папку") on
+// the keyboard of its language: the small letter, as typed without Shift.
+std::wstring AccessKeyName(const std::wstring& caption);
+
 using ScenarioFn = void (*)(Context&);
 
 struct ScenarioEntry {

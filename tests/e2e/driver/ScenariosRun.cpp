@@ -488,5 +488,64 @@ void EndsPartlyUpdated(Context& ctx, Run& run, const Installation& inst) {
                                L"message I after resPARTIAL"));
 }
 
+// ---------------------------------------------------------------- dialogs met on the way
+
+// TMP on a network share: the free space of the "drive" \: cannot be read; the message, then the disk
+// space dialog with its one row.
+HWND FreeSpaceUnreadable(Run& run) {
+    Context& ctx = run.ctx;
+    wchar_t here[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, here);
+    SetLastError(ERROR_SUCCESS);
+    const bool changed = SetCurrentDirectoryW(L"\\:") != FALSE;
+    const DWORD error = GetLastError();
+    SetCurrentDirectoryW(here);
+    Expect(!changed, L"the drive \\: can be made current here, so its free space would be readable");
+    MessageBoxInfo box = ExpectMessage(
+        ctx, Message(L"the free-space message", SystemText(error) + L"\n\n" + run.Text(L"resDISKSPCERR") + L"\\:",
+                     run.title, {IDOK}, IDOK, 1));
+    ctx.Answer(box, IDOK);
+
+    HWND dsk = run.WaitDialog(run.title, IDC_DSK_INSTALL, kWindowMs, L"the disk space dialog");
+    ctx.Snap(L"disk-space");
+    const struct {
+        int id;
+        std::wstring text;
+    } labels[] = {
+        {IDC_DSK_LBLNOSPACE, run.Text(L"resLBLNOSPACE")},   {IDC_DSK_LBLDISKH, run.Text(L"resLBLDRIVE")},
+        {IDC_DSK_LBLREQH, run.Text(L"resLBLREQUIRED")},     {IDC_DSK_LBLAVAILH, run.Text(L"resLBLAVAIL")},
+        {IDC_DSK_LBLNEEDH, run.Text(L"resLBLNEEDED")},      {IDC_DSK_CHGDRV, run.Text(L"resBTNCHGDRV")},
+        {IDC_DSK_INSTALL, run.Text(L"resBTNINSTALLNOW")},   {IDC_DSK_EXIT, run.Text(L"resBTNEXIT")},
+        {IDC_DSK_ROW_DISK + 1, L"\\:"},                     {IDC_DSK_ROW_REQ + 1, L"0 K"},
+        {IDC_DSK_ROW_AVAIL + 1, L"0 K"},                    {IDC_DSK_ROW_NEED + 1, L"0 K"},
+    };
+    for (const auto& l : labels)
+        ExpectText(Printf(L"disk space dialog control %d", l.id), l.text, ctx.ControlOf(dsk, l.id, L"the disk space dialog").text);
+    Expect(FindControl(dsk, IDC_DSK_ROW_DISK + 2) == nullptr, L"the disk space dialog shows a second drive row");
+    return dsk;
+}
+
+// The search dialog finds the application and the user accepts the first hit.
+void AcceptSearchHit(Run& run, const std::wstring& appDir, const std::function<void(HWND)>& atHit) {
+    Context& ctx = run.ctx;
+    HWND find = run.WaitDialog(run.Text(L"resKESTROVAL"), IDC_FIND_STOP, kWindowMs, L"the search dialog");
+    ExpectText(L"stop button text", run.Text(L"resSTOPSEARCH"), ctx.ControlOf(find, IDC_FIND_CANCEL, L"the search").text);
+    ExpectText(L"OK button text", run.Text(L"resBTNOK"), ctx.ControlOf(find, IDC_FIND_STOP, L"the search").text);
+    ExpectText(L"next button text", run.Text(L"resNEXTFILE"), ctx.ControlOf(find, IDC_FIND_WEITER, L"the search").text);
+    std::wstring hit = run.WaitControlText(find, IDC_FIND_TEXT2, 60000, L"the search's first hit",
+                                          [](const std::wstring& t) { return !t.empty(); });
+    ctx.LogWindow(find);
+    ctx.Snap(L"search-hit");
+    ExpectText(L"the hit offered", appDir + L"KSTRVFW.EXE", hit);
+    ExpectText(L"search state", run.Text(L"resFILEFOUND"), ctx.ControlOf(find, IDC_FIND_LABEL3, L"the search").text);
+    ExpectText(L"search label", run.Text(L"resSEARCHFOR") + L"  KSTRVFW.EXE\r\nin\r\n" + appDir,
+               ctx.ControlOf(find, IDC_FIND_LABEL1, L"the search").text);
+    std::wstring count = ctx.ControlOf(find, IDC_FIND_LABEL2, L"the search").text;
+    Expect(!count.empty() && count.find_first_not_of(L"0123456789") == std::wstring::npos && count != L"0",
+           L"expected the count of directories searched, got " + Quoted(count));
+    if (atHit) atHit(find);
+    ctx.Click(find, IDC_FIND_STOP, L"OK of the search dialog");
+}
+
 }  // namespace run
 }  // namespace kud

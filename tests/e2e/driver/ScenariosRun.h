@@ -119,6 +119,13 @@ public:
 ExpectedMessage Message(const std::wstring& what, const std::wstring& text, const std::wstring& title,
                         std::vector<int> buttons, int defaultButton, int icon);
 
+// TMP on a network share: the message that the free space of "\\:" cannot be read, answered OK, and the
+// disk space dialog with its one row, checked text by text. Returns the dialog.
+HWND FreeSpaceUnreadable(Run& run);
+// The search dialog finds the application in appDir and the user accepts the first hit (atHit, when
+// given, is called with the dialog just before).
+void AcceptSearchHit(Run& run, const std::wstring& appDir, const std::function<void(HWND)>& atHit = nullptr);
+
 // Every visible window of the program, logged and named on one line (message boxes with their text).
 std::wstring VisibleWindows(Context& ctx);
 

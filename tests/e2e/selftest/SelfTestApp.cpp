@@ -264,8 +264,11 @@ INT_PTR CALLBACK WelcomeProc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
 
 void ShowWelcome() {
     DialogTemplate t(L"", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | WS_VISIBLE, 290, 110);
-    t.Add(DialogTemplate::kStatic, L"", IDC_WELCOME_LBLWELCOME, SS_LEFT, 60, 14, 220, 30);
-    t.Add(DialogTemplate::kStatic, L"", IDC_WELCOME_LBLRUNNING, SS_LEFT, 20, 48, 250, 24);
+    // The fault: the heading reaches down over the text below it, which it paints over.
+    t.Add(DialogTemplate::kStatic, L"", IDC_WELCOME_LBLWELCOME, SS_LEFT, 60, 14, 220, Fault(L"covered-label") ? 50 : 30);
+    // The fault: a label one short line high for a longer text.
+    const bool clipped = Fault(L"clipped-label");
+    t.Add(DialogTemplate::kStatic, L"", IDC_WELCOME_LBLRUNNING, SS_LEFT, 20, 48, clipped ? 100 : 250, clipped ? 8 : 24);
     t.Add(DialogTemplate::kButton, L"", IDC_WELCOME_OK, BS_DEFPUSHBUTTON | WS_TABSTOP, 60, 86, 66, 18);
     t.Add(DialogTemplate::kButton, L"", IDC_WELCOME_EXIT, BS_PUSHBUTTON | WS_TABSTOP, 164, 86, 66, 18);
     DialogBoxIndirectParamW(GetModuleHandleW(nullptr), t.Get(), run.main, WelcomeProc, 0);

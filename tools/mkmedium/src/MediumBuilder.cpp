@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <optional>
 #include <set>
 #include <system_error>
 
@@ -185,6 +186,57 @@ bool IsApplicationDirectoryFile(const std::string& foldedName)
     return name.extension() == ".htm" || name.extension() == ".txt";
 }
 
+// The program takes at most 254 characters of a text from its language file and drops the rest, so a
+// longer text would be shown cut off in the middle of a sentence.
+constexpr std::size_t kLongestText = 254;
+
+// The keys of a UTF-16LE language file whose texts are longer than the program takes, with their length.
+std::vector<std::string> TextsTooLong(const Bytes& utf16)
+{
+    std::vector<std::string> found;
+    std::u16string line;
+    auto check = [&found](std::u16string text) {
+        while (!text.empty() && (text.back() == u'\r' || text.back() == u' ' || text.back() == u'\t')) text.pop_back();
+        const std::size_t equals = text.find(u'=');
+        if (text.empty() || text[0] == u';' || text[0] == u'[' || equals == std::u16string::npos) return;
+        std::u16string value = text.substr(equals + 1);
+        while (!value.empty() && (value.front() == u' ' || value.front() == u'\t')) value.erase(0, 1);
+        if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+            value = value.substr(1, value.size() - 2);
+        if (value.size() <= kLongestText) return;
+        std::string key;
+        for (char16_t c : text.substr(0, equals)) key += c < 0x80 ? static_cast<char>(c) : '?';
+        while (!key.empty() && (key.back() == ' ' || key.back() == '\t')) key.pop_back();
+        found.push_back(key + " (" + std::to_string(value.size()) + " characters)");
+    };
+    for (std::size_t i = 2; i + 1 < utf16.size(); i += 2) {
+        const char16_t c = static_cast<char16_t>(utf16[i] | (utf16[i + 1] << 8));
+        if (c == u'\n') {
+            check(line);
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    check(line);
+    return found;
+}
+
+// A language file whose texts the program would cut off is refused before anything is written.
+void CheckLanguageTexts(const fs::path& source)
+{
+    const Bytes bytes = ReadFileBytes(source);
+    const auto wide =
+        bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE ? std::optional<Bytes>(bytes) : Utf8TextToUtf16Le(bytes);
+    if (!wide) return;  // a single-byte file: its length in characters is its length in bytes, read as is
+    const std::vector<std::string> tooLong = TextsTooLong(*wide);
+    if (tooLong.empty()) return;
+    std::string list;
+    for (const std::string& t : tooLong) list += (list.empty() ? "" : ", ") + t;
+    throw MediumError(DisplayPath(source) + ": the program shows at most " + std::to_string(kLongestText) +
+                      " characters of a text, and these are longer: " + list);
+}
+
 void PlanTemplate(Plan& plan, const fs::path& templateDir, MediumSummary& summary)
 {
     bool haveSetupList = false;
@@ -209,7 +261,10 @@ void PlanTemplate(Plan& plan, const fs::path& templateDir, MediumSummary& summar
             continue;
         }
         const bool languageFile = StartsWith(name, "kupdata.");
-        if (languageFile) seen.insert(name);
+        if (languageFile) {
+            seen.insert(name);
+            CheckLanguageTexts(path);
+        }
         if (name == "setup.lst") {
             haveSetupList = true;
             plan.AddFile(path, path.filename(), Action::SetupList);

@@ -387,6 +387,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "would both be written as"},
         BadInputCase{"DataClashesWithTemplate", [](MediumOptions& o) { Put(o.dataDir / "README.HTM", "x"); },
                      "would both be written as"},
+        BadInputCase{"TextLongerThanTheProgramShows",
+                     [](MediumOptions& o) {
+                         Put(o.templateDir / "kupdata.ger",
+                             "[message]\r\nresOK=OK\r\nresLONG = " + std::string(255, 'x') + " \r\n");
+                     },
+                     "resLONG (255 characters)"},
         BadInputCase{"ExtraClashesWithTemplate",
                      [](MediumOptions& o) {
                          Put(o.exe.parent_path() / "setup.lst", "x");
@@ -394,6 +400,15 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      "SETUP.LST"}),
     [](const testing::TestParamInfo<BadInputCase>& info) { return std::string(info.param.name); });
+
+// The longest text the program shows whole, counted in characters (not bytes) and without its quotes.
+TEST_F(MediumBuild, TextsTheProgramShowsWholeAreTaken)
+{
+    std::string cyrillic;
+    for (int i = 0; i < 254; ++i) cyrillic += "\xD0\xAF";  // 254 letters, 508 bytes
+    Put(options_.templateDir / "kupdata.rus", "[message]\nresOK=" + cyrillic + "\nresQUOTED=\"" + std::string(254, 'q') + "\"\n");
+    EXPECT_NO_THROW(BuildMedium(options_));
+}
 
 TEST_F(MediumBuild, UnwritableOutputIsAnError)
 {
