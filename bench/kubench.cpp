@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "dialogs/ControlIds.h"
+#include "install/DataTypes.h"
 
 namespace {
 
@@ -474,22 +475,6 @@ void RunFloor() {
 
 // ---------------------------------------------------------------- floors
 
-// The data types of the update with their directories, as the update installs them.
-struct DataType {
-    const wchar_t* subdir;
-    const wchar_t* filext;
-    const wchar_t* filex_;
-};
-const DataType kDataTypes[] = {
-    {L"", L".htm", L".htm"}, {L"", L".txt", L".txt"},
-    {L"data\\powders\\", L".pro", L".pr_"}, {L"data\\powders\\", L".bpw", L".bp_"},
-    {L"data\\calibers\\", L".vol", L".vo_"}, {L"data\\bullets\\", L".bul", L".bu_"},
-    {L"data\\weapons\\", L".gun", L".gu_"}, {L"data\\targets\\", L".wmf", L".wm_"},
-    {L"data\\targets\\", L".tgt", L".tg_"}, {L"data\\pictures\\", L".jpg", L".jpg"},
-    {L"data\\pictures\\propell\\", L".jpg", L".jpg"}, {L"data\\drag\\", L".drg", L".dr_"},
-    {L"data\\wind\\", L".wif", L".wif"}, {L"data\\user\\", L".gpy", L".gp_"},
-};
-
 std::string Ansi(const std::wstring& s) {
     int n = WideCharToMultiByte(CP_ACP, 0, s.c_str(), static_cast<int>(s.size()), nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<size_t>(n), '\0');
@@ -516,15 +501,15 @@ void RunInstallFloor() {
     int files = 0, failed = 0;
     const double start = Now();
     for (const DataType& t : kDataTypes) {
-        const std::wstring src = medium + t.subdir, dest = inst + t.subdir, back = backup + t.subdir;
+        const std::wstring src = medium + t.Subdir, dest = inst + t.Subdir, back = backup + t.Subdir;
         for (size_t cut = back.find(L'\\', 3); cut != std::wstring::npos; cut = back.find(L'\\', cut + 1))
             CreateDirectoryW(back.substr(0, cut).c_str(), nullptr);
-        for (const std::wstring& name : FilesIn(src, std::wstring(L"*") + t.filex_)) {
+        for (const std::wstring& name : FilesIn(src, std::wstring(L"*") + t.MediumExt)) {
             const std::wstring base = name.substr(0, name.find(L'.'));
-            CopyFileW((dest + base + t.filext).c_str(), (back + base + t.filext).c_str(), FALSE);
+            CopyFileW((dest + base + t.InstalledExt).c_str(), (back + base + t.InstalledExt).c_str(), FALSE);
             char temp[260] = "";
             UINT tempLength = 255;
-            DWORD flags = VerInstallFileA(0, Ansi(base + t.filex_).data(), Ansi(base + t.filext).data(),
+            DWORD flags = VerInstallFileA(0, Ansi(base + t.MediumExt).data(), Ansi(base + t.InstalledExt).data(),
                                           Ansi(src).data(), Ansi(dest).data(), nullptr, temp, &tempLength);
             if (flags != 0) ++failed;
             ++files;

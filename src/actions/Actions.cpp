@@ -4,7 +4,7 @@
 #include "actions/Actions.h"
 
 #include "driver/RunContext.h"
-#include "install/Exit.h"
+#include "driver/RunExit.h"
 #include "platform/Messages.h"
 #include "platform/SupportLib.h"
 #include "text/Text.h"
@@ -47,7 +47,7 @@ void CheckLogResult(long code, int kind) {
     if (g_reportingFailure) {
         supportlib::DisableLogging();
         ShowMessage(FormatText(L"resUNEXPECTED"), kIconExclamation, run.SetupTitle);
-        ExitUpdate(run.MainWindow, 5);
+        ExitUpdate(run.MainWindow, ExitReason::Failed);
         return;
     }
     FailureReport report;
@@ -58,5 +58,5 @@ void CheckLogResult(long code, int kind) {
     else
         ShowMessage(text, kIconExclamation, run.SetupTitle);
     // Declining the quit question lets the run go on after the failed call.
-    if (stop) ExitUpdate(run.CopyDialog ? run.CopyDialog : run.MainWindow, 4);
+    if (stop) ExitUpdate(run.CopyDialog ? run.CopyDialog : run.MainWindow, ExitReason::FailedAskToQuit);
 }

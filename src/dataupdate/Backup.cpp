@@ -4,13 +4,13 @@
 
 #include <cwchar>
 
-#include "dataupdate/AttemptStep.h"
 #include "dataupdate/DataUpdate.h"
 #include "dataupdate/UndoJournal.h"
 #include "driver/RunContext.h"
-#include "install/Exit.h"
+#include "driver/RunExit.h"
+#include "platform/AttemptStep.h"
+#include "platform/CaseRules.h"
 #include "platform/Messages.h"
-#include "platform/Utils.h"
 #include "text/Text.h"
 
 namespace {
@@ -82,8 +82,9 @@ void make_backup_of_Maindir(std::wstring& backdir, const bool& withvraux) {
     if (made.empty()) {
         // Asked before anything of the installation is written: the user decides whether to go on
         // without the backup that was asked for.
-        if (ShowMessage(FormatText(L"resNOBACKUPDIR", {{L"|1", c.AppDir}}), 292, c.SetupTitle) != kAnswerYes)
-            ExitUpdate(ExitForm(), kExitUserChoseToQuit);
+        if (ShowMessage(FormatText(L"resNOBACKUPDIR", {{L"|1", c.AppDir}}), kQuestionYesNoDefaultNo, c.SetupTitle) !=
+            kAnswerYes)
+            ExitUpdate(ExitForm(), ExitReason::UserChoseToQuit);
         c.SkipBackup = true;
         return;
     }

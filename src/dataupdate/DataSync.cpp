@@ -7,19 +7,20 @@
 #include <set>
 
 #include "actions/Actions.h"
-#include "dataupdate/AttemptStep.h"
 #include "dataupdate/DataUpdate.h"
 #include "dataupdate/UndoJournal.h"
 #include "dialogs/Dialogs.h"
-#include "dialogs/frmCopy.h"
 #include "driver/RunContext.h"
 #include "install/CopyInstall.h"
 #include "install/MediumCheck.h"
 #include "install/VersionInstall.h"
+#include "platform/AttemptStep.h"
+#include "platform/CaseRules.h"
+#include "platform/Events.h"
 #include "platform/FileOps.h"
 #include "platform/Messages.h"
+#include "platform/Paths.h"
 #include "platform/RunError.h"
-#include "platform/Utils.h"
 #include "text/Text.h"
 
 namespace {

@@ -5,10 +5,12 @@
 
 #include "dataupdate/UndoJournal.h"
 #include "driver/RunContext.h"
+#include "platform/CaseRules.h"
 #include "platform/FileHash.h"
 #include "platform/FileOps.h"
 #include "platform/Messages.h"
-#include "platform/Utils.h"
+#include "platform/MousePointer.h"
+#include "platform/Paths.h"
 #include "text/Text.h"
 
 namespace {
@@ -82,7 +84,7 @@ std::wstring UnfinishedRunNote() {
 
     if (ShowMessage(FormatText(L"resUNDO", {{L"|1", count}}), kStyleYesNo + kIconQuestion, c.SetupTitle) != kAnswerYes)
         return {};
-    SetMousePointer(11);
+    SetMousePointer(kPointerHourglass);
     UndoResult undo = UndoFromJournal(c.UndoJournalPath);
     // Whatever the run journaled and the journal on the disk no longer names was not put back either.
     std::set<std::wstring> accounted;
@@ -97,7 +99,7 @@ std::wstring UnfinishedRunNote() {
     } else {
         note = FormatText(L"resUNDOINCOMPLETE", {{L"|1", backup}}) + ListOf(undo.notRestored);
     }
-    SetMousePointer(0);
+    SetMousePointer(kPointerDefault);
     // Asked once: a second end of the run has nothing left to undo.
     c.UndoJournalPath.clear();
     c.DataFilesChanged = 0;

@@ -3,9 +3,10 @@
 #include <set>
 
 #include "driver/RunContext.h"
+#include "platform/CaseRules.h"
 #include "platform/FileHash.h"
 #include "platform/FileOps.h"
-#include "platform/Utils.h"
+#include "platform/Paths.h"
 
 namespace {
 

@@ -9,11 +9,15 @@ void ShowWaitMessage(const std::wstring& text);  // frmMessage, modeless
 void CloseWaitMessage();
 void ChooseDestination();                 // frmPath, modal; sets DialogResult and InstallDir
 void ShowDiskSpaceDialog();               // frmDskSpace, modal; sets DialogResult
+// frmDskSpace as the disk space check asks it: true when the user chose to install all the same.
+bool AcceptDiskSpaceShortage();
 void ShowCopyDialog();                    // frmCopy, modeless; Ctx().CopyDialog
 void CloseCopyDialog();
 HWND CopyDialogStatusPicture();           // frmCopy's picStatus
 void SetCopyDialogFile(const std::wstring& path);  // frmCopy's lblDestFile, repainted at once
 void SetCopyDialogHeading(const std::wstring& text);  // frmCopy's lblCopy, over the file's name
+// Puts the copy dialog in front of the run's other windows again, when something has come over it.
+void BringCopyDialogToFront();
 void ShowAgreementDialog();               // FormEULA, modal; sets AgreementDeclined
 bool LoadAgreementText(const std::wstring& path);  // fills AgreementText
 void ShowSearchDialog();                  // frmFilFind, modal; reads and sets SearchTarget

@@ -4,9 +4,10 @@
 
 #include <algorithm>
 
+#include "platform/Dpi.h"
+#include "platform/EtchedLines.h"
 #include "platform/Events.h"
 #include "platform/Fonts.h"
-#include "platform/Utils.h"
 
 namespace {
 

@@ -10,7 +10,8 @@
 #include "dialogs/Dialogs.h"
 #include "dialogs/Form.h"
 #include "driver/RunContext.h"
-#include "platform/Utils.h"
+#include "platform/DialogPlacement.h"
+#include "platform/Events.h"
 #include "text/Text.h"
 
 namespace eula {

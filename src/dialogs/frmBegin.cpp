@@ -11,9 +11,11 @@
 #include "dialogs/Dialogs.h"
 #include "dialogs/frmMessage.h"
 #include "driver/RunContext.h"
+#include "driver/RunExit.h"
 #include "install/DestDirs.h"
-#include "install/Exit.h"
-#include "platform/Utils.h"
+#include "platform/DialogPlacement.h"
+#include "platform/EtchedLines.h"
+#include "platform/Events.h"
 #include "text/Text.h"
 
 namespace {
@@ -224,10 +226,10 @@ void frmBegin::cmdInstall_Click() {
     YieldToEvents();
 }
 
-void frmBegin::cmdExit_Click() { ExitUpdate(hwnd_, 3); }
+void frmBegin::cmdExit_Click() { ExitUpdate(hwnd_, ExitReason::AskToQuit); }
 
 bool frmBegin::Form_QueryUnload() {
-    ExitUpdate(hwnd_, 3);
+    ExitUpdate(hwnd_, ExitReason::AskToQuit);
     return true;
 }
 

@@ -7,9 +7,10 @@
 #include "dialogs/Dialogs.h"
 #include "dialogs/StatusBar.h"
 #include "driver/RunContext.h"
-#include "install/Exit.h"
+#include "driver/RunExit.h"
+#include "platform/DialogPlacement.h"
+#include "platform/EtchedLines.h"
 #include "platform/Events.h"
-#include "platform/Utils.h"
 #include "text/Text.h"
 
 namespace {
@@ -75,7 +76,7 @@ void frmCopy::FitClientToControls() {
     if (growW || growH) SetSizeTwips(WidthTwips() + growW, HeightTwips() + growH);
 }
 
-void frmCopy::cmdExit_Click() { ExitUpdate(hwnd_, 3); }
+void frmCopy::cmdExit_Click() { ExitUpdate(hwnd_, ExitReason::AskToQuit); }
 
 void frmCopy::OnCommand(int id, int code) {
     // Enter (the default button) and Esc (the cancel button) both mean the one button.
@@ -83,7 +84,7 @@ void frmCopy::OnCommand(int id, int code) {
 }
 
 bool frmCopy::Form_QueryUnload() {
-    ExitUpdate(hwnd_, 3);
+    ExitUpdate(hwnd_, ExitReason::AskToQuit);
     return true;
 }
 

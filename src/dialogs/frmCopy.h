@@ -28,6 +28,3 @@ private:
     std::wstring shownFile_;
     mutable HDC measureDc_ = nullptr;
 };
-
-// Puts the copy dialog in front of the run's other windows again, when something has come over it.
-void BringCopyDialogToFront();

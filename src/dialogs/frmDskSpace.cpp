@@ -8,9 +8,10 @@
 #include "dialogs/Dialogs.h"
 #include "dialogs/frmMessage.h"
 #include "driver/RunContext.h"
+#include "driver/RunExit.h"
 #include "install/DiskSpace.h"
-#include "install/Exit.h"
-#include "platform/Utils.h"
+#include "platform/DialogPlacement.h"
+#include "platform/EtchedLines.h"
 #include "text/Text.h"
 
 namespace {
@@ -144,11 +145,18 @@ void frmDskSpace::cmdChgDrv_Click() {
     Unload();
 }
 
-void frmDskSpace::cmdExit_Click() { ExitUpdate(hwnd_, 3); }
+void frmDskSpace::cmdExit_Click() { ExitUpdate(hwnd_, ExitReason::AskToQuit); }
 
 bool frmDskSpace::Form_QueryUnload() {
-    ExitUpdate(hwnd_, 3);
+    ExitUpdate(hwnd_, ExitReason::AskToQuit);
     return true;
+}
+
+bool AcceptDiskSpaceShortage() {
+    // Only the dialog's own buttons count as a choice.
+    Ctx().DialogResult = 0;
+    ShowDiskSpaceDialog();
+    return Ctx().DialogResult == 1;
 }
 
 void ShowDiskSpaceDialog() {

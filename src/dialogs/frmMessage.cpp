@@ -9,7 +9,7 @@
 #include "dialogs/ControlIds.h"
 #include "dialogs/Dialogs.h"
 #include "driver/RunContext.h"
-#include "platform/Utils.h"
+#include "platform/DialogPlacement.h"
 #include "text/Text.h"
 
 namespace {

@@ -10,8 +10,11 @@
 #include "dialogs/frmMessage.h"
 #include "driver/RunContext.h"
 #include "install/DestDirs.h"
+#include "platform/CaseRules.h"
+#include "platform/DialogPlacement.h"
 #include "platform/Messages.h"
-#include "platform/Utils.h"
+#include "platform/MousePointer.h"
+#include "platform/Paths.h"
 #include "text/Text.h"
 
 namespace {
@@ -35,8 +38,8 @@ private:
 
 class Hourglass {
 public:
-    Hourglass() { SetMousePointer(11); }
-    ~Hourglass() { SetMousePointer(0); }
+    Hourglass() { SetMousePointer(kPointerHourglass); }
+    ~Hourglass() { SetMousePointer(kPointerDefault); }
     Hourglass(const Hourglass&) = delete;
     Hourglass& operator=(const Hourglass&) = delete;
 };
@@ -157,7 +160,7 @@ frmPath::~frmPath() {
 
 void frmPath::Form_Load() {
     RunContext& c = Ctx();
-    SetMousePointer(11);
+    SetMousePointer(kPointerHourglass);
     ApplyLanguageFont(hwnd_);
     SetSizeTwips(kDesignWidth + WidthTwips() - InnerWidthTwips(), kDesignHeight + HeightTwips() - InnerHeightTwips());
 
@@ -210,7 +213,7 @@ void frmPath::Form_Load() {
     SetText(IDC_PATH_TXTPATH, c.InstallDir);
     if (SelectDrive(dirPath_.substr(0, std::min<size_t>(2, dirPath_.size())))) drvDrives_Change();
 
-    SetMousePointer(0);
+    SetMousePointer(kPointerDefault);
     CenterDialog(hwnd_);
     FocusPath();
 }

@@ -8,8 +8,9 @@
 #include "dialogs/Dialogs.h"
 #include "dialogs/frmMessage.h"
 #include "driver/RunContext.h"
-#include "install/Exit.h"
-#include "platform/Utils.h"
+#include "driver/RunExit.h"
+#include "platform/DialogPlacement.h"
+#include "platform/EtchedLines.h"
 #include "text/Text.h"
 
 namespace {
@@ -136,10 +137,10 @@ void frmWelcome::OnCommand(int id, int code) {
 
 void frmWelcome::cmdOK_Click() { Unload(); }
 
-void frmWelcome::cmdExit_Click() { ExitUpdate(hwnd_, 3); }
+void frmWelcome::cmdExit_Click() { ExitUpdate(hwnd_, ExitReason::AskToQuit); }
 
 bool frmWelcome::Form_QueryUnload() {
-    ExitUpdate(hwnd_, 3);
+    ExitUpdate(hwnd_, ExitReason::AskToQuit);
     return true;
 }
 

@@ -9,8 +9,6 @@
 // Runs one step under the driver's error handler: a RunError shows its text with Retry and Cancel;
 // Retry runs the step again, Cancel asks whether to quit (and runs it again when the user says No).
 void RunStep(const std::function<void()>& step);
-// Runs one step with its failures ignored.
-void RunIgnoringFailures(const std::function<void()>& step);
 
 // The parts of the run, in order; exposed so tests can run them one at a time.
 void StartUp();

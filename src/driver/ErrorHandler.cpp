@@ -2,7 +2,7 @@
 
 #include "driver/Driver.h"
 #include "driver/RunContext.h"
-#include "install/Exit.h"
+#include "driver/RunExit.h"
 #include "platform/EndProgram.h"
 #include "platform/Messages.h"
 #include "platform/RunError.h"
@@ -32,17 +32,8 @@ void RunStep(const std::function<void()>& step) {
             error = Widen(e.what());
         }
         RunContext& c = Ctx();
-        int answer = ShowMessage(error + c.LFLF + FormatText(L"resUNEXPECTED"), 53, c.SetupTitle);
-        if (answer != kAnswerRetry) ExitUpdate(c.MainWindow, 4);
+        int answer = ShowMessage(error + c.LFLF + FormatText(L"resUNEXPECTED"), kExclamationRetryCancel, c.SetupTitle);
+        if (answer != kAnswerRetry) ExitUpdate(c.MainWindow, ExitReason::FailedAskToQuit);
         // Retry, or No to the quit question: the failing step runs again.
-    }
-}
-
-void RunIgnoringFailures(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const ProgramEnded&) {
-        throw;
-    } catch (...) {
     }
 }

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "../res/resource.h"
+#include "../../res/resource.h"
 #include "driver/RunContext.h"
-#include "install/Exit.h"
+#include "driver/RunExit.h"
+#include "platform/Dpi.h"
 #include "platform/Fonts.h"
-#include "platform/Utils.h"
 #include "text/Text.h"
 
 namespace {
@@ -132,7 +132,7 @@ LRESULT CALLBACK MainProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_CLOSE:
         // A close request from the user is an exit request like the dialogs' Exit buttons.
-        ExitUpdate(w, 3);
+        ExitUpdate(w, ExitReason::AskToQuit);
         return 0;
     case WM_DPICHANGED: {
         auto* r = reinterpret_cast<RECT*>(lp);

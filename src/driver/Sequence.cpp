@@ -7,50 +7,31 @@
 #include "driver/Driver.h"
 #include "driver/MainWindow.h"
 #include "driver/RunContext.h"
+#include "driver/RunExit.h"
 #include "driver/VersionMath.h"
 #include "install/CopyInstall.h"
+#include "install/DataTypes.h"
 #include "install/DestDirs.h"
 #include "install/DiskSpace.h"
-#include "install/Exit.h"
 #include "install/MediumCheck.h"
 #include "install/PathRoom.h"
+#include "platform/AttemptStep.h"
+#include "platform/CaseRules.h"
+#include "platform/FileVersion.h"
 #include "platform/Messages.h"
 #include "platform/EndProgram.h"
 #include "platform/FolderLookup.h"
-#include "platform/Utils.h"
+#include "platform/MousePointer.h"
+#include "platform/Paths.h"
 #include "shell/Shell.h"
 #include "text/Text.h"
 
 namespace {
 
-struct DataRow {
-    int row;
-    const wchar_t* subdir;  // empty: the application directory itself
-    const wchar_t* filext;
-    const wchar_t* filex_;
-};
-
-// The data types of the update, in the order they are installed.
-const DataRow kDataRows[] = {
-    {1, L"", L".htm", L".htm"},
-    {2, L"", L".txt", L".txt"},
-    {3, L"data\\powders\\", L".pro", L".pr_"},
-    {4, L"data\\powders\\", L".bpw", L".bp_"},
-    {5, L"data\\calibers\\", L".vol", L".vo_"},
-    {6, L"data\\bullets\\", L".bul", L".bu_"},
-    {7, L"data\\weapons\\", L".gun", L".gu_"},
-    {8, L"data\\targets\\", L".wmf", L".wm_"},
-    {9, L"data\\targets\\", L".tgt", L".tg_"},
-    {10, L"data\\pictures\\", L".jpg", L".jpg"},
-    {11, L"data\\pictures\\propell\\", L".jpg", L".jpg"},
-    {12, L"data\\drag\\", L".drg", L".dr_"},
-    {13, L"data\\wind\\", L".wif", L".wif"},
-    {14, L"data\\user\\", L".gpy", L".gp_"},
-};
-
-bool RowApplies(int row) {
-    if (row == 11) return !Ctx().OldAppVersion;
-    if (row >= 12) return Ctx().SiblingInstalled;
+// Whether this run installs files of the type: the application's version and the sibling tool decide.
+bool TypeApplies(const DataType& type) {
+    if (type.NeedsNewerApp && Ctx().OldAppVersion) return false;
+    if (type.NeedsSiblingTool && !Ctx().SiblingInstalled) return false;
     return true;
 }
 
@@ -78,7 +59,7 @@ InstalledVersionInfo ReadAndJudgeVersion(const std::wstring& dir) {
         v = ReadInstalledVersion(record);
         if (v.value <= 3.6f) c.OldAppVersion = true;
         if (v.value < 3.0f)
-            ShowMessage(FormatText(L"resLOG_UPDATEOUT", {{L"|1", FormatSingle(v.value)}}), 0, c.SetupTitle);
+            ShowMessage(FormatText(L"resLOG_UPDATEOUT", {{L"|1", FormatSingle(v.value)}}), kStyleOK, c.SetupTitle);
     } else {
         v = ReadInstalledVersion(record);
     }
@@ -89,13 +70,13 @@ InstalledVersionInfo ReadAndJudgeVersion(const std::wstring& dir) {
 // application directory itself.
 void SettleDataRoot() {
     RunContext& c = Ctx();
-    RunIgnoringFailures([&c] {
+    AttemptStep([&c] {
         EnsureTrailingSeparator(c.InstallDir);
         DeleteFileW((c.InstallDir + L"update.log").c_str());
     });
     std::wstring q;
-    RunIgnoringFailures([&c, &q] { q = LocateInDocuments(c.MainWindow, c.AppFolderName + L"\\kstrvfw.set"); });
-    RunIgnoringFailures([&c, &q] {
+    AttemptStep([&c, &q] { q = LocateInDocuments(c.MainWindow, c.AppFolderName + L"\\kstrvfw.set"); });
+    AttemptStep([&c, &q] {
         if (q.empty() || !IsDirectoryPresent(q)) {
             c.DataRoot = c.AppDir;
         } else {
@@ -148,11 +129,11 @@ bool DestinationPathsFit() {
     std::wstring text = FormatText(L"resDESTTOOLONG", {{L"|1", d.installDir}, {L"|2", std::to_wstring(limit)}});
     if (c.ForceUseDefDir) {
         ShowMessage(text, kIconStop, c.MessageTitle);
-        ExitUpdate(c.MainWindow, 5);
+        ExitUpdate(c.MainWindow, ExitReason::Failed);
     }
     if (ShowMessage(text + c.LFLF + FormatText(L"resDESTTOOLONGASK"), kStyleYesNo + kIconExclamation, c.MessageTitle) !=
         kAnswerYes)
-        ExitUpdate(c.MainWindow, kExitUserChoseToQuit);
+        ExitUpdate(c.MainWindow, ExitReason::UserChoseToQuit);
     return false;
 }
 
@@ -166,7 +147,9 @@ bool DestinationPathsFit() {
     // Locate the installation.
     std::wstring p;
     RunStep([&] { p = LookupAppPath(c.AppExe); });
-    RunStep([&] { c.AppDir = p.empty() ? GetShellFolderPath(CSIDL_PROGRAM_FILES) + L"\\Kestroval" : DirectoryOfPath(p); });
+    RunStep([&] {
+        c.AppDir = p.empty() ? GetShellFolderPath(c.MainWindow, CSIDL_PROGRAM_FILES) + L"\\Kestroval" : DirectoryOfPath(p);
+    });
     RunStep([&] {
         c.AppFolderName = LastPathElement(c.AppDir);
         c.InstallDir = c.AppDir;
@@ -182,7 +165,7 @@ bool DestinationPathsFit() {
     bool found = false;
     auto step = [&found](const std::function<void()>& s) {
         if (found) RunStep(s);
-        else RunIgnoringFailures(s);
+        else AttemptStep(s);
     };
     // The destination: chosen until the disk-space check passes and the paths fit, then the application
     // is looked for; a search that lands in a directory too long for the run goes back to the choice.
@@ -194,7 +177,7 @@ bool DestinationPathsFit() {
             if (!fits) continue;
             RunStep([] { PrepareDiskSpaceTable(); });
             RunStep([] {
-                SetMousePointer(11);
+                SetMousePointer(kPointerHourglass);
                 ShowWaitMessage(FormatText(L"resDISKSPACE"));
             });
             int32_t addSizes = 0;
@@ -202,10 +185,10 @@ bool DestinationPathsFit() {
             RunStep([&] { ComputeProgressBase(addSizes, c.SkipBackup, c.OldAppVersion, c.BytesExpected, c.BytesDone); });
             RunStep([] {
                 CloseWaitMessage();
-                SetMousePointer(0);
+                SetMousePointer(kPointerDefault);
             });
             bool enough = true;
-            RunStep([&] { enough = CheckDiskSpace(); });
+            RunStep([&] { enough = CheckDiskSpace(AcceptDiskSpaceShortage); });
             if (enough) break;
         }
 
@@ -218,7 +201,7 @@ bool DestinationPathsFit() {
                 ShowWaitMessage(FormatText(L"resKESTROVAL"));
             });
             step([&] {
-                SetMousePointer(0);
+                SetMousePointer(kPointerDefault);
                 c.SearchTarget = L"KSTRVFW.EXE";
                 ShowSearchDialog();
                 CloseWaitMessage();
@@ -237,7 +220,7 @@ bool DestinationPathsFit() {
                 if (c.SearchTarget.empty() && !HasNormalFile(c.InstallDir, c.AppExe) &&
                     ShowMessage(FormatText(L"resNOAPPFOUND", {{L"|1", c.InstallDir}}),
                                 kStyleYesNo + kIconQuestion + kDefaultButton2, c.SetupTitle) != kAnswerYes)
-                    ExitUpdate(main, kExitUserChoseToQuit);
+                    ExitUpdate(main, ExitReason::UserChoseToQuit);
             });
             bool fits = true;
             if (moved) step([&] { fits = DestinationPathsFit(); });
@@ -264,40 +247,40 @@ bool DestinationPathsFit() {
     bool copied = false;
     step([&] { copied = CopyInstallFile(c.SourceDir + L"lan\\", c.InstallDir, c.AgreementFileName, L"NOTE.TXT"); });
     if (!copied) {
-        ShowMessage(FormatText(L"resCANTCOPYLOG", {{L"|1", c.SourceDir + L"lan\\" + c.AgreementFileName}}), 16,
+        ShowMessage(FormatText(L"resCANTCOPYLOG", {{L"|1", c.SourceDir + L"lan\\" + c.AgreementFileName}}), kIconStop,
                     c.MessageTitle);
-        ExitUpdate(main, 5);
+        ExitUpdate(main, ExitReason::Failed);
     }
     bool loaded = false;
     step([&] { loaded = LoadAgreementText(c.InstallDir + L"note.txt"); });
     if (!loaded) {
-        ShowMessage(FormatText(L"resCANTOPEN") + c.InstallDir + c.AgreementFileName, 16, c.MessageTitle);
-        ExitUpdate(main, 5);
+        ShowMessage(FormatText(L"resCANTOPEN") + c.InstallDir + c.AgreementFileName, kIconStop, c.MessageTitle);
+        ExitUpdate(main, ExitReason::Failed);
     }
     step([] {
-        SetMousePointer(0);
+        SetMousePointer(kPointerDefault);
         ShowAgreementDialog();
     });
     // Declining is the user's answer, not a failure: message I says the run can be made again.
-    if (c.AgreementDeclined) ExitUpdate(main, kExitUserChoseToQuit);
+    if (c.AgreementDeclined) ExitUpdate(main, ExitReason::UserChoseToQuit);
 
     // The data update.
-    RunStep([] { SetMousePointer(11); });
-    for (const DataRow& r : kDataRows) {
-        if (!RowApplies(r.row)) continue;
+    RunStep([] { SetMousePointer(kPointerHourglass); });
+    for (const DataType& r : kDataTypes) {
+        if (!TypeApplies(r)) continue;
         RunStep([&] {
-            std::wstring s = r.subdir;
+            std::wstring s = r.Subdir;
             if (s.empty())
-                collect_inSrc_andCopy_toDest(c.SourceDir, c.AppDir, c.AppDir + backupName, r.filext, r.filex_);
+                collect_inSrc_andCopy_toDest(c.SourceDir, c.AppDir, c.AppDir + backupName, r.InstalledExt, r.MediumExt);
             else
-                collect_inSrc_andCopy_toDest(c.SourceDir + s, c.DataRoot + s, c.DataRoot + backupName + s, r.filext,
-                                             r.filex_);
+                collect_inSrc_andCopy_toDest(c.SourceDir + s, c.DataRoot + s, c.DataRoot + backupName + s,
+                                             r.InstalledExt, r.MediumExt);
         });
     }
     RunStep([] {
         UpdateStatusBar(CopyDialogStatusPicture(), 1, true);
         CloseCopyDialog();
-        SetMousePointer(0);
+        SetMousePointer(kPointerDefault);
     });
 
     // End.
@@ -308,10 +291,10 @@ bool DestinationPathsFit() {
     RunStep([] { ActivateProgramManager(); });
     RunStep([&] {
         if (IsWithinLogAction()) {
-            ShowMessage(FormatText(L"resSTILLWITHINACTION"), 48, c.SetupTitle);
-            ExitUpdate(main, 5);
+            ShowMessage(FormatText(L"resSTILLWITHINACTION"), kIconExclamation, c.SetupTitle);
+            ExitUpdate(main, ExitReason::Failed);
         }
     });
-    ExitUpdate(main, 6);
+    ExitUpdate(main, ExitReason::Succeeded);
     EndProgram(6);
 }

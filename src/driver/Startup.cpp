@@ -4,28 +4,16 @@
 #include "driver/RunContext.h"
 #include "install/Exit.h"
 #include "install/SetupList.h"
+#include "platform/CaseRules.h"
+#include "platform/Dpi.h"
 #include "platform/Fonts.h"
 #include "platform/Messages.h"
-#include "platform/Utils.h"
+#include "platform/Paths.h"
 #include "dialogs/Dialogs.h"
 #include "text/LanSel.h"
 #include "text/Text.h"
 
 namespace {
-
-std::wstring ExeDirectory() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (n < path.size()) {
-            path.resize(n);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    size_t slash = path.find_last_of(L'\\');
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
-}
 
 std::wstring Setup(const wchar_t* key) { return ReadSetupValue(Ctx().SetupListPath, L"Setup", key); }
 
@@ -35,7 +23,7 @@ void StopForSetupValue(const wchar_t* key, const std::wstring& value) {
     RunContext& c = Ctx();
     ShowMessage(FormatText(L"resSETUPVALUE", {{L"|1", key}}) + c.CRLF + key + L"=" + value + c.CRLF + c.SetupListPath,
                 kIconStop, c.MessageTitle);
-    ExitUpdate(c.MainWindow, 5);
+    ExitUpdate(c.MainWindow, ExitReason::Failed);
 }
 
 void ValidateSetupValues() {
@@ -76,9 +64,9 @@ void StartUp() {
     RunStep([&c] {
         c.AppTitle = Setup(L"Title");
         if (c.AppTitle.empty()) {
-            ShowMessage(FormatText(L"resNOSETUPLST") + c.CRLF + c.SetupListPath, 16, c.MessageTitle);
+            ShowMessage(FormatText(L"resNOSETUPLST") + c.CRLF + c.SetupListPath, kIconStop, c.MessageTitle);
             c.SetupTitle = FormatText(L"resSETUP", {{L"|1", c.AppTitle}}) + c.AppVersion;
-            ExitUpdate(c.MainWindow, 5);
+            ExitUpdate(c.MainWindow, ExitReason::Failed);
         }
     });
     RunStep([&c] { c.SetupTitle = FormatText(L"resSETUP", {{L"|1", c.AppTitle}}); });
@@ -90,6 +78,7 @@ void StartUp() {
 }
 
 void RunUpdate(HINSTANCE instance) {
+    InstallExitPath();
     CreateMainWindow(instance);
     StartUp();
     UpdateSequence();

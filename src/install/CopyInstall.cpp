@@ -6,13 +6,14 @@
 
 #include "actions/Actions.h"
 #include "driver/RunContext.h"
+#include "driver/RunExit.h"
 #include "install/DestDirs.h"
-#include "install/Exit.h"
 #include "install/VersionInstall.h"
 #include "platform/EndProgram.h"
 #include "platform/Messages.h"
+#include "platform/OsFamily.h"
+#include "platform/Paths.h"
 #include "platform/RunError.h"
-#include "platform/Utils.h"
 #include "text/Text.h"
 
 namespace {
@@ -78,7 +79,7 @@ CopyState TreatResult(DWORD flags, bool& force, const std::wstring& destDir, con
     // The user has chosen to skip the files that cannot be installed without being asked again.
     if (c.SkipFailedFiles) return CopyState::Skipped;
     std::wstring text = row.key ? FormatText(row.key) + FormatText(L"resNOINSTALL") : FormatText(L"resNOINSTALL");
-    ShowMessage(text, 48, c.SetupTitle);
+    ShowMessage(text, kIconExclamation, c.SetupTitle);
     return CopyState::Skipped;
 }
 
@@ -103,15 +104,15 @@ FileAnswer AskAboutFile(const std::wstring& message) {
     RunContext& c = Ctx();
     // The warning promised that later files would be skipped without asking.
     if (c.SkipFailedFiles) return FileAnswer::Skip;
-    int answer = ShowMessage(message, 306, c.SetupTitle);
+    int answer = ShowMessage(message, kExclamationAbortRetryIgnore, c.SetupTitle);
     if (answer == kAnswerAbort) {
-        ExitUpdate(ExitForm(), 4);  // returns only when the user does not want to quit
+        ExitUpdate(ExitForm(), ExitReason::FailedAskToQuit);  // returns only when the user does not want to quit
         return FileAnswer::Retry;
     }
     if (answer != kAnswerIgnore) return FileAnswer::Retry;
     if (c.IgnoreWarningShown) return FileAnswer::Skip;
     c.IgnoreWarningShown = true;
-    if (ShowMessage(message + c.LFLF + FormatText(L"resWARNIGNORE"), 292, c.SetupTitle) != kAnswerYes)
+    if (ShowMessage(message + c.LFLF + FormatText(L"resWARNIGNORE"), kQuestionYesNoDefaultNo, c.SetupTitle) != kAnswerYes)
         return FileAnswer::Retry;
     c.SkipFailedFiles = true;
     return FileAnswer::Skip;
@@ -120,9 +121,9 @@ FileAnswer AskAboutFile(const std::wstring& message) {
 bool WaitForSourceFile(const std::wstring& path) {
     RunContext& c = Ctx();
     while (!IsFilePresent(path)) {
-        int answer = ShowMessage(FormatText(L"resCANTOPEN") + c.LFLF + path, 306, c.MessageTitle);
+        int answer = ShowMessage(FormatText(L"resCANTOPEN") + c.LFLF + path, kExclamationAbortRetryIgnore, c.MessageTitle);
         if (answer == kAnswerIgnore) return false;
-        if (answer == kAnswerAbort) ExitUpdate(ExitForm(), 4);
+        if (answer == kAnswerAbort) ExitUpdate(ExitForm(), ExitReason::FailedAskToQuit);
     }
     return true;
 }
@@ -143,8 +144,8 @@ CopyOutcome CopyInstallFileOutcome(const std::wstring& srcDir, const std::wstrin
         AbortLogAction();
         ShowMessage(FormatText(L"resCANTCOPYPATHTOOLONG") + c.LFLF + FormatText(L"resCHOOSENEWDEST") + c.LFLF +
                         destDirGiven + destName,
-                    0, c.MessageTitle);
-        ExitUpdate(ExitForm(), 5);
+                    kStyleOK, c.MessageTitle);
+        ExitUpdate(ExitForm(), ExitReason::Failed);
         return CopyOutcome::NotInstalled;
     }
     EnsureDestDirectory(destDirGiven);
@@ -178,8 +179,8 @@ CopyOutcome CopyInstallFileOutcome(const std::wstring& srcDir, const std::wstrin
             try {
                 names = ShortNames(names);
             } catch (const RunError& e) {
-                ShowMessage(e.text + c.LFLF + FormatText(L"resUNEXPECTED"), 48, c.SetupTitle);
-                ExitUpdate(ExitForm(), 5);
+                ShowMessage(e.text + c.LFLF + FormatText(L"resUNEXPECTED"), kIconExclamation, c.SetupTitle);
+                ExitUpdate(ExitForm(), ExitReason::Failed);
                 return CopyOutcome::NotInstalled;
             }
         }
@@ -189,7 +190,7 @@ CopyOutcome CopyInstallFileOutcome(const std::wstring& srcDir, const std::wstrin
         } catch (const ProgramEnded&) {
             throw;
         } catch (...) {
-            ExitUpdate(ExitForm(), 5);
+            ExitUpdate(ExitForm(), ExitReason::Failed);
             return CopyOutcome::NotInstalled;
         }
 

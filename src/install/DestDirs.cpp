@@ -4,9 +4,11 @@
 #include <windows.h>
 
 #include "driver/RunContext.h"
+#include "platform/CaseRules.h"
 #include "platform/Messages.h"
+#include "platform/MousePointer.h"
+#include "platform/Paths.h"
 #include "platform/RunError.h"
-#include "platform/Utils.h"
 #include "text/Text.h"
 
 namespace {
@@ -23,15 +25,6 @@ DWORD ListingError(const std::wstring& place) {
     DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES) return ERROR_SUCCESS;
     return error == ERROR_SUCCESS ? ERROR_NOT_READY : error;
-}
-
-std::wstring CurrentDirectory() {
-    DWORD n = GetCurrentDirectoryW(0, nullptr);
-    if (n == 0) return {};
-    std::wstring dir(n, L'\0');
-    n = GetCurrentDirectoryW(n, dir.data());
-    dir.resize(n);
-    return dir;
 }
 
 std::wstring Slashes(std::wstring path) {
@@ -54,7 +47,7 @@ bool CheckDriveReadable(const std::wstring& path, const std::wstring& title) {
         place = path.substr(0, 2);
     }
 
-    SetMousePointer(11);
+    SetMousePointer(kPointerHourglass);
     bool readable = false;
     for (;;) {
         SetLastError(ERROR_SUCCESS);
@@ -68,20 +61,20 @@ bool CheckDriveReadable(const std::wstring& path, const std::wstring& title) {
             message += FormatText(L"resCANTREADUNC", {{L"|1", path}}) + c.LFLF + FormatText(L"resCHECKUNC");
         else
             message += FormatText(L"resDRVREAD") + path + c.LFLF + FormatText(L"resDRVCHK");
-        if (ShowMessage(message, 53, title) != kAnswerRetry) {
+        if (ShowMessage(message, kExclamationRetryCancel, title) != kAnswerRetry) {
             SetLastError(ERROR_SUCCESS);
             break;
         }
     }
-    SetMousePointer(0);
+    SetMousePointer(kPointerDefault);
     return readable;
 }
 
 std::wstring ValidateDirectory(const std::wstring& typed) {
     RunContext& c = Ctx();
     auto refuse = [&]() {
-        ShowMessage(FormatText(L"resDIRSPECIFIED") + c.LFLF + typed + c.LFLF + FormatText(L"resDIRINVALID"), 48,
-                    FormatText(L"resDIRINVNAME"));
+        ShowMessage(FormatText(L"resDIRSPECIFIED") + c.LFLF + typed + c.LFLF + FormatText(L"resDIRINVALID"),
+                    kIconExclamation, FormatText(L"resDIRINVNAME"));
         return std::wstring();
     };
 
@@ -110,7 +103,8 @@ bool CheckNotInSourceDir(const std::wstring& dir) {
     RunContext& c = Ctx();
     // Nothing is known about the medium before its directory is: then nothing lies inside it.
     if (c.SourceDir.empty() || !ContainsNoCase(dir, c.SourceDir)) return true;
-    ShowMessage(FormatText(L"resDIRSPECIFIED") + c.LF + dir + c.LF + FormatText(L"resSAMEASSRC"), 48, c.SetupTitle);
+    ShowMessage(FormatText(L"resDIRSPECIFIED") + c.LF + dir + c.LF + FormatText(L"resSAMEASSRC"), kIconExclamation,
+                c.SetupTitle);
     return false;
 }
 

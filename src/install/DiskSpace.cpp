@@ -5,10 +5,12 @@
 
 #include <cstdint>
 
-#include "dialogs/Dialogs.h"
 #include "driver/RunContext.h"
 #include "install/DestDirs.h"
-#include "platform/Utils.h"
+#include "platform/CaseRules.h"
+#include "platform/Drives.h"
+#include "platform/Messages.h"
+#include "platform/Paths.h"
 #include "text/Text.h"
 
 namespace {
@@ -48,21 +50,21 @@ void PrepareDiskSpaceTable() {
     }
     DiskSpaceDrives() = c.TempDir.substr(0, 1);
     DriveSpace space;
-    space.FreeBytes = QueryDriveFreeSpace(c.TempDir);
+    const DriveFreeSpace free = QueryDriveFreeSpace(c.TempDir);
+    if (free.FreeBytes == -1)
+        ShowMessage(free.Failure + L"\n\n" + FormatText(L"resDISKSPCERR") + free.Drive, kIconExclamation, c.SetupTitle);
+    space.FreeBytes = free.FreeBytes;
     space.NeededBytes = 0;
     DiskSpaceTable().push_back(space);
 }
 
-bool CheckDiskSpace() {
+bool CheckDiskSpace(ShortageQuestion acceptShortage) {
     RunContext& c = Ctx();
     for (const DriveSpace& space : DiskSpaceTable()) {
         // Widened: the difference of two 32-bit counts must not wrap around.
         if (static_cast<int64_t>(space.FreeBytes) - space.NeededBytes >= 0) continue;
         if (c.SpaceWarningAccepted) continue;
-        // Only the dialog's own buttons count as a choice.
-        c.DialogResult = 0;
-        ShowDiskSpaceDialog();
-        if (c.DialogResult != 1) return false;
+        if (!acceptShortage()) return false;
         c.SpaceWarningAccepted = true;
     }
     return true;

@@ -13,4 +13,7 @@ std::wstring& DiskSpaceDrives();
 std::vector<DriveSpace>& DiskSpaceTable();
 
 void PrepareDiskSpaceTable();
-bool CheckDiskSpace();
+// The user interface's question whether to go on although a drive is short of space (true: go on).
+using ShortageQuestion = bool (*)();
+// True when every drive has room, or the user chose to go on without it.
+bool CheckDiskSpace(ShortageQuestion acceptShortage);

@@ -7,9 +7,12 @@
 #include "dataupdate/Undo.h"
 #include "dataupdate/UndoJournal.h"
 #include "driver/RunContext.h"
+#include "platform/AttemptStep.h"
+#include "platform/CaseRules.h"
 #include "platform/EndProgram.h"
 #include "platform/Messages.h"
-#include "platform/Utils.h"
+#include "platform/OsFamily.h"
+#include "platform/Paths.h"
 #include "shell/Shell.h"
 #include "text/Text.h"
 
@@ -17,7 +20,6 @@ namespace {
 
 std::wstring Titled(const wchar_t* key) { return FormatText(key, {{L"|1", Ctx().AppTitle}}); }
 
-// Each clean-up step stands alone: whatever fails, the program must still end.
 bool IsVersionTempName(const std::wstring& name) {
     std::wstring lower = ToLower(name);
     return lower.size() >= 7 && lower.find(L'\\') == std::wstring::npos && lower.compare(0, 3, L"ver") == 0 &&
@@ -40,34 +42,23 @@ std::wstring SuccessText() {
     return text;
 }
 
-template <typename Step>
-void Attempt(Step step) {
-    try {
-        step();
-    } catch (const ProgramEnded&) {
-        throw;
-    } catch (...) {
-    }
-}
-
-}  // namespace
-
-void ExitUpdate(HWND form, int reason) {
+void FinishRun(HWND form, ExitReason reason) {
     RunContext& c = Ctx();
-    if (reason == 3) {
-        if (ShowMessage(FormatText(L"resASKEXIT"), 292, c.SetupTitle) == kAnswerNo) return;
-    } else if (reason == 4) {
+    if (reason == ExitReason::AskToQuit) {
+        if (ShowMessage(FormatText(L"resASKEXIT"), kQuestionYesNoDefaultNo, c.SetupTitle) == kAnswerNo) return;
+    } else if (reason == ExitReason::FailedAskToQuit) {
         std::wstring question = FormatText(L"resINCOMPLETE") + c.LFLF + FormatText(L"resQUITNOW") + c.LFLF +
                                 FormatText(L"resQUITSETUP");
-        if (ShowMessage(question, 292, c.MessageTitle) == kAnswerNo) return;
+        if (ShowMessage(question, kQuestionYesNoDefaultNo, c.MessageTitle) == kAnswerNo) return;
     }
 
-    Attempt([] {
+    // Each clean-up step stands alone: whatever fails, the program must still end.
+    AttemptStep([] {
         // A failing abort reports itself and may end the run from inside; never loop on a stuck stack.
         for (int guard = 0; guard < 1000 && IsWithinLogAction(); ++guard) AbortLogAction();
     });
     // Files are opened and closed within each operation, so none is open at this point.
-    Attempt([&c] {
+    AttemptStep([&c] {
         std::wstring name = StripAtNul(c.InstallTempName);
         if (!name.empty() && name.front() == L'\\') name.erase(0, 1);
         // Only ever the service's own temporary copy: the buffer may hold anything after a call that
@@ -79,44 +70,48 @@ void ExitUpdate(HWND form, int reason) {
         }
     });
     // The empty file of a copy that the end of the run interrupted was never the user's.
-    Attempt([&c] {
+    AttemptStep([&c] {
         DeleteFileIfEmpty(c.InstallPlaceholder);
         c.InstallPlaceholder.clear();
     });
-    Attempt([form, &c] {
+    AttemptStep([form, &c] {
         if (form && form != c.MainWindow && IsWindow(form)) DestroyWindow(form);
     });
-    Attempt([&c] {
+    AttemptStep([&c] {
         if (c.MainWindow && IsWindow(c.MainWindow)) SetFocus(c.MainWindow);
     });
 
     // A run that stops in the middle of the data update leaves old and new data files side by side:
     // the user may have it undone from the backup, or at least hears how far it got.
     std::wstring first;
-    if (reason == 6) Attempt([] { JournalRunFinished(); });
-    else if (reason != 1111) Attempt([&first, &c] {
+    if (reason == ExitReason::Succeeded) AttemptStep([] { JournalRunFinished(); });
+    else if (reason != ExitReason::Silent) AttemptStep([&first, &c] {
         first = UnfinishedRunNote();
         if (!first.empty()) first += c.LFLF;
     });
 
-    Attempt([reason, &c, &first] {
+    AttemptStep([reason, &c, &first] {
         switch (reason) {
-        case 1111: break;
-        case 5: ShowMessage(first + Titled(L"resERROR"), 16, c.SetupTitle); break;
-        case 6:
-            ShowMessage(SuccessText(), 0, c.SetupTitle);
-            if (IsNT4BeforeSP2()) ShowMessage(FormatText(L"resNT4WithoutSP2"), 64, c.SetupTitle);
+        case ExitReason::Silent: break;
+        case ExitReason::Failed: ShowMessage(first + Titled(L"resERROR"), kIconStop, c.SetupTitle); break;
+        case ExitReason::Succeeded:
+            ShowMessage(SuccessText(), kStyleOK, c.SetupTitle);
+            if (IsNT4BeforeSP2()) ShowMessage(FormatText(L"resNT4WithoutSP2"), kIconInformation, c.SetupTitle);
             break;
         default:
-            ShowMessage(first + Titled(L"resINTERRUPTED") + c.LFLF + Titled(L"resCANRUN"), 16, c.SetupTitle);
+            ShowMessage(first + Titled(L"resINTERRUPTED") + c.LFLF + Titled(L"resCANRUN"), kIconStop, c.SetupTitle);
             break;
         }
     });
 
-    Attempt([] { StopLogging(); });
-    Attempt([] { RemoveStartupLeftover(); });
-    Attempt([&c] {
+    AttemptStep([] { StopLogging(); });
+    AttemptStep([] { RemoveStartupLeftover(); });
+    AttemptStep([&c] {
         if (c.MainWindow && IsWindow(c.MainWindow)) DestroyWindow(c.MainWindow);
     });
-    EndProgram(reason);
+    EndProgram(static_cast<int>(reason));
 }
+
+}  // namespace
+
+void InstallExitPath() { SetExitPath(&FinishRun); }

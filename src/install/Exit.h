@@ -1,10 +1,6 @@
 #pragma once
-#include <windows.h>
+// The exit behind ExitUpdate: confirm where the user asked to quit, clean up, say how the run ended, end.
+#include "driver/RunExit.h"
 
-// The one way a run ends. Reasons 3 and 4 ask first and return when the user declines.
-// Every other reason ends the program inside the call.
-void ExitUpdate(HWND form, int reason);
-
-// A quit the user has just chosen in answer to a question of the run (declining the agreement, not
-// updating a folder without the program): message I, without asking a second time.
-constexpr int kExitUserChoseToQuit = 2;
+// Makes ExitUpdate run this exit. The driver does so before anything else; the unit tests once per program.
+void InstallExitPath();

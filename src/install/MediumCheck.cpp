@@ -6,11 +6,12 @@
 
 #include "dialogs/Dialogs.h"
 #include "driver/RunContext.h"
-#include "install/Exit.h"
+#include "driver/RunExit.h"
+#include "platform/CaseRules.h"
 #include "platform/Events.h"
 #include "platform/FileHash.h"
 #include "platform/Messages.h"
-#include "platform/Utils.h"
+#include "platform/Paths.h"
 #include "text/Text.h"
 
 namespace {
@@ -21,7 +22,6 @@ const wchar_t kManifestName[] = L"MEDIUM.SUM";
 constexpr size_t kNamedAtMost = 20;
 // The user's Cancel at the damaged-medium message is a quit already decided: no question, message I.
 // (Reasons 3 and 4 would ask again; every reason without a row of its own ends with message I.)
-constexpr int kQuitDecided = 2;
 // The copy dialog is brought up to date this often while the medium is read, not once per file:
 // repainting its label for each of thousands of small files would cost more than reading them.
 constexpr unsigned long kRefreshMs = 100;
@@ -272,7 +272,7 @@ void CheckMediumBeforeUpdate() {
         RunContext& c = Ctx();
         int answer = ShowMessage(MediumDamagedMessage(c.SourceDir, damaged), kStyleRetryCancel + kIconExclamation,
                                  c.MessageTitle);
-        if (answer != kAnswerRetry) ExitUpdate(c.CopyDialog ? c.CopyDialog : c.MainWindow, kQuitDecided);
+        if (answer != kAnswerRetry) ExitUpdate(c.CopyDialog ? c.CopyDialog : c.MainWindow, ExitReason::UserChoseToQuit);
     }
 }
 

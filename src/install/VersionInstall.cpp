@@ -10,8 +10,9 @@
 #include <map>
 #include <vector>
 
+#include "platform/CaseRules.h"
+#include "platform/Paths.h"
 #include "platform/RunError.h"
-#include "platform/Utils.h"
 
 namespace {
 

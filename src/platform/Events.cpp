@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/Utils.h"
 
 namespace {
 std::vector<HWND>& Modeless() {

@@ -8,3 +8,5 @@ void UnregisterModelessWindow(HWND window);
 unsigned long TickMilliseconds();
 // Routes a message to the dialog it belongs to; true when it was consumed.
 bool RouteDialogMessage(MSG& msg);
+// Lets pending window events run (the single thread stays responsive during long work).
+void YieldToEvents();

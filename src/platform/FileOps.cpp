@@ -1,8 +1,8 @@
 #include "platform/FileOps.h"
+#include "platform/Paths.h"
 
 #include <cwchar>
 
-#include "platform/Utils.h"
 
 namespace {
 

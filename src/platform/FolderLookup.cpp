@@ -5,7 +5,8 @@
 
 #include <shlobj.h>
 
-#include "platform/Utils.h"
+#include "platform/Paths.h"
+#include "platform/SystemLibraries.h"
 
 namespace {
 
@@ -74,4 +75,30 @@ std::wstring ReadRegString(HKEY key, const std::wstring& name) {
         return {};
     buffer.resize(read / sizeof(wchar_t));
     return StripAtNul(buffer);
+}
+
+std::wstring GetShellFolderPath(HWND owner, int csidl) {
+    PIDLIST_ABSOLUTE item = nullptr;
+    if (SUCCEEDED(SHGetSpecialFolderLocation(owner, csidl, &item)) && item) {
+        wchar_t buffer[MAX_PATH] = {};
+        bool converted = SHGetPathFromIDListW(item, buffer) != FALSE;
+        CoTaskMemFree(item);
+        return converted ? WithoutTrailingSeparator(StripAtNul(std::wstring(buffer, MAX_PATH))) : std::wstring();
+    }
+    // Older shells only know the folder through the redistributable folder library.
+    HMODULE library = LoadSystemLibrary(L"shfolder.dll");
+    if (!library) {
+        SetLastError(ERROR_SUCCESS);
+        return {};
+    }
+    using GetFolderPathFn = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
+    auto getFolderPath =
+        reinterpret_cast<GetFolderPathFn>(reinterpret_cast<void*>(GetProcAddress(library, "SHGetFolderPathW")));
+    std::wstring result;
+    wchar_t buffer[MAX_PATH] = {};
+    if (getFolderPath && getFolderPath(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buffer) == S_OK)
+        result = WithoutTrailingSeparator(StripAtNul(std::wstring(buffer, MAX_PATH)));
+    FreeLibrary(library);
+    SetLastError(ERROR_SUCCESS);
+    return result;
 }

@@ -9,3 +9,5 @@ std::wstring LocateInDocuments(HWND owner, const std::wstring& rel);
 std::wstring LocateInAppData(HWND owner, const std::wstring& rel);
 std::wstring LookupAppPath(const std::wstring& exe);
 std::wstring ReadRegString(HKEY key, const std::wstring& name);
+// A special folder without its trailing separator; empty when the shell does not know it.
+std::wstring GetShellFolderPath(HWND owner, int csidl);

@@ -1,6 +1,6 @@
 #include "platform/Messages.h"
 
-#include <algorithm>
+#include "platform/MousePointer.h"
 
 namespace {
 
@@ -20,23 +20,16 @@ public:
 
 RealSeam g_realSeam;
 MessageSeam* g_seam = &g_realSeam;
-int g_hourglassDepth = 0;
-HCURSOR g_currentCursor = nullptr;
-
-void ApplyCursor(HCURSOR cursor) {
-    g_currentCursor = cursor;
-    SetCursor(cursor);
-}
 
 }  // namespace
 
 void SetMessageSeam(MessageSeam* seam) { g_seam = seam ? seam : &g_realSeam; }
 
 int ShowMessage(const std::wstring& text, int style, const std::wstring& title) {
-    HCURSOR remembered = g_currentCursor ? g_currentCursor : LoadCursorW(nullptr, IDC_ARROW);
-    ApplyCursor(LoadCursorW(nullptr, IDC_ARROW));
+    HCURSOR remembered = CurrentPointer() ? CurrentPointer() : LoadCursorW(nullptr, IDC_ARROW);
+    ApplyPointer(LoadCursorW(nullptr, IDC_ARROW));
     int answer = g_seam->Ask(BoxKind::Message, text, style, title);
-    ApplyCursor(remembered);
+    ApplyPointer(remembered);
     return answer;
 }
 
@@ -45,17 +38,3 @@ int ShowPlainMessageBox(const std::wstring& text, int style, const std::wstring&
 }
 
 void DefaultBeep() { g_seam->Beep(); }
-
-void SetMousePointer(int code) {
-    if (code == 11) {
-        ++g_hourglassDepth;
-    } else if (code == 0) {
-        g_hourglassDepth = std::max(0, g_hourglassDepth - 1);
-    } else {
-        ApplyCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(code)));
-        return;
-    }
-    ApplyCursor(LoadCursorW(nullptr, g_hourglassDepth > 0 ? IDC_WAIT : IDC_ARROW));
-}
-
-int MousePointerDepth() { return g_hourglassDepth; }

@@ -9,6 +9,12 @@ enum : int {
     kStyleOK = 0, kStyleOKCancel = 1, kStyleAbortRetryIgnore = 2, kStyleYesNo = 4, kStyleRetryCancel = 5,
     kIconStop = 16, kIconQuestion = 32, kIconExclamation = 48, kIconInformation = 64, kDefaultButton2 = 256,
 };
+// The combined styles of the run's questions.
+enum : int {
+    kQuestionYesNoDefaultNo = kIconQuestion | kStyleYesNo | kDefaultButton2,
+    kExclamationAbortRetryIgnore = kIconExclamation | kStyleAbortRetryIgnore | kDefaultButton2,
+    kExclamationRetryCancel = kIconExclamation | kStyleRetryCancel,
+};
 enum : int { kAnswerOK = 1, kAnswerCancel = 2, kAnswerAbort = 3, kAnswerRetry = 4, kAnswerIgnore = 5,
              kAnswerYes = 6, kAnswerNo = 7 };
 
@@ -33,7 +39,3 @@ int ShowMessage(const std::wstring& text, int style, const std::wstring& title);
 int ShowPlainMessageBox(const std::wstring& text, int style, const std::wstring& title);
 // The platform's default beep.
 void DefaultBeep();
-
-// Nested hourglass: 11 turns it on (counted), 0 turns one level off; other codes are set directly.
-void SetMousePointer(int code);
-int MousePointerDepth();

@@ -3,8 +3,10 @@
 
 #include "shell/Shell.h"
 
+#include "platform/CaseRules.h"
 #include "platform/FolderLookup.h"
-#include "platform/Utils.h"
+#include "platform/OsFamily.h"
+#include "platform/Paths.h"
 #include "text/Text.h"
 
 namespace {

@@ -11,10 +11,11 @@
 #include "dialogs/ControlIds.h"
 #include "dialogs/Form.h"
 #include "driver/RunContext.h"
+#include "platform/DialogPlacement.h"
 #include "platform/EndProgram.h"
 #include "platform/Fonts.h"
 #include "platform/Messages.h"
-#include "platform/Utils.h"
+#include "platform/Paths.h"
 #include "text/NormalFile.h"
 #include "text/Text.h"
 
@@ -70,20 +71,6 @@ std::vector<ControlSpec> LanSelControls() {
         {L"Image3", ControlKind::Picture, IDC_LANSEL_IMAGE0 + 3, 3420, 456, 432, 432},
         {L"Image4", ControlKind::Picture, IDC_LANSEL_IMAGE0 + 4, 3420, 936, 432, 432},
     };
-}
-
-std::wstring ExeDirectory() {
-    if (!Ctx().SourceDir.empty()) return Ctx().SourceDir;
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (n < path.size()) {
-            path.resize(n);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    return path.substr(0, path.find_last_of(L"\\/") + 1);
 }
 
 // The face the buttons were designed with, or the nearest one this system has.
@@ -277,7 +264,7 @@ void MakeTopmost(HWND form) { SetWindowPos(form, HWND_TOPMOST, 0, 0, 0, 0, SWP_N
 void ShowLanguageSelection() {
     // The files decide before any window exists: without one there is nothing to choose, and the
     // program ends before anything is shown or started.
-    std::wstring dir = ExeDirectory();
+    std::wstring dir = Ctx().SourceDir.empty() ? ExeDirectory() : Ctx().SourceDir;
     std::array<bool, 5> available{};
     bool any = false;
     for (size_t i = 0; i < kButtons.size(); ++i) {

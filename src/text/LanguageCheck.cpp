@@ -5,7 +5,7 @@
 #include <exception>
 
 #include "driver/RunContext.h"
-#include "install/Exit.h"
+#include "driver/RunExit.h"
 #include "platform/Messages.h"
 #include "platform/RunError.h"
 #include "text/NormalFile.h"
@@ -55,7 +55,7 @@ void CheckOrEnd() {
         std::wstring title = ctx.ProductName + texts.titleSuffix;
         DefaultBeep();
         ShowPlainMessageBox(prompt, kStyleOK, title);
-        ExitUpdate(ctx.MainWindow, 1111);
+        ExitUpdate(ctx.MainWindow, ExitReason::Silent);
     }
     ctx.MessageTitle = FormatText(L"resSETMSG");
 }
@@ -99,6 +99,6 @@ void CheckLanguageFile() {
         // RunError is one of these. The end of the program itself is not an exception of this kind,
         // so an ending run passes straight through.
         ShowMessage(L"An error occurred while initializing string resources used by Setup.", kIconStop, L"");
-        ExitUpdate(Ctx().MainWindow, 5);
+        ExitUpdate(Ctx().MainWindow, ExitReason::Failed);
     }
 }

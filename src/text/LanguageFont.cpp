@@ -3,8 +3,8 @@
 #include <cwchar>
 #include <cwctype>
 
+#include "platform/Dpi.h"
 #include "platform/Fonts.h"
-#include "platform/Utils.h"
 #include "text/Text.h"
 
 namespace {

@@ -1,6 +1,6 @@
+#include "platform/CaseRules.h"
 #include "text/ProfileText.h"
 
-#include "platform/Utils.h"
 
 namespace {
 

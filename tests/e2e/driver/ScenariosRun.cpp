@@ -64,6 +64,9 @@ std::wstring DocumentsFolder() {
     return dir;
 }
 
+// The data types written out once more on purpose, not taken from src/install/DataTypes.h: the scenarios
+// check the program against what a user of the medium expects, and a wrong row in the program's table
+// must not pass because the oracle read the same wrong row.
 const std::vector<DataRow>& DataRows() {
     static const std::vector<DataRow> rows = {
         {1, L"", L".htm", L".htm"},

@@ -107,7 +107,7 @@ TEST_F(ActionsTest, FailedNoteAnsweredOkContinues) {
     seam.Answer(kAnswerOK);
     AddLogNote(L"copied");
     ASSERT_EQ(seam.asked.size(), 1u);
-    ExpectBox(0, 49, unexpected, L"Kestroval Setup");
+    ExpectBox(0, kIconExclamation | kStyleOKCancel, unexpected, L"Kestroval Setup");
     CommitLogAction();  // the action is still committed
     EXPECT_FALSE(IsWithinLogAction());
     EXPECT_EQ(seam.asked.size(), 1u);
@@ -120,8 +120,8 @@ TEST_F(ActionsTest, FailedNoteCancelledAsksToQuitAndNoContinues) {
     seam.Answer(kAnswerNo);
     AddLogNote(L"copied");
     ASSERT_EQ(seam.asked.size(), 2u);
-    ExpectBox(0, 49, unexpected, L"Kestroval Setup");
-    ExpectBox(1, 292, questionB, L"Kestroval Message");
+    ExpectBox(0, kIconExclamation | kStyleOKCancel, unexpected, L"Kestroval Setup");
+    ExpectBox(1, kQuestionYesNoDefaultNo, questionB, L"Kestroval Message");
     EXPECT_TRUE(IsWithinLogAction()) << "declining the quit question touches nothing";
     CommitLogAction();
     EXPECT_EQ(seam.asked.size(), 2u);
@@ -133,16 +133,16 @@ TEST_F(ActionsTest, FailedOpenAnsweredNoContinuesWithTheNextStep) {
     seam.Answer(kAnswerNo);
     BeginLogAction(L"PrivateFile", L"\"C:\\Kestroval\\data\\a.dat\"");
     ASSERT_EQ(seam.asked.size(), 2u);
-    ExpectBox(0, 48, unexpected, L"Kestroval Setup");
-    ExpectBox(1, 292, questionB, L"Kestroval Message");
+    ExpectBox(0, kIconExclamation, unexpected, L"Kestroval Setup");
+    ExpectBox(1, kQuestionYesNoDefaultNo, questionB, L"Kestroval Message");
     EXPECT_FALSE(IsWithinLogAction());
     // The report is over: the next failure is reported the same way, not taken for a second one.
     seam.Answer(kAnswerOK);
     seam.Answer(kAnswerNo);
     CommitLogAction();  // nothing open: the library refuses
     ASSERT_EQ(seam.asked.size(), 4u);
-    ExpectBox(2, 48, unexpected, L"Kestroval Setup");
-    ExpectBox(3, 292, questionB, L"Kestroval Message");
+    ExpectBox(2, kIconExclamation, unexpected, L"Kestroval Setup");
+    ExpectBox(3, kQuestionYesNoDefaultNo, questionB, L"Kestroval Message");
 }
 
 TEST_F(ActionsTest, FailedCommitAnsweredYesEndsTheRunIncomplete) {
@@ -158,9 +158,9 @@ TEST_F(ActionsTest, FailedCommitAnsweredYesEndsTheRunIncomplete) {
     }
     EXPECT_FALSE(IsWithinLogAction()) << "the exit aborts the action left open";
     ASSERT_GE(seam.asked.size(), 3u);
-    ExpectBox(0, 48, unexpected, L"Kestroval Setup");
-    ExpectBox(1, 292, questionB, L"Kestroval Message");
-    EXPECT_EQ(seam.asked[2].style, 16);
+    ExpectBox(0, kIconExclamation, unexpected, L"Kestroval Setup");
+    ExpectBox(1, kQuestionYesNoDefaultNo, questionB, L"Kestroval Message");
+    EXPECT_EQ(seam.asked[2].style, kIconStop);
 }
 
 TEST_F(ActionsTest, FailureDuringTheExitOfAFailureEndsWithCodeFive) {
@@ -176,10 +176,10 @@ TEST_F(ActionsTest, FailureDuringTheExitOfAFailureEndsWithCodeFive) {
         EXPECT_EQ(end.reason, 5);
     }
     ASSERT_EQ(seam.asked.size(), 4u);
-    ExpectBox(0, 48, unexpected, L"Kestroval Setup");
-    ExpectBox(1, 292, questionB, L"Kestroval Message");
-    ExpectBox(2, 48, unexpected, L"Kestroval Setup");  // no second quit question
-    ExpectBox(3, 16, L"Kestroval update failed.", L"Kestroval Setup");
+    ExpectBox(0, kIconExclamation, unexpected, L"Kestroval Setup");
+    ExpectBox(1, kQuestionYesNoDefaultNo, questionB, L"Kestroval Message");
+    ExpectBox(2, kIconExclamation, unexpected, L"Kestroval Setup");  // no second quit question
+    ExpectBox(3, kIconStop, L"Kestroval update failed.", L"Kestroval Setup");
     EXPECT_FALSE(IsWithinLogAction());
 }
 
@@ -192,9 +192,9 @@ TEST_F(ActionsTest, SecondFailureWhileTheReportIsUpEndsAtOnce) {
         EXPECT_EQ(end.reason, 5);
     }
     ASSERT_EQ(seam.asked.size(), 3u);
-    ExpectBox(0, 49, unexpected, L"Kestroval Setup");
-    ExpectBox(1, 48, unexpected, L"Kestroval Setup");
-    EXPECT_EQ(seam.asked[2].style, 16);
+    ExpectBox(0, kIconExclamation | kStyleOKCancel, unexpected, L"Kestroval Setup");
+    ExpectBox(1, kIconExclamation, unexpected, L"Kestroval Setup");
+    EXPECT_EQ(seam.asked[2].style, kIconStop);
 
     // The run would have ended; once the report is unwound the guard is clear again.
     seam.asked.clear();
@@ -202,7 +202,7 @@ TEST_F(ActionsTest, SecondFailureWhileTheReportIsUpEndsAtOnce) {
     seam.Answer(kAnswerNo);
     CheckLogResult(1, 2);
     ASSERT_EQ(seam.asked.size(), 2u);
-    ExpectBox(1, 292, questionB, L"Kestroval Message");
+    ExpectBox(1, kQuestionYesNoDefaultNo, questionB, L"Kestroval Message");
 }
 
 TEST_F(ActionsTest, QuitQuestionBelongsToTheCopyDialogWhenItIsOpen) {

@@ -11,7 +11,6 @@
 #include "dialogs/Dialogs.h"
 #include "dialogs/StatusBar.h"
 #include "driver/RunContext.h"
-#include "platform/Utils.h"
 
 class CopyDialogFixture : public ::testing::Test {
 protected:

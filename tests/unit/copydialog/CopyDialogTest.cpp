@@ -2,6 +2,8 @@
 
 #include "../dialogs/UiScript.h"
 #include "RealKeys.h"
+#include "platform/Dpi.h"
+#include "platform/Events.h"
 
 namespace {
 
@@ -120,7 +122,7 @@ TEST_P(CopyDialogQuitTest, AsksAndStaysWhenTheAnswerIsNo) {
     Send(GetParam());
     ASSERT_EQ(seam.asked.size(), 1u);
     EXPECT_EQ(seam.asked[0].text, L"Quit the update?");
-    EXPECT_EQ(seam.asked[0].style, 292);
+    EXPECT_EQ(seam.asked[0].style, kQuestionYesNoDefaultNo);
     EXPECT_EQ(seam.asked[0].title, L"Kestroval Data Setup");
     EXPECT_TRUE(IsWindow(dialog));
     EXPECT_EQ(Ctx().CopyDialog, dialog);

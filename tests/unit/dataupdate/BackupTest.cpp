@@ -206,7 +206,7 @@ TEST_P(BackupNoFreeNameTest, AsksOnceAndNeverReusesAnOlderBackup) {
 
     ASSERT_FALSE(seam.asked.empty());
     EXPECT_EQ(seam.asked[0].text, L"No new backup directory in " + c.AppDir + L". Go on without one?");
-    EXPECT_EQ(seam.asked[0].style, 292);
+    EXPECT_EQ(seam.asked[0].style, kQuestionYesNoDefaultNo);
     EXPECT_EQ(seam.asked[0].title, c.SetupTitle);
     EXPECT_EQ(backdir, L"");
     if (p.answer == kAnswerYes) {

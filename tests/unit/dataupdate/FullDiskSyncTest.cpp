@@ -89,7 +89,7 @@ TEST_F(FullDiskSyncTest, BackupCopyThatDoesNotFitStopsTheReplacement) {
         ASSERT_EQ(seam.asked.size(), 2u);  // the question and the warning
         EXPECT_EQ(seam.asked[0].text, inst + L"one.dat\n\nOut of space on drive: " + root.substr(0, 2) +
                                           L"\n\nNot saved as " + back + L"one.dat, so not replaced.");
-        EXPECT_EQ(seam.asked[0].style, 306);
+        EXPECT_EQ(seam.asked[0].style, kIconExclamation | kStyleAbortRetryIgnore | kDefaultButton2);
         DeleteFileW(filler.c_str());
     }
 }

@@ -99,10 +99,10 @@ TEST_F(SyncCancelTest, NoGoesOnWithTheNextFileAndYesEndsTheRunWithMessageI) {
     ASSERT_EQ(endReason, 3);
     ASSERT_EQ(watch.asked.size(), 3u);
     EXPECT_EQ(watch.asked[0].text, L"Quit the update?");
-    EXPECT_EQ(watch.asked[0].style, 292);
+    EXPECT_EQ(watch.asked[0].style, kQuestionYesNoDefaultNo);
     EXPECT_EQ(watch.asked[1].text, L"Quit the update?");
     EXPECT_EQ(watch.asked[2].text, L"Kestroval was interrupted.\n\nRun it again later.");
-    EXPECT_EQ(watch.asked[2].style, 16);
+    EXPECT_EQ(watch.asked[2].style, kIconStop);
 
     int firstQuestion = indexOf(watch.shownWhenAsked[0]);
     int secondQuestion = indexOf(watch.shownWhenAsked[1]);

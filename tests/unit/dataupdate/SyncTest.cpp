@@ -139,7 +139,7 @@ TEST_F(SyncTest, FileThatCannotBeSavedIsNotReplaced) {
         ASSERT_GE(text.size(), tail.size());
         EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << f.name;
         if (!f.reason.empty()) EXPECT_EQ(text, t.inst + L"one.txt\n\n" + f.reason + tail) << f.name;
-        EXPECT_EQ(seam.asked[0].style, 306) << f.name;
+        EXPECT_EQ(seam.asked[0].style, kExclamationAbortRetryIgnore) << f.name;
 
         // Later failures go into the list without a word.
         seam.asked.clear();
@@ -236,7 +236,7 @@ TEST_P(FailedFileTest, IsReportedUnderItsBaseNameAndStillAdvancesTheProgress) {
     const AskedBox& box = seam.asked[1];
     EXPECT_EQ(box.kind, BoxKind::Plain);
     EXPECT_EQ(box.text, std::wstring(L"Cannot write ") + p.installedName);
-    EXPECT_EQ(box.style, 48);
+    EXPECT_EQ(box.style, kIconExclamation);
     EXPECT_EQ(box.title, L"KUPDATE");
     EXPECT_EQ(Ctx().BytesDone, 1000 + p.progress);
     if (p.installedBytes) {

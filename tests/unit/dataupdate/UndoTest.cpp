@@ -270,13 +270,13 @@ protected:
         ASSERT_EQ(ReadFileBytes(inst + L"one.txt"), "new one");
         seam.asked.clear();
     }
-    int End(int reason) {
+    ExitReason End(ExitReason reason) {
         try {
             ExitUpdate(nullptr, reason);
         } catch (const ProgramEnded& e) {
-            return e.reason;
+            return static_cast<ExitReason>(e.reason);
         }
-        return -1;
+        return static_cast<ExitReason>(-1);
     }
     void ExpectAsBefore() {
         EXPECT_EQ(ReadFileBytes(inst + L"one.txt"), "old one");
@@ -298,15 +298,15 @@ protected:
 
 TEST_F(UnfinishedEndTest, EveryUnfinishedEndOffersTheUndoAndYesPutsTheInstallationBack) {
     struct Case {
-        int reason;
+        ExitReason reason;
         std::vector<int> answers;  // before the undo question
         std::wstring closing;
     };
     const Case cases[] = {
-        {3, {kAnswerYes}, L"Kestroval was interrupted.\n\nRun it again later."},
-        {4, {kAnswerYes}, L"Kestroval was interrupted.\n\nRun it again later."},
-        {5, {}, L"Kestroval failed."},
-        {kExitUserChoseToQuit, {}, L"Kestroval was interrupted.\n\nRun it again later."},
+        {ExitReason::AskToQuit, {kAnswerYes}, L"Kestroval was interrupted.\n\nRun it again later."},
+        {ExitReason::FailedAskToQuit, {kAnswerYes}, L"Kestroval was interrupted.\n\nRun it again later."},
+        {ExitReason::Failed, {}, L"Kestroval failed."},
+        {ExitReason::UserChoseToQuit, {}, L"Kestroval was interrupted.\n\nRun it again later."},
     };
     for (const Case& k : cases) {
         SetUp();
@@ -315,15 +315,15 @@ TEST_F(UnfinishedEndTest, EveryUnfinishedEndOffersTheUndoAndYesPutsTheInstallati
         seam.Answer(kAnswerYes);
         EXPECT_EQ(End(k.reason), k.reason);
 
-        ASSERT_EQ(seam.asked.size(), k.answers.size() + 2) << k.reason;
+        ASSERT_EQ(seam.asked.size(), k.answers.size() + 2) << static_cast<int>(k.reason);
         const AskedBox& question = seam.asked[k.answers.size()];
-        EXPECT_EQ(question.text, Question()) << k.reason;
-        EXPECT_EQ(question.style, kStyleYesNo + kIconQuestion) << k.reason;  // Yes is the default
+        EXPECT_EQ(question.text, Question()) << static_cast<int>(k.reason);
+        EXPECT_EQ(question.style, kStyleYesNo + kIconQuestion) << static_cast<int>(k.reason);  // Yes is the default
         EXPECT_EQ(question.title, L"Kestroval Setup");
-        EXPECT_EQ(seam.asked.back().text, L"Put back; the backup stays in " + back + L".\n\n" + k.closing) << k.reason;
+        EXPECT_EQ(seam.asked.back().text, L"Put back; the backup stays in " + back + L".\n\n" + k.closing) << static_cast<int>(k.reason);
         ExpectAsBefore();
         const JournalContents journal = ParseJournal(ReadFileBytes(back + L"UNDO.LST"));
-        EXPECT_TRUE(journal.undone && !journal.finished && !journal.cut) << k.reason;
+        EXPECT_TRUE(journal.undone && !journal.finished && !journal.cut) << static_cast<int>(k.reason);
     }
 }
 
@@ -331,7 +331,7 @@ TEST_F(UnfinishedEndTest, NoKeepsTheRunAsItEndedAndTheJournalUnfinished) {
     Update(true);
     seam.Answer(kAnswerYes);
     seam.Answer(kAnswerNo);
-    End(3);
+    End(ExitReason::AskToQuit);
     ASSERT_EQ(seam.asked.size(), 3u);
     EXPECT_EQ(seam.asked[1].text, Question());
     EXPECT_EQ(seam.asked[2].text, Interrupted());
@@ -344,7 +344,7 @@ TEST_F(UnfinishedEndTest, NoKeepsTheRunAsItEndedAndTheJournalUnfinished) {
 TEST_F(UnfinishedEndTest, WithoutBackupTheClosingMessageCountsTheChangedFiles) {
     Update(false);
     seam.Answer(kAnswerYes);
-    End(3);
+    End(ExitReason::AskToQuit);
     ASSERT_EQ(seam.asked.size(), 2u);
     EXPECT_EQ(seam.asked[1].text, L"Already updated: 3.\n\n" + Interrupted());
     ExpectUpdated();
@@ -353,7 +353,7 @@ TEST_F(UnfinishedEndTest, WithoutBackupTheClosingMessageCountsTheChangedFiles) {
 
 TEST_F(UnfinishedEndTest, SuccessNeverAsksAndMarksTheJournalFinished) {
     Update(true);
-    End(6);
+    End(ExitReason::Succeeded);
     ASSERT_EQ(seam.asked.size(), 1u);
     EXPECT_EQ(seam.asked[0].text, L"Kestroval is up to date.");
     ExpectUpdated();
@@ -363,7 +363,7 @@ TEST_F(UnfinishedEndTest, SuccessNeverAsksAndMarksTheJournalFinished) {
 TEST_F(UnfinishedEndTest, NothingChangedYetAsksNothing) {
     Ctx().UndoJournalPath = back + L"UNDO.LST";
     seam.Answer(kAnswerYes);
-    End(3);
+    End(ExitReason::AskToQuit);
     ASSERT_EQ(seam.asked.size(), 2u);
     EXPECT_EQ(seam.asked[1].text, Interrupted());
 }
@@ -374,7 +374,7 @@ TEST_F(UnfinishedEndTest, FileThatCannotBePutBackIsListed) {
     WriteFileBytes(back + L"one.txt", "not the saved one");
     seam.Answer(kAnswerYes);
     seam.Answer(kAnswerYes);
-    End(3);
+    End(ExitReason::AskToQuit);
     EXPECT_EQ(seam.asked.back().text, L"Not all put back; the backup stays in " + back + L". Not put back:\n" + inst +
                                           L"one.txt\n\n" + Interrupted());
     EXPECT_EQ(ReadFileBytes(inst + L"one.txt"), "new one");
@@ -401,7 +401,7 @@ TEST_F(UnfinishedEndTest, ChangeTheJournalCannotTakeIsNotMade) {
     EXPECT_EQ(text.substr(0, inst.size() + 9), inst + L"one.txt\n\n");
     ASSERT_GE(text.size(), tail.size());
     EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
-    EXPECT_EQ(seam.asked[0].style, 306);
+    EXPECT_EQ(seam.asked[0].style, kIconExclamation | kStyleAbortRetryIgnore | kDefaultButton2);
     EXPECT_EQ(Ctx().NotUpdated, (std::vector<std::wstring>{inst + L"one.txt", inst + L"two.txt"}));
 }
 

@@ -6,7 +6,7 @@
 #include "dialogs/ControlIds.h"
 #include "dialogs/Dialogs.h"
 #include "dialogs/frmPath.h"
-#include "platform/Utils.h"
+#include "platform/CaseRules.h"
 
 namespace {
 
@@ -161,7 +161,7 @@ TEST_F(PathTest, ANewDirectoryIsAcceptedOnlyAfterTheCreateQuestion) {
     ASSERT_EQ(seam.asked.size(), 2u);
     for (const AskedBox& box : seam.asked) {
         EXPECT_EQ(box.text, question);
-        EXPECT_EQ(box.style, 36);
+        EXPECT_EQ(box.style, kIconQuestion | kStyleYesNo);
         EXPECT_EQ(box.title, L"Kestroval data Update");
     }
     EXPECT_EQ(Ctx().DialogResult, 1);
@@ -288,7 +288,7 @@ TEST_F(PathTest, AnUnreadableDriveAsksAndCancelGoesBackToTheLastGoodDrive) {
     // Retry asks again; Cancel gives up on the drive.
     ASSERT_EQ(seam.asked.size(), 2u);
     for (const AskedBox& box : seam.asked) {
-        EXPECT_EQ(box.style, 53);
+        EXPECT_EQ(box.style, kExclamationRetryCancel);
         EXPECT_EQ(box.title, L"Change Destination Directory");
     }
     ASSERT_FALSE(driveShown.empty());

@@ -56,7 +56,7 @@ TEST_F(QuitRequestTest, AskedAndDeclinedKeepsTheDialog) {
             ASSERT_EQ(seam.asked.size(), 1u);
             // The question of a quit request (code 3), not of an interrupted copy.
             EXPECT_EQ(seam.asked[0].text, L"Do you really want to quit the update?");
-            EXPECT_EQ(seam.asked[0].style, 292);
+            EXPECT_EQ(seam.asked[0].style, kQuestionYesNoDefaultNo);
             EXPECT_EQ(seam.asked[0].title, L"Kestroval data Update");
         }
 }
@@ -74,7 +74,7 @@ TEST_F(QuitRequestTest, AcceptedEndsTheRunWithTheInterruptedMessage) {
     }
     EXPECT_EQ(reason, 3);
     ASSERT_EQ(seam.asked.size(), 2u);
-    EXPECT_EQ(seam.asked[1].style, 16);
+    EXPECT_EQ(seam.asked[1].style, kIconStop);
     EXPECT_EQ(UiScript::FindDialogWith(IDC_WELCOME_EXIT), nullptr);
 }
 

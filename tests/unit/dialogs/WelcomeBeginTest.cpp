@@ -176,7 +176,7 @@ TEST_F(BeginTest, DestinationInsideTheMediumIsRefusedAndTheDialogStays) {
     EXPECT_TRUE(script.Done());
     EXPECT_TRUE(stayed);
     ASSERT_EQ(seam.asked.size(), 1u);
-    EXPECT_EQ(seam.asked[0].style, 48);
+    EXPECT_EQ(seam.asked[0].style, kIconExclamation);
 }
 
 TEST_F(BeginTest, ChangeDirectoryShowsTheNewDestinationOnlyWhenAccepted) {

@@ -6,7 +6,11 @@
 #include "../dialogs/DialogFixture.h"
 #include "../dialogs/UiScript.h"
 #include "dialogs/ControlIds.h"
+#include "dialogs/Dialogs.h"
 #include "install/DiskSpace.h"
+#include "platform/CaseRules.h"
+#include "platform/RunError.h"
+#include "text/Text.h"
 
 namespace {
 
@@ -80,7 +84,7 @@ TEST_F(DiskSpaceTest, TemporaryDirectoryFromTmpThenTemp) {
             EXPECT_EQ(DiskSpaceTable()[0].NeededBytes, 0);
         }
         // The drive could be read: no Retry/Cancel question (only a free-space report may appear).
-        for (const AskedBox& box : seam.asked) EXPECT_NE(box.style, 53);
+        for (const AskedBox& box : seam.asked) EXPECT_NE(box.style, kExclamationRetryCancel);
     }
 }
 
@@ -93,12 +97,32 @@ TEST_F(DiskSpaceTest, UnreadableTemporaryDriveCancelledLeavesNoTable) {
         PrepareDiskSpaceTable();
     }
     ASSERT_EQ(seam.asked.size(), 1u);
-    EXPECT_EQ(seam.asked[0].style, 53);
+    EXPECT_EQ(seam.asked[0].style, kExclamationRetryCancel);
     EXPECT_EQ(seam.asked[0].title, L"Temporary Directory");
     EXPECT_EQ(Ctx().TempDir, L"");
     EXPECT_TRUE(DiskSpaceDrives().empty());
     EXPECT_TRUE(DiskSpaceTable().empty());
-    EXPECT_TRUE(CheckDiskSpace());
+    EXPECT_TRUE(CheckDiskSpace(AcceptDiskSpaceShortage));
+}
+
+// The free space that cannot be read is told here, with the platform's reason and the drive; the table
+// keeps -1 for it.
+TEST_F(DiskSpaceTest, UnreadableFreeSpaceIsReportedWithItsDrive) {
+    ScratchDir temp;
+    SetEnvironmentVariableW(L"KUSUPP_FAIL", L"DISKSPACEFREE");
+    {
+        TempVariables env(temp.Path(), std::nullopt);
+        PrepareDiskSpaceTable();
+    }
+    SetEnvironmentVariableW(L"KUSUPP_FAIL", nullptr);
+    ASSERT_EQ(DiskSpaceTable().size(), 1u);
+    EXPECT_EQ(DiskSpaceTable()[0].FreeBytes, -1);
+    ASSERT_EQ(seam.asked.size(), 1u);
+    EXPECT_EQ(seam.asked[0].style, kIconExclamation);
+    EXPECT_EQ(seam.asked[0].title, Ctx().SetupTitle);
+    const std::wstring drive = ToUpper(temp.Path().substr(0, 1)) + L":";
+    EXPECT_EQ(seam.asked[0].text,
+              SystemErrorText(ERROR_NOT_READY) + L"\n\n" + FormatText(L"resDISKSPCERR") + drive);
 }
 
 TEST_F(DiskSpaceTest, NoTemporaryDirectoryPassesWithoutADialog) {
@@ -113,7 +137,7 @@ TEST_F(DiskSpaceTest, NoTemporaryDirectoryPassesWithoutADialog) {
         UiScript::Click(IDC_DSK_INSTALL)(dlg);
     });
     script.Start(3000);
-    EXPECT_TRUE(CheckDiskSpace());
+    EXPECT_TRUE(CheckDiskSpace(AcceptDiskSpaceShortage));
     EXPECT_FALSE(shown);
     EXPECT_TRUE(seam.asked.empty());
 }
@@ -132,7 +156,7 @@ TEST_F(DiskSpaceTest, ShortageShowsTheDialogUntilInstallNowIsChosen) {
         UiScript script;
         script.When(IDC_DSK_CHGDRV, answer(IDC_DSK_CHGDRV));
         script.Start();
-        EXPECT_FALSE(CheckDiskSpace());
+        EXPECT_FALSE(CheckDiskSpace(AcceptDiskSpaceShortage));
         EXPECT_EQ(shown, 1);
         EXPECT_FALSE(Ctx().SpaceWarningAccepted);
     }
@@ -140,7 +164,7 @@ TEST_F(DiskSpaceTest, ShortageShowsTheDialogUntilInstallNowIsChosen) {
         UiScript script;
         script.When(IDC_DSK_CHGDRV, answer(IDC_DSK_INSTALL));
         script.Start();
-        EXPECT_TRUE(CheckDiskSpace());
+        EXPECT_TRUE(CheckDiskSpace(AcceptDiskSpaceShortage));
         EXPECT_EQ(shown, 2);
         EXPECT_TRUE(Ctx().SpaceWarningAccepted);
     }
@@ -149,7 +173,7 @@ TEST_F(DiskSpaceTest, ShortageShowsTheDialogUntilInstallNowIsChosen) {
         UiScript script;
         script.When(IDC_DSK_CHGDRV, answer(IDC_DSK_CHGDRV));
         script.Start(3000);
-        EXPECT_TRUE(CheckDiskSpace());
+        EXPECT_TRUE(CheckDiskSpace(AcceptDiskSpaceShortage));
         EXPECT_EQ(shown, 2);
     }
 }
@@ -157,13 +181,13 @@ TEST_F(DiskSpaceTest, ShortageShowsTheDialogUntilInstallNowIsChosen) {
 TEST_F(DiskSpaceTest, OnlyANegativeBalanceIsAShortage) {
     DiskSpaceDrives() = L"C";
     DiskSpaceTable() = {DriveSpace{0, 0}};
-    EXPECT_TRUE(CheckDiskSpace());
+    EXPECT_TRUE(CheckDiskSpace(AcceptDiskSpaceShortage));
     DiskSpaceTable() = {DriveSpace{INT32_MIN, INT32_MAX}};
     UiScript script;
     script.When(IDC_DSK_CHGDRV, UiScript::Click(IDC_DSK_CHGDRV));
     script.Start();
     // The difference does not wrap around into a large positive number.
-    EXPECT_FALSE(CheckDiskSpace());
+    EXPECT_FALSE(CheckDiskSpace(AcceptDiskSpaceShortage));
 }
 
 }  // namespace

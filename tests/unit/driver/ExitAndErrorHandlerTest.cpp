@@ -26,26 +26,27 @@ protected:
     CatchProgramEnd catcher;
 };
 
-int EndReason(const std::function<void()>& f) {
+// How the program ended; a value no reason has when it did not end.
+ExitReason EndReason(const std::function<void()>& f) {
     try {
         f();
     } catch (const ProgramEnded& e) {
-        return e.reason;
+        return static_cast<ExitReason>(e.reason);
     }
-    return -1;
+    return static_cast<ExitReason>(-1);
 }
 
 TEST_F(ExitTest, QuitQuestionsReturnOnNo) {
     seam.Answer(kAnswerNo);
-    ExitUpdate(nullptr, 3);
+    ExitUpdate(nullptr, ExitReason::AskToQuit);
     ASSERT_EQ(seam.asked.size(), 1u);
     // The question's text is not titled: its placeholder stays as the file has it.
     EXPECT_EQ(seam.asked[0].text, L"Quit |1 now?");
-    EXPECT_EQ(seam.asked[0].style, 292);
+    EXPECT_EQ(seam.asked[0].style, kStyleYesNo | kIconQuestion | kDefaultButton2);
     EXPECT_EQ(seam.asked[0].title, L"Kestroval 4 Update");
 
     seam.Answer(kAnswerNo);
-    ExitUpdate(nullptr, 4);
+    ExitUpdate(nullptr, ExitReason::FailedAskToQuit);
     ASSERT_EQ(seam.asked.size(), 2u);
     EXPECT_EQ(seam.asked[1].text, L"Incomplete.\n\nQuit now?\n\nQuit setup.");
     EXPECT_EQ(seam.asked[1].title, L"Update message");
@@ -53,27 +54,29 @@ TEST_F(ExitTest, QuitQuestionsReturnOnNo) {
 
 TEST_F(ExitTest, EveryReasonEndsWithItsMessage) {
     struct Case {
-        int reason;
+        ExitReason reason;
         std::vector<int> answers;
         std::wstring finalText;
         int finalStyle;
     };
     const Case cases[] = {
-        {3, {kAnswerYes}, L"Kestroval 4 was interrupted.\n\nRun Kestroval 4 again later.", 16},
-        {4, {kAnswerYes}, L"Kestroval 4 was interrupted.\n\nRun Kestroval 4 again later.", 16},
-        {5, {}, L"Kestroval 4 failed.", 16},
-        {6, {}, L"Kestroval 4 is up to date.", 0},
-        {42, {}, L"Kestroval 4 was interrupted.\n\nRun Kestroval 4 again later.", 16},
+        {ExitReason::AskToQuit, {kAnswerYes}, L"Kestroval 4 was interrupted.\n\nRun Kestroval 4 again later.", kIconStop},
+        {ExitReason::FailedAskToQuit, {kAnswerYes}, L"Kestroval 4 was interrupted.\n\nRun Kestroval 4 again later.",
+         kIconStop},
+        {ExitReason::Failed, {}, L"Kestroval 4 failed.", kIconStop},
+        {ExitReason::Succeeded, {}, L"Kestroval 4 is up to date.", kStyleOK},
+        // A reason that no caller names ends as an interrupted run.
+        {static_cast<ExitReason>(42), {}, L"Kestroval 4 was interrupted.\n\nRun Kestroval 4 again later.", kIconStop},
     };
     for (const Case& c : cases) {
         seam.asked.clear();
         for (int a : c.answers) seam.Answer(a);
         EXPECT_EQ(EndReason([&] { ExitUpdate(nullptr, c.reason); }), c.reason);
-        ASSERT_FALSE(seam.asked.empty()) << c.reason;
-        EXPECT_EQ(seam.asked.back().text, c.finalText) << c.reason;
-        EXPECT_EQ(seam.asked.back().style, c.finalStyle) << c.reason;
-        EXPECT_EQ(seam.asked.back().title, L"Kestroval 4 Update") << c.reason;
-        EXPECT_EQ(seam.asked.size(), c.answers.size() + 1) << c.reason;
+        ASSERT_FALSE(seam.asked.empty()) << static_cast<int>(c.reason);
+        EXPECT_EQ(seam.asked.back().text, c.finalText) << static_cast<int>(c.reason);
+        EXPECT_EQ(seam.asked.back().style, c.finalStyle) << static_cast<int>(c.reason);
+        EXPECT_EQ(seam.asked.back().title, L"Kestroval 4 Update") << static_cast<int>(c.reason);
+        EXPECT_EQ(seam.asked.size(), c.answers.size() + 1) << static_cast<int>(c.reason);
     }
 }
 
@@ -104,10 +107,10 @@ TEST_F(ExitTest, SuccessNamesTheFilesNotUpdated) {
     for (const auto& c : cases) {
         seam.asked.clear();
         Ctx().NotUpdated = paths(c.count);
-        EXPECT_EQ(EndReason([] { ExitUpdate(nullptr, 6); }), 6);
+        EXPECT_EQ(EndReason([] { ExitUpdate(nullptr, ExitReason::Succeeded); }), ExitReason::Succeeded);
         ASSERT_EQ(seam.asked.size(), 1u) << c.count;
         EXPECT_EQ(seam.asked[0].text, c.text) << c.count;
-        EXPECT_EQ(seam.asked[0].style, 0) << c.count;
+        EXPECT_EQ(seam.asked[0].style, kStyleOK) << c.count;
     }
 }
 
@@ -119,14 +122,14 @@ TEST_F(ExitTest, PlaceholderOfAnUndecidedCopyIsRemoved) {
     for (const std::wstring& path : {empty, full}) {
         Ctx().InstallPlaceholder = path;
         seam.Answer(kAnswerYes);
-        EXPECT_EQ(EndReason([] { ExitUpdate(nullptr, 3); }), 3);
+        EXPECT_EQ(EndReason([] { ExitUpdate(nullptr, ExitReason::AskToQuit); }), ExitReason::AskToQuit);
     }
     EXPECT_FALSE(FileExists(empty));
     EXPECT_EQ(ReadFileBytes(full), "data");
 }
 
 TEST_F(ExitTest, LanguageCheckEndShowsNothing) {
-    EXPECT_EQ(EndReason([] { ExitUpdate(nullptr, 1111); }), 1111);
+    EXPECT_EQ(EndReason([] { ExitUpdate(nullptr, ExitReason::Silent); }), ExitReason::Silent);
     EXPECT_TRUE(seam.asked.empty());
 }
 
@@ -137,13 +140,13 @@ TEST_F(ExitTest, RemovesOnlyTheVersionCopysTemporaryFile) {
     WriteFileBytes(temp, "partial");
     Ctx().InstallTempDir = dir.Path();
     Ctx().InstallTempName = L"\\ver1a2b.tmp" + std::wstring(240, L'\0');
-    EndReason([] { ExitUpdate(nullptr, 5); });
+    EndReason([] { ExitUpdate(nullptr, ExitReason::Failed); });
     EXPECT_FALSE(FileExists(temp));
     EXPECT_TRUE(FileExists(installed));
 
     // A buffer left holding the installed file's own name must not cost the user that file.
     Ctx().InstallTempName = L"NOTE.TXT";
-    EndReason([] { ExitUpdate(nullptr, 5); });
+    EndReason([] { ExitUpdate(nullptr, ExitReason::Failed); });
     EXPECT_TRUE(FileExists(installed));
 }
 
@@ -160,15 +163,15 @@ TEST_F(ExitTest, ErrorHandlerRetriesAndAsksBeforeQuitting) {
     EXPECT_EQ(calls, 3);
     ASSERT_EQ(seam.asked.size(), 3u);
     EXPECT_EQ(seam.asked[0].text, L"Type mismatch\n\nUnexpected error.");
-    EXPECT_EQ(seam.asked[0].style, 53);
+    EXPECT_EQ(seam.asked[0].style, kExclamationRetryCancel);
     EXPECT_EQ(seam.asked[0].title, L"Kestroval 4 Update");
-    EXPECT_EQ(seam.asked[2].style, 292);
+    EXPECT_EQ(seam.asked[2].style, kStyleYesNo | kIconQuestion | kDefaultButton2);
 
     // Cancel and Yes: the run ends as interrupted.
     seam.asked.clear();
     seam.Answer(kAnswerCancel);
     seam.Answer(kAnswerYes);
-    EXPECT_EQ(EndReason([] { RunStep([] { throw RunError(6, L"Overflow"); }); }), 4);
+    EXPECT_EQ(EndReason([] { RunStep([] { throw RunError(6, L"Overflow"); }); }), ExitReason::FailedAskToQuit);
 }
 
 }  // namespace

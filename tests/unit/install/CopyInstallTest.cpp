@@ -5,10 +5,14 @@
 #include "InstallTestKit.h"
 #include "driver/RunContext.h"
 #include "install/CopyInstall.h"
+#include "platform/Paths.h"
 #include "platform/RunError.h"
-#include "platform/Utils.h"
 
 namespace {
+
+// The boxes of a failed install: the question with Abort, Retry and Ignore, and the report.
+constexpr int kAsk = kExclamationAbortRetryIgnore;
+constexpr int kTell = kIconExclamation;
 
 using kit::InstallFixture;
 
@@ -53,24 +57,24 @@ TEST_F(CopyInstallTest, EveryRowOfTheFlagTable) {
         {{VIF_DIFFLANG | VIF_MISMATCH | VIF_TEMPFILE, 0}, {}, true, {0, F}, L"", 0, kCopied},
         {{VIF_DIFFCODEPG | VIF_MISMATCH | VIF_TEMPFILE, 0}, {}, true, {0, F}, L"", 0, kCopied},
         {{VIF_DIFFTYPE | VIF_MISMATCH | VIF_TEMPFILE, 0}, {}, true, {0, F}, L"", 0, kCopied},
-        {{VIF_WRITEPROT, 0}, {kAnswerRetry}, true, {0, F}, L"The file is write-protected.", 306, kCopied},
-        {{VIF_FILEINUSE, 0}, {kAnswerRetry}, true, {0, F}, L"The file is in use.", 306, kCopied},
-        {{VIF_OUTOFSPACE, 0}, {kAnswerRetry}, true, {0, 0}, L"Out of space on drive: C:", 306, kCopied},
-        {{VIF_ACCESSVIOLATION, 0}, {kAnswerRetry}, true, {0, 0}, L"Access violation.", 306, kCopied},
-        {{VIF_SHARINGVIOLATION | VIF_CANNOTDELETE, 0}, {kAnswerRetry}, true, {0, 0}, L"Sharing violation.", 306,
+        {{VIF_WRITEPROT, 0}, {kAnswerRetry}, true, {0, F}, L"The file is write-protected.", kAsk, kCopied},
+        {{VIF_FILEINUSE, 0}, {kAnswerRetry}, true, {0, F}, L"The file is in use.", kAsk, kCopied},
+        {{VIF_OUTOFSPACE, 0}, {kAnswerRetry}, true, {0, 0}, L"Out of space on drive: C:", kAsk, kCopied},
+        {{VIF_ACCESSVIOLATION, 0}, {kAnswerRetry}, true, {0, 0}, L"Access violation.", kAsk, kCopied},
+        {{VIF_SHARINGVIOLATION | VIF_CANNOTDELETE, 0}, {kAnswerRetry}, true, {0, 0}, L"Sharing violation.", kAsk,
          kCopied},
-        {{VIF_OUTOFMEMORY, 0}, {kAnswerRetry}, true, {0, 0}, L"Out of memory.", 306, kCopied},
+        {{VIF_OUTOFMEMORY, 0}, {kAnswerRetry}, true, {0, 0}, L"Out of memory.", kAsk, kCopied},
         // Forcing set by one question stays for the attempts after another one.
         {{VIF_WRITEPROT, VIF_OUTOFSPACE, 0}, {kAnswerRetry, kAnswerRetry}, true, {0, F, F},
-         L"The file is write-protected.", 306, kCopied},
-        {{VIF_CANNOTCREATE}, {kAnswerOK}, false, {0}, L"Cannot create the file.It was not installed.", 48, kAborted},
-        {{VIF_CANNOTDELETE}, {kAnswerOK}, false, {0}, L"Cannot delete the old file.It was not installed.", 48, kAborted},
-        {{VIF_CANNOTRENAME}, {kAnswerOK}, false, {0}, L"Cannot rename the new file.It was not installed.", 48, kAborted},
-        {{VIF_CANNOTREADSRC}, {kAnswerOK}, false, {0}, L"Cannot read the source.It was not installed.", 48, kAborted},
-        {{VIF_CANNOTREADDST}, {kAnswerOK}, false, {0}, L"Cannot read the destination.It was not installed.", 48, kAborted},
+         L"The file is write-protected.", kAsk, kCopied},
+        {{VIF_CANNOTCREATE}, {kAnswerOK}, false, {0}, L"Cannot create the file.It was not installed.", kTell, kAborted},
+        {{VIF_CANNOTDELETE}, {kAnswerOK}, false, {0}, L"Cannot delete the old file.It was not installed.", kTell, kAborted},
+        {{VIF_CANNOTRENAME}, {kAnswerOK}, false, {0}, L"Cannot rename the new file.It was not installed.", kTell, kAborted},
+        {{VIF_CANNOTREADSRC}, {kAnswerOK}, false, {0}, L"Cannot read the source.It was not installed.", kTell, kAborted},
+        {{VIF_CANNOTREADDST}, {kAnswerOK}, false, {0}, L"Cannot read the destination.It was not installed.", kTell, kAborted},
         {{VIF_BUFFTOOSMALL | VIF_MISMATCH | VIF_TEMPFILE}, {kAnswerOK}, false, {0}, L"Buffer too small.It was not installed.",
-         48, kAborted},
-        {{VIF_TEMPFILE | VIF_MISMATCH}, {kAnswerOK}, false, {0}, L"It was not installed.", 48, kAborted},
+         kTell, kAborted},
+        {{VIF_TEMPFILE | VIF_MISMATCH}, {kAnswerOK}, false, {0}, L"It was not installed.", kTell, kAborted},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -93,7 +97,7 @@ TEST_F(CopyInstallTest, EveryRowOfTheFlagTable) {
         const AskedBox& box = seam.asked[0];
         EXPECT_EQ(box.style, c.firstStyle) << n;
         EXPECT_EQ(box.title, Ctx().SetupTitle) << n;
-        std::wstring expected = c.firstStyle == 306 ? destDir + L"n140.pro\n\n" + c.firstBox : c.firstBox;
+        std::wstring expected = c.firstStyle == kAsk ? destDir + L"n140.pro\n\n" + c.firstBox : c.firstBox;
         EXPECT_EQ(box.text, expected) << n;
     }
 }
@@ -179,7 +183,7 @@ TEST_F(CopyInstallTest, IgnoreWarnsOnceARunAndYesSkipsLaterFailuresWithoutAsking
     ASSERT_EQ(seam.asked.size(), 2u);
     EXPECT_EQ(seam.asked[1].text,
               destDir + L"n140.pro\n\nSharing violation.\n\nSkipping files may leave the product unusable.");
-    EXPECT_EQ(seam.asked[1].style, 292);
+    EXPECT_EQ(seam.asked[1].style, kQuestionYesNoDefaultNo);
     EXPECT_EQ(seam.asked[1].title, Ctx().SetupTitle);
     EXPECT_EQ(kit::ClosingCalls(), kAborted);
 
@@ -274,7 +278,7 @@ TEST_F(CopyInstallTest, PathLimit) {
     ASSERT_FALSE(seam.asked.empty());
     EXPECT_EQ(seam.asked[0].text,
               L"The path is too long.\n\nChoose another destination.\n\n" + destDir + name260);
-    EXPECT_EQ(seam.asked[0].style, 0);
+    EXPECT_EQ(seam.asked[0].style, kStyleOK);
     EXPECT_EQ(seam.asked[0].title, Ctx().MessageTitle);
     // The action is closed before the message; the exit does not have to.
     EXPECT_EQ(kit::ClosingCalls().front(), "AbortAction");
@@ -290,7 +294,7 @@ TEST_F(CopyInstallTest, WaitForSourceFile) {
     EXPECT_FALSE(Run());
     ASSERT_EQ(seam.asked.size(), 1u);
     EXPECT_EQ(seam.asked[0].text, expected);
-    EXPECT_EQ(seam.asked[0].style, 306);
+    EXPECT_EQ(seam.asked[0].style, kAsk);
     EXPECT_EQ(seam.asked[0].title, Ctx().MessageTitle);
     EXPECT_TRUE(installer.calls.empty());
     EXPECT_EQ(kit::ClosingCalls(), kAborted);

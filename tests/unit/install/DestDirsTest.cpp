@@ -5,6 +5,7 @@
 #include "driver/RunContext.h"
 #include "install/DestDirs.h"
 #include "platform/Messages.h"
+#include "platform/MousePointer.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ TEST_F(DestDirsTest, ValidateDirectoryAcceptsAndRefuses) {
         if (c.accepted.empty()) {
             ASSERT_EQ(seam.asked.size(), 1u) << c.typed;
             EXPECT_EQ(seam.asked[0].text, L"The directory\n\n" + c.typed + L"\n\nis not valid.");
-            EXPECT_EQ(seam.asked[0].style, 48);
+            EXPECT_EQ(seam.asked[0].style, kIconExclamation);
             EXPECT_EQ(seam.asked[0].title, L"Invalid directory");
         } else {
             EXPECT_TRUE(seam.asked.empty()) << c.typed;
@@ -97,9 +98,9 @@ TEST_F(DestDirsTest, ValidateDirectoryOnUnreadableDriveAsksThenRefuses) {
     seam.Answer(kAnswerCancel);
     EXPECT_EQ(ValidateDirectory(kNoDrive), L"");
     ASSERT_EQ(seam.asked.size(), 2u);
-    EXPECT_EQ(seam.asked[0].style, 53);
+    EXPECT_EQ(seam.asked[0].style, kExclamationRetryCancel);
     EXPECT_EQ(seam.asked[0].title, Ctx().SetupTitle);
-    EXPECT_EQ(seam.asked[1].style, 48);
+    EXPECT_EQ(seam.asked[1].style, kIconExclamation);
     EXPECT_EQ(seam.asked[1].text, std::wstring(L"The directory\n\n") + kNoDrive + L"\n\nis not valid.");
 }
 
@@ -123,7 +124,7 @@ TEST_F(DestDirsTest, CheckDriveReadableMessagesAndRetry) {
         ASSERT_GT(text.size(), c.tail.size()) << text;
         EXPECT_EQ(text.substr(text.size() - c.tail.size()), c.tail) << text;
         EXPECT_NE(text.substr(0, 1), L"\n");
-        EXPECT_EQ(seam.asked[0].style, 53);
+        EXPECT_EQ(seam.asked[0].style, kExclamationRetryCancel);
         EXPECT_EQ(seam.asked[0].title, L"Title");
         EXPECT_EQ(seam.asked[1].text, text);
         EXPECT_EQ(MousePointerDepth(), 0);
@@ -172,7 +173,7 @@ TEST_F(DestDirsTest, CheckNotInSourceDir) {
         } else {
             ASSERT_EQ(seam.asked.size(), 1u);
             EXPECT_EQ(seam.asked[0].text, L"The directory\n" + c.dir + L"\nlies on the update medium.");
-            EXPECT_EQ(seam.asked[0].style, 48);
+            EXPECT_EQ(seam.asked[0].style, kIconExclamation);
             EXPECT_EQ(seam.asked[0].title, Ctx().SetupTitle);
         }
     }

@@ -7,8 +7,8 @@
 #include "actions/Actions.h"
 #include "driver/RunContext.h"
 #include "install/CopyInstall.h"
+#include "platform/Paths.h"
 #include "platform/SupportLib.h"
-#include "platform/Utils.h"
 
 // The exported names are the library's, not the platform's macro.
 #undef GetLongPathName

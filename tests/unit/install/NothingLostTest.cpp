@@ -9,6 +9,10 @@
 
 namespace {
 
+// The boxes of a failed install: the question with Abort, Retry and Ignore, and the report.
+constexpr int kAsk = kExclamationAbortRetryIgnore;
+constexpr int kTell = kIconExclamation;
+
 using kit::InstallFixture;
 using kit::TreeDigest;
 
@@ -60,7 +64,7 @@ protected:
     }
     void ExpectNotInstalledWith(const std::wstring& reason, int style) {
         ASSERT_FALSE(seam.asked.empty());
-        std::wstring expected = style == 306 ? Installed() + L"\n\n" + reason : reason;
+        std::wstring expected = style == kAsk ? Installed() + L"\n\n" + reason : reason;
         EXPECT_EQ(seam.asked[0].text, expected);
         EXPECT_EQ(seam.asked[0].style, style);
         EXPECT_EQ(kit::ClosingCalls(), std::vector<std::string>{"AbortAction"});
@@ -90,7 +94,7 @@ TEST_F(NothingLostTest, DamagedCompressedSourceIsNotInstalled) {
         seam.asked.clear();
         WriteFileBytes(srcDir + L"n140.pr_", bytes);
         EXPECT_FALSE(Run()) << n;
-        ExpectNotInstalledWith(L"Cannot read the source.It was not installed.", 48);
+        ExpectNotInstalledWith(L"Cannot read the source.It was not installed.", kTell);
         EXPECT_EQ(kit::DigestTree(install), before) << n;
     }
 }
@@ -100,7 +104,7 @@ TEST_F(NothingLostTest, EmptyCompressedSourceForAFileNotYetInstalled) {
     WriteFileBytes(srcDir + L"n160.pr_", "");
     const TreeDigest before = kit::DigestTree(install);
     EXPECT_FALSE(Install(srcDir, destDir, L"n160.pr_", L"n160.pro"));
-    ExpectNotInstalledWith(L"Cannot read the source.It was not installed.", 48);
+    ExpectNotInstalledWith(L"Cannot read the source.It was not installed.", kTell);
     EXPECT_EQ(kit::DigestTree(install), before);
 }
 
@@ -145,7 +149,7 @@ TEST_F(NothingLostTest, MediumRemovedBeforeTheInstall) {
         pulled.beforeCall = removeMedium;
         pulled.inner = &guarded;
         EXPECT_FALSE(Run());
-        ExpectNotInstalledWith(L"Cannot read the source.It was not installed.", 48);
+        ExpectNotInstalledWith(L"Cannot read the source.It was not installed.", kTell);
         EXPECT_EQ(kit::DigestTree(install), before);
     }
     // Gone after the source was checked, when the service itself opens it.
@@ -160,7 +164,7 @@ TEST_F(NothingLostTest, MediumRemovedBeforeTheInstall) {
         kit::ScriptedInstaller active;
         active.inner = &guarded;
         EXPECT_FALSE(Run());
-        ExpectNotInstalledWith(L"Cannot read the source.It was not installed.", 48);
+        ExpectNotInstalledWith(L"Cannot read the source.It was not installed.", kTell);
         EXPECT_EQ(kit::DigestTree(install), before);
     }
 }
@@ -171,7 +175,7 @@ TEST_F(NothingLostTest, ReadOnlyDestination) {
 
     AnswerIgnore();
     EXPECT_FALSE(Run());
-    ExpectNotInstalledWith(L"The file is write-protected.", 306);
+    ExpectNotInstalledWith(L"The file is write-protected.", kAsk);
     EXPECT_EQ(kit::DigestTree(install), before);
     EXPECT_TRUE(kit::IsReadOnly(Installed()));
 
@@ -192,7 +196,7 @@ TEST_F(NothingLostTest, LockedDestination) {
         ASSERT_TRUE(holder.Held());
         AnswerIgnore();
         EXPECT_FALSE(Run());
-        ExpectNotInstalledWith(L"Sharing violation.", 306);
+        ExpectNotInstalledWith(L"Sharing violation.", kAsk);
     }
     EXPECT_EQ(kit::DigestTree(install), before);
 
@@ -216,7 +220,7 @@ TEST_F(NothingLostTest, DeleteSharedDestination) {
     ASSERT_TRUE(holder.Held());
 
     EXPECT_FALSE(Run());
-    ExpectNotInstalledWith(L"Cannot rename the new file.It was not installed.", 48);
+    ExpectNotInstalledWith(L"Cannot rename the new file.It was not installed.", kTell);
     EXPECT_TRUE(kit::SameBytes(ReadFileBytes(Installed()), kOld));
     // The holder still reads what it opened.
     std::string held(kOld.size(), '\0');
@@ -245,7 +249,7 @@ TEST_F(NothingLostTest, DeleteSharedDestinationWithItsBackupOffered) {
         ASSERT_TRUE(holder.Held());
         OfferSavedCopy(Installed(), saved);
         EXPECT_FALSE(Run());
-        ExpectNotInstalledWith(L"Cannot rename the new file.It was not installed.", 48);
+        ExpectNotInstalledWith(L"Cannot rename the new file.It was not installed.", kTell);
     }
     EXPECT_EQ(kit::DigestTree(install), before);
 
@@ -371,7 +375,7 @@ TEST_F(FullDiskTest, NoRoomForTheNewFile) {
         leftOver = 0;
         AnswerIgnore();
         EXPECT_FALSE(Run()) << c.leave;
-        ExpectNotInstalledWith(L"Out of space on drive: " + drive, 306);
+        ExpectNotInstalledWith(L"Out of space on drive: " + drive, kAsk);
         EXPECT_EQ(service.calls.size(), c.serviceCalls) << c.leave;
         EXPECT_EQ(leftOver, c.serviceCalls) << c.leave;
         EXPECT_EQ(kit::DigestTree(install), before) << c.leave;

@@ -10,7 +10,6 @@
 
 #include "TestSupport.h"
 #include "platform/FolderLookup.h"
-#include "platform/Utils.h"
 
 namespace {
 
@@ -106,11 +105,11 @@ TEST(GetShellFolderPath, SameFolderAsTheShellReports) {
     RedirectedFolders docs(L"Personal", L"Common Documents");
     for (const auto& folder : {std::make_pair(CSIDL_PERSONAL, NoSlash(docs.user.Path())),
                                std::make_pair(CSIDL_COMMON_DOCUMENTS, NoSlash(docs.common.Path()))}) {
-        std::wstring path = GetShellFolderPath(folder.first);
+        std::wstring path = GetShellFolderPath(nullptr, folder.first);
         EXPECT_TRUE(SameFolder(path, folder.second)) << folder.first << ": " << std::string(path.begin(), path.end());
     }
     SetLastError(ERROR_SUCCESS);
-    EXPECT_EQ(GetShellFolderPath(0x7F7F), L"");  // unknown to the shell and to the folder library
+    EXPECT_EQ(GetShellFolderPath(nullptr, 0x7F7F), L"");  // unknown to the shell and to the folder library
     EXPECT_EQ(GetLastError(), 0u);
 }
 

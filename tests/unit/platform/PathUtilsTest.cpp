@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "platform/CaseRules.h"
+#include "platform/MousePointer.h"
+#include "platform/Paths.h"
 #include "platform/RunError.h"
-#include "platform/Utils.h"
 
 namespace {
 
@@ -207,17 +209,17 @@ TEST(CaseRules, CyrillicUmlautsAndAscii) {
 }
 
 TEST(SetMousePointer, HourglassNests) {
-    while (MousePointerDepth() > 0) SetMousePointer(0);
-    SetMousePointer(11);
-    SetMousePointer(11);
-    SetMousePointer(0);
+    while (MousePointerDepth() > 0) SetMousePointer(kPointerDefault);
+    SetMousePointer(kPointerHourglass);
+    SetMousePointer(kPointerHourglass);
+    SetMousePointer(kPointerDefault);
     EXPECT_EQ(MousePointerDepth(), 1);  // still on
-    SetMousePointer(0);
+    SetMousePointer(kPointerDefault);
     EXPECT_EQ(MousePointerDepth(), 0);
-    SetMousePointer(0);
+    SetMousePointer(kPointerDefault);
     EXPECT_EQ(MousePointerDepth(), 0);  // never below zero
-    SetMousePointer(11);
+    SetMousePointer(kPointerHourglass);
     SetMousePointer(1);                 // another pointer is set directly and leaves the count alone
     EXPECT_EQ(MousePointerDepth(), 1);
-    SetMousePointer(0);
+    SetMousePointer(kPointerDefault);
 }

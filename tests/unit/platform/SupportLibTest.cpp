@@ -7,9 +7,12 @@
 #include "../../../supportlib/FreeSpaceRule.h"
 #include "TestSupport.h"
 #include "driver/RunContext.h"
+#include "platform/CaseRules.h"
+#include "platform/Drives.h"
+#include "platform/OsFamily.h"
+#include "platform/Paths.h"
 #include "platform/RunError.h"
 #include "platform/SupportLib.h"
-#include "platform/Utils.h"
 #include "text/Text.h"
 
 namespace {
@@ -246,16 +249,10 @@ TEST(AnsiText, RoundTripOfCodePageText) {
 }
 
 // ---- QueryDriveFreeSpace: the drive is made current for the library and put back afterwards ----
+// The figure or the failure comes back; telling the user is the disk-space code's business.
 
 class DriveFreeSpaceTest : public SupportLibTest {
 protected:
-    void SetUp() override {
-        SupportLibTest::SetUp();
-        WriteUtf16File(lang_ / L"kupdata.eng", L"[message]\r\nresDISKSPCERR=Free space unknown on drive \r\n");
-        Ctx().LanguageFilePath = lang_ / L"kupdata.eng";
-        Ctx().SetupTitle = L"Kestroval Update";
-    }
-    ScratchDir lang_;
     ScriptedSeam seam_;
 };
 
@@ -268,38 +265,34 @@ TEST_F(DriveFreeSpaceTest, DriveForms) {
     wchar_t letter = inside[0];
     for (const std::wstring& drive : {std::wstring(1, letter), std::wstring(1, letter) + L":",
                                       std::wstring(1, letter) + L":\\some\\where", std::wstring(1, towlower(letter))}) {
-        int32_t figure = QueryDriveFreeSpace(drive);
-        EXPECT_GT(figure, 0) << std::string(drive.begin(), drive.end());
+        DriveFreeSpace space = QueryDriveFreeSpace(drive);
+        EXPECT_GT(space.FreeBytes, 0) << std::string(drive.begin(), drive.end());
+        EXPECT_TRUE(space.Failure.empty());
         EXPECT_EQ(CurrentDir(), inside) << "current directory put back";
     }
     SetCurrentDirectoryW(before.c_str());
     EXPECT_TRUE(seam_.asked.empty());
 }
 
-TEST_F(DriveFreeSpaceTest, MissingDriveShowsTheErrorAndGivesMinusOne) {
+TEST_F(DriveFreeSpaceTest, MissingDriveGivesMinusOneAndWhy) {
     std::wstring before = CurrentDir();
-    EXPECT_EQ(QueryDriveFreeSpace(L"Q:"), -1);
+    DriveFreeSpace space = QueryDriveFreeSpace(L"Q:");
+    EXPECT_EQ(space.FreeBytes, -1);
+    EXPECT_EQ(space.Drive, L"Q:");
     EXPECT_EQ(CurrentDir(), before);
-    ASSERT_EQ(seam_.asked.size(), 1u);
-    const AskedBox& box = seam_.asked[0];
-    EXPECT_EQ(box.style, 48);
-    EXPECT_EQ(box.title, L"Kestroval Update");
-    std::wstring tail = L"\n\n" + FormatText(L"resDISKSPCERR") + L"Q:";
-    ASSERT_FALSE(FormatText(L"resDISKSPCERR").empty());
-    ASSERT_GT(box.text.size(), tail.size());
-    EXPECT_EQ(box.text.substr(box.text.size() - tail.size()), tail);
-    std::wstring reason = box.text.substr(0, box.text.size() - tail.size());
-    EXPECT_FALSE(reason.empty()) << "the platform's text of the failed change of drive comes first";
-    EXPECT_NE(reason, SystemErrorText(ERROR_SUCCESS));
+    EXPECT_FALSE(space.Failure.empty()) << "the platform's text of the failed change of drive";
+    EXPECT_NE(space.Failure, SystemErrorText(ERROR_SUCCESS));
+    EXPECT_TRUE(seam_.asked.empty());
     EXPECT_EQ(GetLastError(), 0u);
 }
 
-TEST_F(DriveFreeSpaceTest, FailingLibraryShowsItsError) {
+TEST_F(DriveFreeSpaceTest, FailingLibraryGivesItsError) {
     ScopedEnv fail(L"KUSUPP_FAIL", L"DISKSPACEFREE");
     std::wstring before = CurrentDir();
-    EXPECT_EQ(QueryDriveFreeSpace(before.substr(0, 2)), -1);
+    DriveFreeSpace space = QueryDriveFreeSpace(before.substr(0, 2));
+    EXPECT_EQ(space.FreeBytes, -1);
     EXPECT_EQ(CurrentDir(), before);
-    ASSERT_EQ(seam_.asked.size(), 1u);
-    EXPECT_EQ(seam_.asked[0].text,
-              SystemErrorText(ERROR_NOT_READY) + L"\n\n" + FormatText(L"resDISKSPCERR") + before.substr(0, 2));
+    EXPECT_EQ(space.Drive, before.substr(0, 2));
+    EXPECT_EQ(space.Failure, SystemErrorText(ERROR_NOT_READY));
+    EXPECT_TRUE(seam_.asked.empty());
 }

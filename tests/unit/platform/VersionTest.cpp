@@ -4,7 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "platform/Utils.h"
+#include "platform/FileVersion.h"
+#include "platform/OsFamily.h"
 
 namespace {
 

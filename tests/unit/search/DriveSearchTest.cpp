@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "dialogs/frmFilFind.h"
+#include "install/DriveSearch.h"
 
 namespace {
 

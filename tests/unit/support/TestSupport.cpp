@@ -3,8 +3,11 @@
 #include <shellapi.h>
 
 #include "driver/RunContext.h"
+#include "install/Exit.h"
 
 namespace {
+// The runs of every test program end through the real exit, as the driver installs it.
+const bool kExitPathInstalled = (InstallExitPath(), true);
 void ThrowOnEnd(int reason) { throw ProgramEnded{reason}; }
 int g_scratchCounter = 0;
 

@@ -52,7 +52,7 @@ TEST_P(MissingLanguageFile, ShowsTheFixedMessageAndEnds) {
     ASSERT_EQ(seam.asked.size(), 1u);
     const AskedBox& box = seam.asked[0];
     EXPECT_EQ(box.kind, BoxKind::Plain);
-    EXPECT_EQ(box.style, 0);
+    EXPECT_EQ(box.style, kStyleOK);
     EXPECT_EQ(box.text, c.firstLine + L"\r\n" + Ctx().LanguageFilePath + L"\r\n" + c.lastLine);
     EXPECT_EQ(box.title, c.title);
     EXPECT_EQ(seam.beeps, 1);
@@ -202,7 +202,7 @@ TEST_F(CheckLanguageFileTest, RunTimeErrorShowsTheInitialisationMessageAndEnds) 
     ASSERT_GE(seam.asked.size(), 1u);
     EXPECT_EQ(seam.asked[0].kind, BoxKind::Message);
     EXPECT_EQ(seam.asked[0].text, L"An error occurred while initializing string resources used by Setup.");
-    EXPECT_EQ(seam.asked[0].style, 16);
+    EXPECT_EQ(seam.asked[0].style, kIconStop);
     EXPECT_EQ(seam.asked[0].title, L"");
 }
 

@@ -359,7 +359,7 @@ TEST_F(LanSelTest, NoLanguageFileEndsBeforeAnyWindow) {
     ASSERT_EQ(seam.asked.size(), 1u);
     EXPECT_EQ(seam.asked[0].kind, BoxKind::Plain);
     EXPECT_EQ(seam.asked[0].text, L"Fatal Error : No SETUP-Language file found. Setup stopped.");
-    EXPECT_EQ(seam.asked[0].style, 16);
+    EXPECT_EQ(seam.asked[0].style, kIconStop);
     EXPECT_EQ(seam.asked[0].title, L"");
     EXPECT_EQ(FindLanSel(), nullptr);
 }

@@ -8,8 +8,8 @@
 #include "TestSupport.h"
 #include "dialogs/Form.h"
 #include "driver/RunContext.h"
+#include "platform/Dpi.h"
 #include "platform/Fonts.h"
-#include "platform/Utils.h"
 #include "text/Text.h"
 
 namespace {

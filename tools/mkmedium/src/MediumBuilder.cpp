@@ -10,13 +10,11 @@
 #include "Manifest.h"
 #include "SetupList.h"
 #include "TextEncoding.h"
+#include "install/DataTypes.h"
 
 namespace mkmedium {
 namespace {
 
-// Installed extension of each type that the update program expands from the medium.
-constexpr std::array<const char*, 9> kCompressedTypes = {".pro", ".bpw", ".vol", ".bul", ".gun",
-                                                         ".wmf", ".tgt", ".drg", ".gpy"};
 constexpr std::array<const char*, 4> kLanguages = {"eng", "ger", "fra", "rus"};
 
 // Names on the medium are compared the way the update program's platform compares them; ASCII
@@ -394,8 +392,15 @@ void WarnAboutLeftovers(const Plan& plan, const fs::path& out, MediumSummary& su
 
 bool IsStoredCompressed(const fs::path& fileName)
 {
+    // The installed extensions of the types that the update program expands from the medium.
     const std::string extension = Folded(fileName.extension().u8string());
-    return std::find(kCompressedTypes.begin(), kCompressedTypes.end(), extension) != kCompressedTypes.end();
+    for (const DataType& type : kDataTypes) {
+        if (!IsCompressedOnMedium(type)) continue;
+        std::string installed;
+        for (const wchar_t* c = type.InstalledExt; *c; ++c) installed.push_back(static_cast<char>(*c));
+        if (installed == extension) return true;
+    }
+    return false;
 }
 
 fs::path MediumFileName(const fs::path& fileName)

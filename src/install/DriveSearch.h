@@ -1,4 +1,5 @@
 #pragma once
+// The search for the application's executable when it is not where the run expected it.
 #include <windows.h>
 #include <cstdint>
 #include <string>

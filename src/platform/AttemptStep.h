@@ -1,5 +1,5 @@
 #pragma once
-// The data update swallows failures step by step: a step that fails is skipped and the next one runs.
+// A step whose failure the run can do without: whatever it throws is swallowed and the next step runs.
 // Only the end of the program (the user confirmed a quit from inside a yield) passes through.
 #include "platform/EndProgram.h"
 

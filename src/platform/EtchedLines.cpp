@@ -1,11 +1,11 @@
-// Placement, twips and the etched separator lines of the dialogs.
+// The etched separator lines of the dialogs, kept with their form and repainted from memory.
+#include "platform/EtchedLines.h"
+
 #include <algorithm>
-#include <cmath>
 #include <map>
 #include <vector>
 
-#include "platform/Messages.h"
-#include "platform/Utils.h"
+#include "platform/Dpi.h"
 
 namespace {
 struct EtchedLine {
@@ -16,35 +16,6 @@ std::map<HWND, std::vector<EtchedLine>>& Lines() {
     return lines;
 }
 }  // namespace
-
-int WindowDpi(HWND window) {
-    using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
-    static auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFn>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
-    if (getDpiForWindow && window) {
-        UINT dpi = getDpiForWindow(window);
-        if (dpi) return static_cast<int>(dpi);
-    }
-    HDC dc = GetDC(nullptr);
-    int dpi = GetDeviceCaps(dc, LOGPIXELSY);
-    ReleaseDC(nullptr, dc);
-    return dpi > 0 ? dpi : 96;
-}
-
-int TwipsToPixels(int twips, int dpi) { return MulDiv(twips, dpi, 1440); }
-int PixelsToTwips(int pixels, int dpi) { return MulDiv(pixels, 1440, dpi); }
-
-void CenterDialog(HWND form) {
-    SetMousePointer(11);
-    RECT r{};
-    GetWindowRect(form, &r);
-    int screenW = GetSystemMetrics(SM_CXSCREEN);
-    int screenH = GetSystemMetrics(SM_CYSCREEN);
-    int top = static_cast<int>(std::lround(screenH * 0.85)) / 2 - (r.bottom - r.top) / 2;
-    int left = screenW / 2 - (r.right - r.left) / 2;
-    SetWindowPos(form, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    SetMousePointer(0);
-}
 
 void DrawEtchedLine(HWND form, int x, int y, int width) {
     Lines()[form].push_back({x, y, width});
