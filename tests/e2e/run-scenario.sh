@@ -272,22 +272,22 @@ MEDIUM_EDITED=0
 # The mounts live in the run's directory as small-L, so that a run killed from outside leaves them where
 # the next run's sweep finds them.
 mount_small_drives() {
-    local step spec letter size mnt err
+    local step wanted letter size mnt err
     for step in $1; do
         [[ $step == smalldrive=* ]] || continue
-        spec=${step#smalldrive=}
-        letter=${spec%%:*}
+        wanted=${step#smalldrive=}
+        letter=${wanted%%:*}
         letter=${letter,,}
-        size=${spec#*:}
-        [[ $letter =~ ^[e-y]$ ]] || die "smalldrive step: $spec does not start with a free drive letter (E: to Y:)"
-        [[ $size =~ ^[0-9]+[km]$ ]] || die "smalldrive step: $spec: the size is not a number with k or m"
-        [ "$(id -u)" = 0 ] || skip_row "smalldrive=$spec needs root to mount a small file system (running as $(id -un))"
-        command -v mount >/dev/null || skip_row "smalldrive=$spec: no mount command on this system"
+        size=${wanted#*:}
+        [[ $letter =~ ^[e-y]$ ]] || die "smalldrive step: $wanted does not start with a free drive letter (E: to Y:)"
+        [[ $size =~ ^[0-9]+[km]$ ]] || die "smalldrive step: $wanted: the size is not a number with k or m"
+        [ "$(id -u)" = 0 ] || skip_row "smalldrive=$wanted needs root to mount a small file system (running as $(id -un))"
+        command -v mount >/dev/null || skip_row "smalldrive=$wanted: no mount command on this system"
         mnt=$RUN/small-$letter
         mkdir -p "$mnt"
         if ! err=$(mount -t tmpfs -o "size=$size,mode=0755" kue2esmall "$mnt" 2>&1); then
             rmdir "$mnt"
-            skip_row "smalldrive=$spec: this system does not let a tmpfs be mounted: $err"
+            skip_row "smalldrive=$wanted: this system does not let a tmpfs be mounted: $err"
         fi
         ln -sfn "$mnt" "$PREFIX/dosdevices/$letter:"
     done

@@ -117,29 +117,29 @@ bool FontInstalled(const std::wstring& face) {
     return wanted.second;
 }
 
-std::wstring LanguageFontSpec::Describe() const {
+std::wstring LanguageFontChoice::Describe() const {
     return Printf(L"%ls %d pt%ls", face.c_str(), points, bold ? L" bold" : L"");
 }
 
-LanguageFontSpec LanguageFontOf(const ku::Medium& medium, const std::wstring& languageFile) {
-    LanguageFontSpec spec;
+LanguageFontChoice LanguageFontOf(const ku::Medium& medium, const std::wstring& languageFile) {
+    LanguageFontChoice choice;
     for (const wchar_t* key : {L"resFONTNAME", L"resFONTNAMEBACKUP1", L"resFONTNAMEBACKUP2"}) {
         std::wstring face = Trim(medium.Text(languageFile, key));
         const bool installed = FontInstalled(face);
         Log().Line(Printf(L"%ls %ls: %ls", key, Quoted(face).c_str(), installed ? L"installed" : L"not installed"));
         if (installed) {
-            spec.face = face;
+            choice.face = face;
             break;
         }
     }
     // The dialogs start in the standard dialog font and keep its face when none of the three is there.
-    if (spec.face.empty()) spec.face = L"MS Shell Dlg 2";
+    if (choice.face.empty()) choice.face = L"MS Shell Dlg 2";
     const std::wstring size = Trim(medium.Text(languageFile, L"resFONTSIZE"));
     wchar_t* end = nullptr;
     const double points = std::wcstod(size.c_str(), &end);
-    if (end != size.c_str() && *end == L'\0' && points >= 1 && points < 100) spec.points = static_cast<int>(points + 0.5);
-    spec.bold = IEquals(Trim(medium.Text(languageFile, L"resFONTBOLD")), L"True");
-    return spec;
+    if (end != size.c_str() && *end == L'\0' && points >= 1 && points < 100) choice.points = static_cast<int>(points + 0.5);
+    choice.bold = IEquals(Trim(medium.Text(languageFile, L"resFONTBOLD")), L"True");
+    return choice;
 }
 
 namespace {
@@ -216,12 +216,12 @@ std::wstring Covering(const std::vector<ControlInfo>& all, size_t self, const RE
 
 }  // namespace
 
-void ExpectTextsFit(Context& ctx, HWND window, const std::wstring& what, const LanguageFontSpec& spec,
+void ExpectTextsFit(Context& ctx, HWND window, const std::wstring& what, const LanguageFontChoice& choice,
                     const std::set<int>& bold) {
     ctx.Step(L"measuring the texts of " + what);
     const int dpi = ScreenDpi();
-    Font regular(spec.face, spec.points, spec.bold, dpi);
-    Font heavy(spec.face, spec.points, true, dpi);
+    Font regular(choice.face, choice.points, choice.bold, dpi);
+    Font heavy(choice.face, choice.points, true, dpi);
     std::vector<std::wstring> clipped;
     int measured = 0;
     const std::vector<ControlInfo> all = ListControls(window);
@@ -247,10 +247,10 @@ void ExpectTextsFit(Context& ctx, HWND window, const std::wstring& what, const L
 }
 
 void ExpectTextFits(Context& ctx, HWND window, int id, const std::wstring& text, const std::wstring& what,
-                    const LanguageFontSpec& spec, bool bold) {
+                    const LanguageFontChoice& choice, bool bold) {
     ctx.Step(L"measuring " + Quoted(text) + L" in " + what);
     const int dpi = ScreenDpi();
-    Font font(spec.face, spec.points, bold || spec.bold, dpi);
+    Font font(choice.face, choice.points, bold || choice.bold, dpi);
     std::wstring line;
     RECT inked{};
     const Fit fit = Measured(ctx.ControlOf(window, id, what), text, font, dpi, line, inked);
@@ -259,10 +259,10 @@ void ExpectTextFits(Context& ctx, HWND window, int id, const std::wstring& text,
     FailClipped(ctx, what, fit == Fit::Clipped ? std::vector<std::wstring>{line} : std::vector<std::wstring>{});
 }
 
-void ExpectSizedToText(Context& ctx, HWND window, int id, const std::wstring& what, const LanguageFontSpec& spec) {
+void ExpectSizedToText(Context& ctx, HWND window, int id, const std::wstring& what, const LanguageFontChoice& choice) {
     const ControlInfo c = ctx.ControlOf(window, id, what);
     const int dpi = ScreenDpi();
-    Font font(spec.face, spec.points, spec.bold, dpi);
+    Font font(choice.face, choice.points, choice.bold, dpi);
     // The program measures such a label as one line, its ampersands as they stand.
     const SIZE need = Measure(font.Handle(), c.text, DT_SINGLELINE | DT_NOPREFIX, 0);
     const LONG width = c.rect.right - c.rect.left;

@@ -37,13 +37,13 @@ int ScreenDpi();
 bool FontInstalled(const std::wstring& face);
 
 // The face, size and weight the program gives its dialogs for this language file.
-struct LanguageFontSpec {
+struct LanguageFontChoice {
     std::wstring face;
     int points = 8;
     bool bold = false;
     std::wstring Describe() const;
 };
-LanguageFontSpec LanguageFontOf(const ku::Medium& medium, const std::wstring& languageFile);
+LanguageFontChoice LanguageFontOf(const ku::Medium& medium, const std::wstring& languageFile);
 
 // Every visible static text, push button, check box, option button and group box of the window with a
 // text: the text measured with the font (bold for the IDs in `bold`), with the control's own drawing
@@ -51,15 +51,15 @@ LanguageFontSpec LanguageFontOf(const ku::Medium& medium, const std::wstring& la
 // the text lands, against the other controls, which may paint over it. Fails naming each control whose
 // text does not fit or runs under another control. Texts the control shortens with an ellipsis by design are
 // logged and left out.
-void ExpectTextsFit(Context& ctx, HWND window, const std::wstring& what, const LanguageFontSpec& font,
+void ExpectTextsFit(Context& ctx, HWND window, const std::wstring& what, const LanguageFontChoice& font,
                     const std::set<int>& bold = {});
 
 // A text the control shows at another time than now, measured against it in the same way.
 void ExpectTextFits(Context& ctx, HWND window, int id, const std::wstring& text, const std::wstring& what,
-                    const LanguageFontSpec& font, bool bold = false);
+                    const LanguageFontChoice& font, bool bold = false);
 
 // A label the program sized to its single-line text: its width must be the text's width as the driver
 // measures it, plus the program's 2 pixels. Fails when the driver's font is not the program's.
-void ExpectSizedToText(Context& ctx, HWND window, int id, const std::wstring& what, const LanguageFontSpec& font);
+void ExpectSizedToText(Context& ctx, HWND window, int id, const std::wstring& what, const LanguageFontChoice& font);
 
 }  // namespace kud

@@ -66,7 +66,7 @@ KUD_SCENARIO(texts_fit, L"a run in the row's language: every text fits its contr
     MakeInstallation(ctx, plan);
     // TMP on a share: its free space cannot be read, which brings up the disk space dialog.
     Expect(SetEnvironmentVariableW(L"TMP", kTempOnShare) != FALSE, L"cannot set TMP");
-    const LanguageFontSpec font = LanguageFontOf(run.medium, run.language.languageFile);
+    const LanguageFontChoice font = LanguageFontOf(run.medium, run.language.languageFile);
     Log().Line(Printf(L"measuring with %ls at %d dpi", font.Describe().c_str(), ScreenDpi()));
 
     ctx.StartApp();
