@@ -2,6 +2,7 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cwchar>
 
 #include "FileChecks.h"
@@ -545,6 +546,14 @@ void AcceptSearchHit(Run& run, const std::wstring& appDir, const std::function<v
            L"expected the count of directories searched, got " + Quoted(count));
     if (atHit) atHit(find);
     ctx.Click(find, IDC_FIND_STOP, L"OK of the search dialog");
+}
+
+std::vector<std::wstring> ChangesSince(const TreeManifest& before, const std::wstring& dir) {
+    TreeManifest now;
+    now.Scan(dir);
+    std::vector<std::wstring> changes = now.Differences(before);
+    std::sort(changes.begin(), changes.end());
+    return changes;
 }
 
 }  // namespace run

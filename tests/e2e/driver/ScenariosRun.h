@@ -2,6 +2,7 @@
 // What the scenarios of a whole update run share: the installation they make inside the prefix before
 // the program starts, the windows and messages of the run with their expected texts, and the checks of
 // the installed tree afterwards.
+#include "FileChecks.h"
 #include "KUpdate.h"
 
 #include <functional>
@@ -165,6 +166,9 @@ void CheckStoppedInPictures(Context& ctx, const Installation& inst, const std::w
 // The medium files that are installed with their new content at this moment: while the program waits
 // in its closing question, the data files the run has changed (every one differed before it).
 size_t UpdatedDataFiles(Context& ctx, const Installation& inst);
+
+// The installation's files that differ from the snapshot, as the manifest names them, sorted.
+std::vector<std::wstring> ChangesSince(const TreeManifest& before, const std::wstring& dir);
 // The message with `first` and LF LF before its text.
 ExpectedMessage Preceded(ExpectedMessage m, const std::wstring& first, const std::wstring& what);
 // Message I of a run without backup that ended after changing data files: resPARTIAL with their count

@@ -14,15 +14,6 @@ namespace {
 
 using namespace run;
 
-// The installation's files that differ from the snapshot, as the manifest names them, sorted.
-std::vector<std::wstring> ChangesSince(const TreeManifest& before, const std::wstring& dir) {
-    TreeManifest now;
-    now.Scan(dir);
-    std::vector<std::wstring> changes = now.Differences(before);
-    std::sort(changes.begin(), changes.end());
-    return changes;
-}
-
 void ExpectChanges(const std::vector<std::wstring>& changes, std::vector<std::wstring> expected) {
     std::sort(expected.begin(), expected.end());
     ExpectText(L"the changes in the installation", Join(expected, L", "), Join(changes, L", "));

@@ -54,14 +54,6 @@ void IgnoreWithWarning(Run& run, const std::wstring& questionText) {
     run.ctx.Answer(box, IDYES);
 }
 
-std::vector<std::wstring> ChangesSince(const TreeManifest& before, const std::wstring& dir) {
-    TreeManifest now;
-    now.Scan(dir);
-    std::vector<std::wstring> changes = now.Differences(before);
-    std::sort(changes.begin(), changes.end());
-    return changes;
-}
-
 // A zero-byte file of a compressed type is refused like a damaged one; the installed file stays.
 KUD_SCENARIO(fault_empty_medium_file, L"an empty compressed file on the medium: refused, the installed file kept and listed") {
     Run run(ctx);

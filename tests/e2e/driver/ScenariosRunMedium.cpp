@@ -15,14 +15,6 @@ namespace {
 
 using namespace run;
 
-std::vector<std::wstring> ChangesSince(const TreeManifest& before, const std::wstring& dir) {
-    TreeManifest now;
-    now.Scan(dir);
-    std::vector<std::wstring> changes = now.Differences(before);
-    std::sort(changes.begin(), changes.end());
-    return changes;
-}
-
 // A file of the medium as it was, to be put back when the user "cleans the disc".
 struct Saved {
     std::wstring path;
