@@ -35,24 +35,7 @@ protected:
         DataFixture::TearDown();
     }
     // Fills the drive until about `leave` bytes are free (0: as full as it gets).
-    void FillLeaving(uint64_t leave) {
-        ULARGE_INTEGER available{}, total{}, free{};
-        ASSERT_TRUE(GetDiskFreeSpaceExW(root.c_str(), &available, &total, &free));
-        ASSERT_GT(available.QuadPart, leave + old.size()) << "the drive is too small for this test";
-        HANDLE h = CreateFileW(filler.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        ASSERT_NE(h, INVALID_HANDLE_VALUE);
-        std::string block(64 * 1024, 'F');
-        uint64_t toWrite = available.QuadPart - leave;
-        while (toWrite > 0) {
-            DWORD chunk = static_cast<DWORD>(std::min<uint64_t>(toWrite, block.size())), written = 0;
-            if (!WriteFile(h, block.data(), chunk, &written, nullptr) || written == 0) break;
-            toWrite -= written;
-        }
-        DWORD written = 1;
-        while (leave == 0 && WriteFile(h, "F", 1, &written, nullptr) && written == 1) {
-        }
-        CloseHandle(h);
-    }
+    void FillLeaving(uint64_t leave) { ASSERT_EQ(FillDriveLeaving(root, filler, leave, old.size()), L""); }
     std::vector<std::wstring> NamesIn(const std::wstring& d) {
         std::vector<std::wstring> names;
         WIN32_FIND_DATAW fd;

@@ -2,6 +2,8 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
+
 #include "driver/RunContext.h"
 #include "install/Exit.h"
 
@@ -105,4 +107,26 @@ void PrepareRun(const ScratchDir& dir, const std::wstring& messageLines, const s
     c.MessageTitle = messageTitle;
     c.LanguageFilePath = dir / L"kupdata.eng";
     WriteUtf16File(c.LanguageFilePath, L"[message]\r\n" + messageLines);
+}
+
+std::wstring FillDriveLeaving(const std::wstring& root, const std::wstring& filler, uint64_t leave,
+                              uint64_t roomNeeded) {
+    ULARGE_INTEGER available{}, total{}, free{};
+    if (!GetDiskFreeSpaceExW(root.c_str(), &available, &total, &free)) return L"cannot read the free space of " + root;
+    if (available.QuadPart <= leave + roomNeeded) return L"the drive is too small for this test";
+    HANDLE h = CreateFileW(filler.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return L"cannot create " + filler;
+    std::string block(64 * 1024, 'F');
+    uint64_t toWrite = available.QuadPart - leave;
+    while (toWrite > 0) {
+        DWORD chunk = static_cast<DWORD>(std::min<uint64_t>(toWrite, block.size())), written = 0;
+        if (!WriteFile(h, block.data(), chunk, &written, nullptr) || written == 0) break;
+        toWrite -= written;
+    }
+    // As full as it gets: whatever the blocks left over, a byte at a time.
+    DWORD written = 1;
+    while (leave == 0 && WriteFile(h, "F", 1, &written, nullptr) && written == 1) {
+    }
+    CloseHandle(h);
+    return {};
 }

@@ -3,6 +3,7 @@
 // throwing end of program, and scratch folders.
 #include <windows.h>
 
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
@@ -65,3 +66,8 @@ bool FileExists(const std::wstring& path);
 // the given [message] lines (key=text, each ended by CR LF). Empty titles stay empty.
 void PrepareRun(const ScratchDir& dir, const std::wstring& messageLines, const std::wstring& appTitle,
                 const std::wstring& setupTitle, const std::wstring& messageTitle);
+
+// Fills the drive of `root` with the file `filler` until about `leave` bytes are free (0: as full as
+// it gets). Empty when done; otherwise why not (among others a drive without `roomNeeded` bytes more).
+std::wstring FillDriveLeaving(const std::wstring& root, const std::wstring& filler, uint64_t leave,
+                              uint64_t roomNeeded);
