@@ -51,7 +51,7 @@
 # Environment: KU_BENCH_BUILD (default build/ of the repository), KU_BENCH_ROOT (trees, prefix and
 # results; default BUILD/bench; a tmpfs such as /dev/shm/kubench is recommended: on a virtual machine
 # whose disk stalls now and then while it writes back, figures on disk move by a factor of two),
-# KU_BENCH_DISPLAYS, KU_BENCH_EXE (another KUPDATE.EXE to measure; default BUILD/bin/KUPDATE.EXE),
+# KU_BENCH_DISPLAYS, KU_BENCH_WINEDEBUG (see below), KU_BENCH_EXE (another KUPDATE.EXE to measure; default BUILD/bin/KUPDATE.EXE),
 # KU_BENCH_BEFORE (an earlier KUPDATE.EXE, run from the same medium as the tool `before` in the same
 # rounds, for a before-and-after ratio within each round), KU_BENCH_CPUS (a taskset CPU list: every Wine process and the X
 # server run there). Installs the packages it needs (the build's, and nsis, wixl, msitools, rsync).
@@ -98,7 +98,10 @@ pin=()
 [ -n "${KU_BENCH_CPUS:-}" ] && pin=(taskset -c "$KU_BENCH_CPUS")
 rounds=$(( repeat > 3 ? repeat : 3 ))
 
-export WINEDEBUG=-all
+# KU_BENCH_WINEDEBUG (e.g. +server) keeps every run's Wine transcript as ROOT/trace-NNN-MODE.log, to
+# count the requests a tool makes per file; the times of such a run are the tracing's, not the tool's.
+export WINEDEBUG=${KU_BENCH_WINEDEBUG:--all}
+trace_n=0
 # No Mono or Gecko prompts, no menu entries, and a crash ends the program instead of waiting in a debugger.
 export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe,winedbg.exe=d"
 unset DISPLAY
@@ -232,6 +235,10 @@ kubench() {
   rm -f "$work/result.txt"
   (cd "$work" && "${pin[@]}" timeout -k 10 3600 wine 'C:\bench\kubench.exe' "$@" --out 'C:\bench\result.txt' \
      >"$root/wine.log" 2>&1) || true
+  if [ -n "${KU_BENCH_WINEDEBUG:-}" ]; then
+    trace_n=$((trace_n + 1))
+    cp "$root/wine.log" "$root/trace-$(printf %03d $trace_n)-$1.log"
+  fi
   if [ ! -f "$work/result.txt" ]; then WHY="kubench $1 left no result"; return 1; fi
   if [ "$(sed -n 1p "$work/result.txt")" != result=ok ]; then
     WHY="kubench $1 failed: $(sed -n 's/^failure=//p' "$work/result.txt")"
