@@ -473,9 +473,12 @@ DWORD GuardedVersionInstaller::Install(DWORD flags, const std::wstring& srcName,
 
     // Listing a directory of thousands of data files costs more than installing one of them, so the
     // temporary copies already there are listed once per directory, not around every call.
+    // The files installed are kept out of the clean-up by name; only a name the clean-up could take
+    // for a temporary copy needs keeping, or the list would grow by every file of the directory and
+    // be searched through once per file.
     std::vector<std::wstring>& tempsBefore = KnownTemps(destDir);
     for (const std::wstring& own : {destName, LastElement(dest)})
-        if (!Contains(tempsBefore, own)) tempsBefore.push_back(own);
+        if (StartsLikeVersionTemp(own) && !Contains(tempsBefore, own)) tempsBefore.push_back(own);
     DWORD result = 0;
     try {
         result = inner_.Install(flags, srcName, destName, srcDir, destDir, tempName, tempLength);
