@@ -107,8 +107,17 @@ std::wstring frmCopy::FittedPath(const std::wstring& path) const {
                   DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_EXPANDTABS | DT_NOPREFIX);
         return r.bottom <= box.bottom;
     };
+    // Most paths fit on the label's first line, which one measurement of the whole text shows; the
+    // breaking is worked out only for the others. Tabs and line ends break or widen by rules of their
+    // own, so such a text always takes the full measurement.
+    auto fitsOnOneLine = [&](const std::wstring& text) {
+        if (text.find_first_of(L"\t\r\n") != std::wstring::npos) return false;
+        SIZE extent{};
+        return GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent) &&
+               extent.cx <= box.right && extent.cy <= box.bottom;
+    };
     std::wstring shown = path;
-    if (!fits(path)) {
+    if (!fitsOnOneLine(path) && !fits(path)) {
         size_t cut = path.find_last_of(L'\\');
         if (cut == std::wstring::npos) cut = path.size() / 2;
         std::wstring tail = path.substr(cut);
