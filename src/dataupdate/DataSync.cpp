@@ -65,7 +65,8 @@ std::set<std::wstring>& SavedThisRun() {
 
 // 0 when `to` holds all of `from`, else the platform error; a copy that failed or came out short
 // (a disk that fills up leaves a short or empty file) is removed, so no backup is ever a damaged one.
-DWORD SavingCopy(const std::wstring& from, const std::wstring& to) {
+// `length` receives the copy's length.
+DWORD SavingCopy(const std::wstring& from, const std::wstring& to, int64_t* length = nullptr) {
     if (!CopyFileW(from.c_str(), to.c_str(), FALSE)) {
         DWORD error = GetLastError();
         // The target may be a part-written copy, or a file held by another program.
@@ -73,11 +74,13 @@ DWORD SavingCopy(const std::wstring& from, const std::wstring& to) {
             DeleteFileW(to.c_str());
         return error ? error : ERROR_WRITE_FAULT;
     }
-    if (FileLength(to) != FileLength(from)) {
+    const int64_t copied = FileLength(to);
+    if (copied != FileLength(from)) {
         SetFileAttributesW(to.c_str(), FILE_ATTRIBUTE_NORMAL);
         DeleteFileW(to.c_str());
         return ERROR_DISK_FULL;
     }
+    if (length) *length = copied;
     SavedThisRun().insert(ToLower(to));
     return 0;
 }
@@ -110,21 +113,26 @@ bool SaveBeforeReplacing(const std::wstring& installed, const std::wstring& save
     for (;;) {
         DWORD error = 0;
         bool journalFailed = false;
+        int64_t savedLength = -1;  // known when this attempt made the copy
         // Whether it can be opened or not: a file another program holds is no file the run creates,
         // and without its saved copy it must not be replaced.
         if (PathExists(installed)) {
             if (!SavedThisRun().count(ToLower(saved))) {
-                error = SavingCopy(installed, saved);
+                error = SavingCopy(installed, saved, &savedLength);
                 // The backup tree was made before the update; a directory that went missing comes back.
                 // Asked only when the copy says so: listing a backup directory of thousands of files
                 // for every one of them would cost more than the copy.
                 if (error == ERROR_PATH_NOT_FOUND) {
                     CreateDirectoryPath(saved.substr(0, saved.find_last_of(L'\\') + 1));
-                    error = SavingCopy(installed, saved);
+                    error = SavingCopy(installed, saved, &savedLength);
                 }
-                if (error == 0) OfferSavedCopy(installed, saved);
+                if (error == 0) {
+                    OfferSavedCopy(installed, saved);
+                    // The copy has just opened the installed file for reading and read it through.
+                    NoteInstalledFileRead(installed);
+                }
             }
-            if (error == 0) journalFailed = (error = JournalBeforeReplacing(installed, saved)) != 0;
+            if (error == 0) journalFailed = (error = JournalBeforeReplacing(installed, saved, savedLength)) != 0;
         } else {
             journalFailed = (error = JournalBeforeCreating(installed)) != 0;
         }

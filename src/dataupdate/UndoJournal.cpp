@@ -163,11 +163,11 @@ JournalContents ParseJournal(const std::string& bytes) {
     return contents;
 }
 
-DWORD JournalBeforeReplacing(const std::wstring& installed, const std::wstring& saved) {
+DWORD JournalBeforeReplacing(const std::wstring& installed, const std::wstring& saved, int64_t savedLength) {
     RunJournal& j = Journal();
     if (j.path.empty() || j.files.count(ToLower(installed))) return 0;
     JournalEntry e{JournalKind::Replaced, installed, saved, 0, {}};
-    const int64_t length = FileLengthOf(saved);
+    const int64_t length = savedLength >= 0 ? savedLength : FileLengthOf(saved);
     if (length < 0) return ERROR_FILE_NOT_FOUND;
     e.size = static_cast<uint64_t>(length);
     const FileHashResult hash = HashFileSha256(saved, e.size, {});

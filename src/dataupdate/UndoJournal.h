@@ -42,8 +42,9 @@ JournalContents ParseJournal(const std::string& bytes);
 
 // Before the installed file is replaced: it and its saved copy, with the copy's size and hash. Once
 // per installed file: a second change of the same file in the run keeps the first saved state.
-// 0, or the platform error; the line is on the disk when it returns 0.
-DWORD JournalBeforeReplacing(const std::wstring& installed, const std::wstring& saved);
+// 0, or the platform error; the line is on the disk when it returns 0. `savedLength` is the copy's
+// length when the caller has just read it (the hash checks it as it reads), -1 to have it looked up.
+DWORD JournalBeforeReplacing(const std::wstring& installed, const std::wstring& saved, int64_t savedLength = -1);
 // Before a file is made where there was none, with the directories above it that the install will make.
 DWORD JournalBeforeCreating(const std::wstring& installed);
 DWORD JournalBeforeCreatingDirectory(const std::wstring& dir);

@@ -9,6 +9,7 @@
 #include "driver/RunExit.h"
 #include "install/DestDirs.h"
 #include "install/VersionInstall.h"
+#include "platform/CaseRules.h"
 #include "platform/EndProgram.h"
 #include "platform/Messages.h"
 #include "platform/OsFamily.h"
@@ -21,6 +22,11 @@ namespace {
 enum class CopyState { Undecided, Installed, Skipped, KeptInstalled };
 
 constexpr UINT kTempNameChars = 255;
+
+std::wstring& InstalledFileJustRead() {
+    static std::wstring path;
+    return path;
+}
 
 // The copy dialog is the window to close on the way out; before it exists, the main window.
 HWND ExitForm() {
@@ -128,6 +134,8 @@ bool WaitForSourceFile(const std::wstring& path) {
     return true;
 }
 
+void NoteInstalledFileRead(const std::wstring& path) { InstalledFileJustRead() = path; }
+
 bool CopyInstallFile(const std::wstring& srcDir, const std::wstring& destDir, const std::wstring& srcName,
                      const std::wstring& destName) {
     return CopyInstallFileOutcome(srcDir, destDir, srcName, destName) != CopyOutcome::NotInstalled;
@@ -136,6 +144,9 @@ bool CopyInstallFile(const std::wstring& srcDir, const std::wstring& destDir, co
 CopyOutcome CopyInstallFileOutcome(const std::wstring& srcDir, const std::wstring& destDirGiven,
                                    const std::wstring& srcName, const std::wstring& destName) {
     RunContext& c = Ctx();
+    // Taken first, so that a note never outlives the install it was made for.
+    std::wstring justRead;
+    std::swap(justRead, InstalledFileJustRead());
     if (!WaitForSourceFile(srcDir + srcName)) {
         AbortLogAction();
         return CopyOutcome::NotInstalled;
@@ -172,9 +183,12 @@ CopyOutcome CopyInstallFileOutcome(const std::wstring& srcDir, const std::wstrin
     const std::wstring destPath = destDir + destName;
 
     bool madePlaceholder = false;
+    // The first attempt need not ask whether a file can be read that has just been read.
+    bool knownPresent = !justRead.empty() && EqualsNoCase(justRead, destDirGiven + destName);
     while (state == CopyState::Undecided) {
         Names names{srcDir, srcName, destDir, destName};
-        if (!IsFilePresent(destPath) && CreatePlaceholder(destPath)) madePlaceholder = true;
+        if (!knownPresent && !IsFilePresent(destPath) && CreatePlaceholder(destPath)) madePlaceholder = true;
+        knownPresent = false;
         if (!IsWinNTFamily()) {
             try {
                 names = ShortNames(names);

@@ -10,6 +10,11 @@ CopyOutcome CopyInstallFileOutcome(const std::wstring& srcDir, const std::wstrin
                                    const std::wstring& destName);
 bool WaitForSourceFile(const std::wstring& path);
 
+// The caller has just opened the installed file `path` for reading (its backup copy): the next
+// install of that file takes it as present instead of opening it once more. The note holds for the
+// next install only, of whichever file.
+void NoteInstalledFileRead(const std::wstring& path);
+
 // The Abort/Retry/Ignore question about a file that cannot be installed (or saved first): `message`
 // names the file and the reason. Abort asks whether to quit; the first Ignore of a run adds the
 // warning that later files will be skipped, and once the user has agreed to that, nothing is asked.

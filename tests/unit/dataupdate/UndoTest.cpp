@@ -142,6 +142,15 @@ TEST_F(UndoTest, WriterJournalsEachFileOnceWithItsSavedCopyAndTheDirectoriesItMa
 TEST_F(UndoTest, WriterRefusesWhatItCannotRecord) {
     // The saved copy is not there to be measured.
     EXPECT_NE(JournalBeforeReplacing(inst + L"one.pro", back + L"one.pro"), 0u);
+    // A length given for the saved copy is held against the copy as it is read, never written as told.
+    WriteFileBytes(back + L"one.pro", "old one");
+    for (int64_t wrong : {6, 8}) EXPECT_NE(JournalBeforeReplacing(inst + L"one.pro", back + L"one.pro", wrong), 0u) << wrong;
+    EXPECT_EQ(Journal(), "");
+    ASSERT_EQ(JournalBeforeReplacing(inst + L"one.pro", back + L"one.pro", 7), 0u);
+    ASSERT_EQ(ParseJournal(Journal()).entries.size(), 1u);
+    EXPECT_TRUE(SameEntry(ParseJournal(Journal()).entries[0],
+                          {JournalKind::Replaced, inst + L"one.pro", back + L"one.pro", 7, Sha("old one")}));
+    ForgetJournal();
     // The journal's directory is gone.
     Ctx().UndoJournalPath = dir / L"gone\\UNDO.LST";
     EXPECT_NE(JournalBeforeCreating(inst + L"two.pro"), 0u);

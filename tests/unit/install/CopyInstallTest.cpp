@@ -154,6 +154,25 @@ TEST_F(CopyInstallTest, PlaceholderOnlyLivesWhileTheFileIsUndecided) {
         EXPECT_TRUE(Ctx().InstallPlaceholder.empty()) << c.name;
     }
 
+    // The data update's note that it has just read the installed file stands for that file, and for
+    // the next install only: a note about another file, or one already used, still leaves the
+    // placeholder for a file that is not there.
+    installer.beforeCall = [&](const kit::InstallCall&) { seenByTheService = FileExists(installed); };
+    for (const std::wstring& noted : {destDir + L"other.pro", installed}) {
+        StartRun();
+        WriteFileBytes(installed, "old");
+        NoteInstalledFileRead(noted);
+        if (noted == installed) {
+            installer.results = {0};
+            EXPECT_TRUE(Run());
+        }
+        DeleteFileW(installed.c_str());
+        seenByTheService = false;
+        installer.results = {0};
+        EXPECT_TRUE(Run());
+        EXPECT_TRUE(seenByTheService);
+    }
+
     // The user's own empty file is no placeholder of ours.
     StartRun();
     WriteFileBytes(installed, "");
