@@ -9,7 +9,8 @@
 
 #include "dialogs/ControlIds.h"
 #include "dialogs/Dialogs.h"
-#include "dialogs/frmMessage.h"
+#include "dialogs/ControlFonts.h"
+#include "dialogs/LabelFit.h"
 #include "driver/RunContext.h"
 #include "driver/RunExit.h"
 #include "install/DestDirs.h"
@@ -116,21 +117,21 @@ frmBegin::~frmBegin() {
 void frmBegin::Form_Load() {
     RunContext& c = Ctx();
     ApplyLanguageFont(hwnd_);
-    SetSizeTwips(kDesignWidth + WidthTwips() - InnerWidthTwips(), kDesignHeight + HeightTwips() - InnerHeightTwips());
+    SetInnerSizeTwips(kDesignWidth, kDesignHeight);
 
     CheckDlgButton(hwnd_, IDC_BEGIN_CHECK1, BST_UNCHECKED);
-    SetText(IDC_BEGIN_FRADIR, FormatText(L"resFRMDIRECTORY"));
-    SetText(IDC_BEGIN_CHDIR, FormatText(L"resBTNCHGDIR"));
-    SetText(IDC_BEGIN_EXIT, FormatText(L"resBTNEXIT"));
-    SetText(IDC_BEGIN_LBLBEGIN, FormatText(L"resLBLBEGIN"));
     // The picture button has no visible text; its window text is what screen readers announce.
-    std::wstring tip = FormatText(L"resBTNTOOLTIPBEGIN");
-    SetText(IDC_BEGIN_INSTALL, tip);
-    AddTooltip(tip);
-    SetText(IDC_BEGIN_CHECK1, FormatText(L"resCBXDESKTOPICON"));
+    SetTexts({{IDC_BEGIN_FRADIR, L"resFRMDIRECTORY"},
+              {IDC_BEGIN_CHDIR, L"resBTNCHGDIR"},
+              {IDC_BEGIN_EXIT, L"resBTNEXIT"},
+              {IDC_BEGIN_LBLBEGIN, L"resLBLBEGIN"},
+              {IDC_BEGIN_INSTALL, L"resBTNTOOLTIPBEGIN"},
+              {IDC_BEGIN_CHECK1, L"resCBXDESKTOPICON"}},
+             LookupText);
+    AddTooltip(GetText(IDC_BEGIN_INSTALL));
     SetCaption(c.SetupTitle);
 
-    SetBold(IDC_BEGIN_LBLINSTALLMSG, true);
+    SetControlBold(Item(IDC_BEGIN_LBLINSTALLMSG), true, Dpi());
     SetText(IDC_BEGIN_LBLINSTALLMSG,
             FormatText(c.ForceUseDefDir ? L"resSPECNODEST" : L"resSPECDEST", {{L"|1", c.AppTitle}}));
     for (int id : {IDC_BEGIN_LBLBEGIN, IDC_BEGIN_LBLINSTALLMSG}) {
@@ -184,11 +185,8 @@ void frmBegin::AddTooltip(const std::wstring& text) {
 void frmBegin::KeepTextsApart() {
     auto pushBelow = [this](int labelId, int belowId) {
         int below = ControlTwips(belowId).top;
-        int push = ControlTwips(labelId).bottom + kTextGap - below;
-        if (push <= 0) return;
-        MoveControlsDown(hwnd_, Px(below), Px(push));
-        if (exitTopIfNoDestDir_ >= below) exitTopIfNoDestDir_ += push;
-        SetSizeTwips(WidthTwips(), HeightTwips() + push);
+        int push = MakeRoomUnder(*this, labelId, belowId, kTextGap);
+        if (push > 0 && exitTopIfNoDestDir_ >= below) exitTopIfNoDestDir_ += push;
     };
     pushBelow(IDC_BEGIN_LBLBEGIN, IDC_BEGIN_INSTALL);
     pushBelow(IDC_BEGIN_LBLINSTALLMSG, IDC_BEGIN_CHECK1);
@@ -196,7 +194,11 @@ void frmBegin::KeepTextsApart() {
 
 bool frmBegin::BackupTicked() const { return IsDlgButtonChecked(hwnd_, IDC_BEGIN_CHECK1) == BST_CHECKED; }
 
-void frmBegin::OnCommand(int id, int code) {
+void frmBegin::Form_Paint(HDC dc) { PaintEtchedLines(hwnd_, dc); }
+
+void frmBegin::Form_Unload() { ForgetEtchedLines(hwnd_); }
+
+void frmBegin::RouteCommand(int id, int code) {
     if (code != BN_CLICKED) return;
     switch (id) {
     case IDC_BEGIN_CHECK1: Check1_Click(); break;
@@ -211,9 +213,9 @@ void frmBegin::OnCommand(int id, int code) {
 void frmBegin::Check1_Click() { Ctx().SkipBackup = !BackupTicked(); }
 
 void frmBegin::cmdChDir_Click() {
-    ChooseDestination();
+    DestinationChoice choice = ChooseDestination();
     if (!hwnd_) return;
-    if (Ctx().DialogResult == 1) {
+    if (choice == DestinationChoice::Accepted) {
         SetText(IDC_BEGIN_LBLDESTDIR, Ctx().InstallDir);
         SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(IDC_BEGIN_INSTALL)), TRUE);
     }

@@ -15,8 +15,10 @@ public:
 
 protected:
     void Form_Load() override;
-    void OnCommand(int id, int code) override;
+    void RouteCommand(int id, int code) override;
     bool Form_QueryUnload() override;
+    void Form_Unload() override;
+    void Form_Paint(HDC dc) override;
 
 private:
     void Check1_Click();

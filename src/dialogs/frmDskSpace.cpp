@@ -6,7 +6,7 @@
 
 #include "dialogs/ControlIds.h"
 #include "dialogs/Dialogs.h"
-#include "dialogs/frmMessage.h"
+#include "dialogs/LabelFit.h"
 #include "driver/RunContext.h"
 #include "driver/RunExit.h"
 #include "install/DiskSpace.h"
@@ -44,24 +44,25 @@ frmDskSpace::frmDskSpace()
                {L"cmdInstall", ControlKind::Button, IDC_DSK_INSTALL, 1875, 1965, 1560, 420},
                {L"cmdExit", ControlKind::Button, IDC_DSK_EXIT, 3570, 1965, 1560, 420},
            }) {
-    Shapes().push_back(Shape{RECT{192, 744, 192 + 4980, 744 + 480}, 1, false, true});
-    Shapes().push_back(Shape{RECT{192, 1224, 192 + 4980, 1224}, 1, false, true});
+    shapes_.push_back(Shape{RECT{192, 744, 192 + 4980, 744 + 480}, 1, false, true});
+    shapes_.push_back(Shape{RECT{192, 1224, 192 + 4980, 1224}, 1, false, true});
 }
 
 void frmDskSpace::Form_Load() {
     ApplyLanguageFont(hwnd_);
-    SetSizeTwips(kDesignWidth + WidthTwips() - InnerWidthTwips(), kDesignHeight + HeightTwips() - InnerHeightTwips());
-    SetText(IDC_DSK_LBLNOSPACE, FormatText(L"resLBLNOSPACE"));
-    SetText(IDC_DSK_LBLDISKH, FormatText(L"resLBLDRIVE"));
-    SetText(IDC_DSK_LBLREQH, FormatText(L"resLBLREQUIRED"));
-    SetText(IDC_DSK_LBLAVAILH, FormatText(L"resLBLAVAIL"));
-    SetText(IDC_DSK_LBLNEEDH, FormatText(L"resLBLNEEDED"));
-    SetText(IDC_DSK_CHGDRV, FormatText(L"resBTNCHGDRV"));
-    SetText(IDC_DSK_INSTALL, FormatText(L"resBTNINSTALLNOW"));
-    SetText(IDC_DSK_EXIT, FormatText(L"resBTNEXIT"));
+    SetInnerSizeTwips(kDesignWidth, kDesignHeight);
+    SetTexts({{IDC_DSK_LBLNOSPACE, L"resLBLNOSPACE"},
+              {IDC_DSK_LBLDISKH, L"resLBLDRIVE"},
+              {IDC_DSK_LBLREQH, L"resLBLREQUIRED"},
+              {IDC_DSK_LBLAVAILH, L"resLBLAVAIL"},
+              {IDC_DSK_LBLNEEDH, L"resLBLNEEDED"},
+              {IDC_DSK_CHGDRV, L"resBTNCHGDRV"},
+              {IDC_DSK_INSTALL, L"resBTNINSTALLNOW"},
+              {IDC_DSK_EXIT, L"resBTNEXIT"}},
+             LookupText);
     SetCaption(Ctx().SetupTitle);
-    FitSingleLineLabel(Item(IDC_DSK_LBLNOSPACE));
-    FitSingleLineLabel(Item(IDC_DSK_LBLDISKH));
+    FitSingleLineLabel(Item(IDC_DSK_LBLNOSPACE), InkRoom::Kept);
+    FitSingleLineLabel(Item(IDC_DSK_LBLDISKH), InkRoom::Kept);
     for (int id : {IDC_DSK_LBLREQH, IDC_DSK_LBLAVAILH, IDC_DSK_LBLNEEDH}) PaintLabelWithMargin(Item(id));
 
     AddRows();
@@ -97,9 +98,9 @@ void frmDskSpace::AddRows() {
         ++rows;
     }
 
-    RECT& frame = Shapes()[kSpaceShape].twips;
+    RECT& frame = shapes_[kSpaceShape].twips;
     frame.bottom = frame.top + step * rows;
-    Shapes()[kSpaceShape].visible = rows > 0;
+    shapes_[kSpaceShape].visible = rows > 0;
     int buttonTop = frame.bottom + (ControlTwips(IDC_DSK_CHGDRV).bottom - ControlTwips(IDC_DSK_CHGDRV).top);
     int buttonHeight = 0;
     for (int id : {IDC_DSK_CHGDRV, IDC_DSK_INSTALL, IDC_DSK_EXIT}) {
@@ -124,7 +125,14 @@ void frmDskSpace::AddRowLabel(int templateId, int row, int topTwips, const std::
     if ((style & SS_TYPEMASK) == SS_RIGHT) PaintLabelWithMargin(label);
 }
 
-void frmDskSpace::OnCommand(int id, int code) {
+void frmDskSpace::Form_Paint(HDC dc) {
+    PaintShapes(dc, shapes_, Dpi());
+    PaintEtchedLines(hwnd_, dc);
+}
+
+void frmDskSpace::Form_Unload() { ForgetEtchedLines(hwnd_); }
+
+void frmDskSpace::RouteCommand(int id, int code) {
     if (code != BN_CLICKED) return;
     switch (id) {
     case IDC_DSK_INSTALL: cmdInstall_Click(); break;
@@ -136,12 +144,12 @@ void frmDskSpace::OnCommand(int id, int code) {
 }
 
 void frmDskSpace::cmdInstall_Click() {
-    Ctx().DialogResult = 1;
+    choice_ = SpaceChoice::InstallNow;
     Unload();
 }
 
 void frmDskSpace::cmdChgDrv_Click() {
-    Ctx().DialogResult = 2;
+    choice_ = SpaceChoice::ChangeDrive;
     Unload();
 }
 
@@ -152,15 +160,11 @@ bool frmDskSpace::Form_QueryUnload() {
     return true;
 }
 
-bool AcceptDiskSpaceShortage() {
-    // Only the dialog's own buttons count as a choice.
-    Ctx().DialogResult = 0;
-    ShowDiskSpaceDialog();
-    return Ctx().DialogResult == 1;
-}
+bool AcceptDiskSpaceShortage() { return ShowDiskSpaceDialog() == SpaceChoice::InstallNow; }
 
-void ShowDiskSpaceDialog() {
+SpaceChoice ShowDiskSpaceDialog() {
     frmDskSpace form;
-    if (!form.Load(Ctx().MainWindow)) return;
+    if (!form.Load(Ctx().MainWindow)) return SpaceChoice::None;
     form.ShowModal();
+    return form.Choice();
 }

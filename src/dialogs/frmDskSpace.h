@@ -1,8 +1,11 @@
 #pragma once
 // frmDskSpace: the drives that lack free space, with install-now, change-drive and exit.
 #include <string>
+#include <vector>
 
+#include "dialogs/Dialogs.h"
 #include "dialogs/Form.h"
+#include "dialogs/Shapes.h"
 
 // A byte count as the dialog shows it in kilobytes: bytes / 1024 rounded to a whole number (halves away
 // from zero), at least one digit, no thousands separator, then " K". A value that rounds to zero is
@@ -15,11 +18,17 @@ public:
 
     static constexpr int kDesignWidth = 5364;
     static constexpr int kDesignHeight = 2592;
+    // shpHeading and shpSpace, the boxes around the column headers and around the rows.
+    const std::vector<Shape>& Shapes() const { return shapes_; }
+    // The button the user chose the dialog's end with.
+    SpaceChoice Choice() const { return choice_; }
 
 protected:
     void Form_Load() override;
-    void OnCommand(int id, int code) override;
+    void RouteCommand(int id, int code) override;
     bool Form_QueryUnload() override;
+    void Form_Unload() override;
+    void Form_Paint(HDC dc) override;
 
 private:
     void cmdInstall_Click();
@@ -27,4 +36,7 @@ private:
     void cmdExit_Click();
     void AddRows();
     void AddRowLabel(int templateId, int row, int topTwips, const std::wstring& text);
+
+    std::vector<Shape> shapes_;
+    SpaceChoice choice_ = SpaceChoice::None;
 };

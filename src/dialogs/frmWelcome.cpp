@@ -6,7 +6,8 @@
 #include "../../res/resource.h"
 #include "dialogs/ControlIds.h"
 #include "dialogs/Dialogs.h"
-#include "dialogs/frmMessage.h"
+#include "dialogs/ControlFonts.h"
+#include "dialogs/LabelFit.h"
 #include "driver/RunContext.h"
 #include "driver/RunExit.h"
 #include "platform/DialogPlacement.h"
@@ -31,7 +32,7 @@ frmWelcome::frmWelcome()
                {L"cmdOK", ControlKind::DefButton, IDC_WELCOME_OK, 1365, 1885, 1440, 420},
                {L"cmdExit", ControlKind::Button, IDC_WELCOME_EXIT, 3640, 1885, 1440, 420},
            }) {
-    Shapes().push_back(Shape{kShapeDesign, 2, true, true});
+    shapes_.push_back(Shape{kShapeDesign, 2, true, true});
 }
 
 frmWelcome::~frmWelcome() {
@@ -43,19 +44,17 @@ void frmWelcome::Form_Load() {
     RunContext& c = Ctx();
     ApplyLanguageFont(hwnd_);
     // The table gives the inner area; this system's border and caption come on top.
-    SetSizeTwips(kDesignWidth + WidthTwips() - InnerWidthTwips(), kDesignHeight + HeightTwips() - InnerHeightTwips());
-
-    SetText(IDC_WELCOME_EXIT, FormatText(L"resBTNEXIT"));
-    SetText(IDC_WELCOME_OK, FormatText(L"resBTNOK"));
-    SetText(IDC_WELCOME_LBLRUNNING, FormatText(L"resLBLRUNNING"));
+    SetInnerSizeTwips(kDesignWidth, kDesignHeight);
+    SetTexts({{IDC_WELCOME_EXIT, L"resBTNEXIT"}, {IDC_WELCOME_OK, L"resBTNOK"}, {IDC_WELCOME_LBLRUNNING, L"resLBLRUNNING"}},
+             LookupText);
     SetCaption(c.SetupTitle);
 
     // A long caption would be cut off in the title bar: the form grows to show it beside two buttons.
     RECT ok = ControlTwips(IDC_WELCOME_OK);
-    int w = static_cast<int16_t>(std::lround((ok.right - ok.left) * 2.0 + TextExtentTwips(c.SetupTitle, nullptr).cx));
+    int w = static_cast<int16_t>(std::lround((ok.right - ok.left) * 2.0 + TextExtentTwips(*this, c.SetupTitle).cx));
     if (w > WidthTwips()) SetSizeTwips(w, HeightTwips());
 
-    SetBold(IDC_WELCOME_LBLWELCOME, true);
+    SetControlBold(Item(IDC_WELCOME_LBLWELCOME), true, Dpi());
     SetText(IDC_WELCOME_LBLWELCOME, FormatText(L"resWELCOME", {{L"|1", c.AppTitle}}));
     for (int id : {IDC_WELCOME_LBLWELCOME, IDC_WELCOME_LBLRUNNING}) {
         PaintLabelWithMargin(Item(id));
@@ -71,7 +70,7 @@ void frmWelcome::Form_Load() {
     MakeRoomForTexts();
     CentreFrameAndButtons();
 
-    RECT shape = Shapes()[kShapeIndex].twips;
+    RECT shape = shapes_[kShapeIndex].twips;
     RECT okNow = ControlTwips(IDC_WELCOME_OK);
     int okHeight = static_cast<int>(std::lround(okNow.bottom - okNow.top));
     DrawEtchedLine(hwnd_, static_cast<int>(std::lround(shape.left - 50.0)), okNow.top - okHeight / 2,
@@ -89,7 +88,7 @@ void frmWelcome::MakeRoomForTexts() {
         running.top += push;
         running.bottom += push;
     }
-    RECT& shape = Shapes()[kShapeIndex].twips;
+    RECT& shape = shapes_[kShapeIndex].twips;
     int grow = running.bottom + kTextGap - shape.bottom;
     if (grow <= 0) return;
     shape.bottom += grow;
@@ -102,7 +101,7 @@ void frmWelcome::MakeRoomForTexts() {
 
 void frmWelcome::CentreFrameAndButtons() {
     int inner = InnerWidthTwips();
-    RECT& shape = Shapes()[kShapeIndex].twips;
+    RECT& shape = shapes_[kShapeIndex].twips;
     int shapeWidth = shape.right - shape.left;
     int newLeft = static_cast<int>(std::lround(static_cast<double>(inner - shapeWidth))) / 2;
     // The icon and the texts stay inside the frame when it moves.
@@ -125,7 +124,14 @@ void frmWelcome::CentreFrameAndButtons() {
     InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
-void frmWelcome::OnCommand(int id, int code) {
+void frmWelcome::Form_Paint(HDC dc) {
+    PaintShapes(dc, shapes_, Dpi());
+    PaintEtchedLines(hwnd_, dc);
+}
+
+void frmWelcome::Form_Unload() { ForgetEtchedLines(hwnd_); }
+
+void frmWelcome::RouteCommand(int id, int code) {
     if (code != BN_CLICKED) return;
     switch (id) {
     case IDC_WELCOME_OK:
