@@ -7,6 +7,7 @@
 #include <cwchar>
 #include <map>
 
+#include "dialogs/Bitmap32.h"
 #include "dialogs/Dialogs.h"
 
 namespace {
@@ -66,17 +67,8 @@ Surface* SurfaceFor(HWND picture, int w, int h) {
     if (s.bitmap) DeleteObject(s.bitmap);
     s = Surface{};
     s.original = original;
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    s.bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    s.bitmap = CreateBitmap32(w, h, &s.bits);
     if (!s.bitmap) return nullptr;  // the box keeps its procedure; drawing is retried next time
-    s.bits = static_cast<DWORD*>(bits);
     s.w = w;
     s.h = h;
     std::fill(s.bits, s.bits + static_cast<size_t>(w) * h, 0x00FFFFFFu);

@@ -9,6 +9,7 @@
 
 #include "dialogs/ControlIds.h"
 #include "dialogs/Dialogs.h"
+#include "dialogs/Bitmap32.h"
 #include "dialogs/ControlFonts.h"
 #include "dialogs/LabelFit.h"
 #include "driver/RunContext.h"
@@ -68,17 +69,8 @@ void DrawPicture(HDC dc, int width, int height) {
 
 HBITMAP MakeInstallPicture(int width, int height, COLORREF background) {
     if (width <= 0 || height <= 0) return nullptr;
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = -height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HDC screen = GetDC(nullptr);
-    HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    ReleaseDC(nullptr, screen);
+    DWORD* px = nullptr;
+    HBITMAP bmp = CreateBitmap32(width, height, &px);
     if (!bmp) return nullptr;
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(dc, bmp);
@@ -87,7 +79,6 @@ HBITMAP MakeInstallPicture(int width, int height, COLORREF background) {
     SelectObject(dc, old);
     DeleteDC(dc);
     // The button draws the bitmap as it is, so the transparent colour becomes the button's own.
-    auto* px = static_cast<DWORD*>(bits);
     const DWORD key = 0x0000FF00;  // green as the DIB stores it (0x00RRGGBB)
     const DWORD face = (GetRValue(background) << 16) | (GetGValue(background) << 8) | GetBValue(background);
     for (int i = 0; i < width * height; ++i)
@@ -96,7 +87,7 @@ HBITMAP MakeInstallPicture(int width, int height, COLORREF background) {
 }
 
 frmBegin::frmBegin()
-    : Form(kDesignWidth, kDesignHeight,
+    : PaintedForm(kDesignWidth, kDesignHeight,
            {
                {L"lblBegin", ControlKind::Label, IDC_BEGIN_LBLBEGIN, 288, 132, 6456, 255},
                {L"cmdInstall", ControlKind::DefButton, IDC_BEGIN_INSTALL, 330, 510, 1224, 1128, BS_BITMAP},
@@ -193,10 +184,6 @@ void frmBegin::KeepTextsApart() {
 }
 
 bool frmBegin::BackupTicked() const { return IsDlgButtonChecked(hwnd_, IDC_BEGIN_CHECK1) == BST_CHECKED; }
-
-void frmBegin::Form_Paint(HDC dc) { PaintEtchedLines(hwnd_, dc); }
-
-void frmBegin::Form_Unload() { ForgetEtchedLines(hwnd_); }
 
 void frmBegin::RouteCommand(int id, int code) {
     if (code != BN_CLICKED) return;

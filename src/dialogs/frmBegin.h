@@ -1,9 +1,9 @@
 #pragma once
 // frmBegin: shows the destination, offers the backup and a change of directory, and starts the update
 // with its large picture button.
-#include "dialogs/Form.h"
+#include "dialogs/PaintedForm.h"
 
-class frmBegin : public Form {
+class frmBegin : public PaintedForm {
 public:
     frmBegin();
     ~frmBegin() override;
@@ -17,8 +17,6 @@ protected:
     void Form_Load() override;
     void RouteCommand(int id, int code) override;
     bool Form_QueryUnload() override;
-    void Form_Unload() override;
-    void Form_Paint(HDC dc) override;
 
 private:
     void Check1_Click();

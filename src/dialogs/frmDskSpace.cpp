@@ -26,7 +26,7 @@ std::wstring FormatKilobytes(double bytes) {
 }
 
 frmDskSpace::frmDskSpace()
-    : Form(kDesignWidth, kDesignHeight,
+    : PaintedForm(kDesignWidth, kDesignHeight,
            {
                {L"lblNoSpace", ControlKind::Label, IDC_DSK_LBLNOSPACE, 195, 150, 1000, 255},
                {L"lblDiskH", ControlKind::Label, IDC_DSK_LBLDISKH, 240, 1005, 500, 255},
@@ -44,8 +44,8 @@ frmDskSpace::frmDskSpace()
                {L"cmdInstall", ControlKind::Button, IDC_DSK_INSTALL, 1875, 1965, 1560, 420},
                {L"cmdExit", ControlKind::Button, IDC_DSK_EXIT, 3570, 1965, 1560, 420},
            }) {
-    shapes_.push_back(Shape{RECT{192, 744, 192 + 4980, 744 + 480}, 1, false, true});
-    shapes_.push_back(Shape{RECT{192, 1224, 192 + 4980, 1224}, 1, false, true});
+    Shapes().push_back(Shape{RECT{192, 744, 192 + 4980, 744 + 480}, 1, false, true});
+    Shapes().push_back(Shape{RECT{192, 1224, 192 + 4980, 1224}, 1, false, true});
 }
 
 void frmDskSpace::Form_Load() {
@@ -98,9 +98,9 @@ void frmDskSpace::AddRows() {
         ++rows;
     }
 
-    RECT& frame = shapes_[kSpaceShape].twips;
+    RECT& frame = Shapes()[kSpaceShape].twips;
     frame.bottom = frame.top + step * rows;
-    shapes_[kSpaceShape].visible = rows > 0;
+    Shapes()[kSpaceShape].visible = rows > 0;
     int buttonTop = frame.bottom + (ControlTwips(IDC_DSK_CHGDRV).bottom - ControlTwips(IDC_DSK_CHGDRV).top);
     int buttonHeight = 0;
     for (int id : {IDC_DSK_CHGDRV, IDC_DSK_INSTALL, IDC_DSK_EXIT}) {
@@ -124,13 +124,6 @@ void frmDskSpace::AddRowLabel(int templateId, int row, int topTwips, const std::
     SendMessageW(label, WM_SETFONT, SendMessageW(templ, WM_GETFONT, 0, 0), FALSE);
     if ((style & SS_TYPEMASK) == SS_RIGHT) PaintLabelWithMargin(label);
 }
-
-void frmDskSpace::Form_Paint(HDC dc) {
-    PaintShapes(dc, shapes_, Dpi());
-    PaintEtchedLines(hwnd_, dc);
-}
-
-void frmDskSpace::Form_Unload() { ForgetEtchedLines(hwnd_); }
 
 void frmDskSpace::RouteCommand(int id, int code) {
     if (code != BN_CLICKED) return;

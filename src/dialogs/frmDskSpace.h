@@ -4,22 +4,19 @@
 #include <vector>
 
 #include "dialogs/Dialogs.h"
-#include "dialogs/Form.h"
-#include "dialogs/Shapes.h"
+#include "dialogs/PaintedForm.h"
 
 // A byte count as the dialog shows it in kilobytes: bytes / 1024 rounded to a whole number (halves away
 // from zero), at least one digit, no thousands separator, then " K". A value that rounds to zero is
 // "0 K", never "-0 K".
 std::wstring FormatKilobytes(double bytes);
 
-class frmDskSpace : public Form {
+class frmDskSpace : public PaintedForm {
 public:
     frmDskSpace();
 
     static constexpr int kDesignWidth = 5364;
     static constexpr int kDesignHeight = 2592;
-    // shpHeading and shpSpace, the boxes around the column headers and around the rows.
-    const std::vector<Shape>& Shapes() const { return shapes_; }
     // The button the user chose the dialog's end with.
     SpaceChoice Choice() const { return choice_; }
 
@@ -27,8 +24,6 @@ protected:
     void Form_Load() override;
     void RouteCommand(int id, int code) override;
     bool Form_QueryUnload() override;
-    void Form_Unload() override;
-    void Form_Paint(HDC dc) override;
 
 private:
     void cmdInstall_Click();
@@ -37,6 +32,5 @@ private:
     void AddRows();
     void AddRowLabel(int templateId, int row, int topTwips, const std::wstring& text);
 
-    std::vector<Shape> shapes_;
     SpaceChoice choice_ = SpaceChoice::None;
 };

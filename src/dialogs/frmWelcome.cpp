@@ -24,7 +24,7 @@ constexpr int kTextGap = 90;
 }  // namespace
 
 frmWelcome::frmWelcome()
-    : Form(kDesignWidth, kDesignHeight,
+    : PaintedForm(kDesignWidth, kDesignHeight,
            {
                {L"imgWelcome", ControlKind::Image, IDC_WELCOME_IMG, 624, 324, 384, 384},
                {L"lblWelcome", ControlKind::Label, IDC_WELCOME_LBLWELCOME, 1300, 325, 4797, 255},
@@ -32,7 +32,7 @@ frmWelcome::frmWelcome()
                {L"cmdOK", ControlKind::DefButton, IDC_WELCOME_OK, 1365, 1885, 1440, 420},
                {L"cmdExit", ControlKind::Button, IDC_WELCOME_EXIT, 3640, 1885, 1440, 420},
            }) {
-    shapes_.push_back(Shape{kShapeDesign, 2, true, true});
+    Shapes().push_back(Shape{kShapeDesign, 2, true, true});
 }
 
 frmWelcome::~frmWelcome() {
@@ -70,7 +70,7 @@ void frmWelcome::Form_Load() {
     MakeRoomForTexts();
     CentreFrameAndButtons();
 
-    RECT shape = shapes_[kShapeIndex].twips;
+    RECT shape = Shapes()[kShapeIndex].twips;
     RECT okNow = ControlTwips(IDC_WELCOME_OK);
     int okHeight = static_cast<int>(std::lround(okNow.bottom - okNow.top));
     DrawEtchedLine(hwnd_, static_cast<int>(std::lround(shape.left - 50.0)), okNow.top - okHeight / 2,
@@ -88,7 +88,7 @@ void frmWelcome::MakeRoomForTexts() {
         running.top += push;
         running.bottom += push;
     }
-    RECT& shape = shapes_[kShapeIndex].twips;
+    RECT& shape = Shapes()[kShapeIndex].twips;
     int grow = running.bottom + kTextGap - shape.bottom;
     if (grow <= 0) return;
     shape.bottom += grow;
@@ -101,7 +101,7 @@ void frmWelcome::MakeRoomForTexts() {
 
 void frmWelcome::CentreFrameAndButtons() {
     int inner = InnerWidthTwips();
-    RECT& shape = shapes_[kShapeIndex].twips;
+    RECT& shape = Shapes()[kShapeIndex].twips;
     int shapeWidth = shape.right - shape.left;
     int newLeft = static_cast<int>(std::lround(static_cast<double>(inner - shapeWidth))) / 2;
     // The icon and the texts stay inside the frame when it moves.
@@ -123,13 +123,6 @@ void frmWelcome::CentreFrameAndButtons() {
                 exit.bottom - exit.top);
     InvalidateRect(hwnd_, nullptr, TRUE);
 }
-
-void frmWelcome::Form_Paint(HDC dc) {
-    PaintShapes(dc, shapes_, Dpi());
-    PaintEtchedLines(hwnd_, dc);
-}
-
-void frmWelcome::Form_Unload() { ForgetEtchedLines(hwnd_); }
 
 void frmWelcome::RouteCommand(int id, int code) {
     if (code != BN_CLICKED) return;

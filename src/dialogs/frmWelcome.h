@@ -1,11 +1,8 @@
 #pragma once
 // frmWelcome: the greeting shown once after the language is chosen; OK goes on, Exit asks to quit.
-#include <vector>
+#include "dialogs/PaintedForm.h"
 
-#include "dialogs/Form.h"
-#include "dialogs/Shapes.h"
-
-class frmWelcome : public Form {
+class frmWelcome : public PaintedForm {
 public:
     frmWelcome();
     ~frmWelcome() override;
@@ -13,15 +10,11 @@ public:
     // Inner size of the design, in twips.
     static constexpr int kDesignWidth = 6432;
     static constexpr int kDesignHeight = 2460;
-    // shpWelcome, the frame around the icon and the texts.
-    const std::vector<Shape>& Shapes() const { return shapes_; }
 
 protected:
     void Form_Load() override;
     void RouteCommand(int id, int code) override;
     bool Form_QueryUnload() override;
-    void Form_Unload() override;
-    void Form_Paint(HDC dc) override;
 
 private:
     void cmdOK_Click();
@@ -30,6 +23,5 @@ private:
     void MakeRoomForTexts();
     void CentreFrameAndButtons();
 
-    std::vector<Shape> shapes_;
     HICON icon_ = nullptr;
 };

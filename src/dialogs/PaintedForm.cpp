@@ -1,17 +1,17 @@
-#include "dialogs/Shapes.h"
+#include "dialogs/PaintedForm.h"
 
 #include <algorithm>
 
-#include "platform/Dpi.h"
+#include "platform/EtchedLines.h"
 
-void PaintShapes(HDC dc, const std::vector<Shape>& shapes, int dpi) {
-    auto px = [dpi](LONG twips) { return TwipsToPixels(twips, dpi); };
-    for (const Shape& s : shapes) {
+void PaintedForm::Form_Paint(HDC dc) {
+    const int dpi = Dpi();
+    for (const Shape& s : shapes_) {
         if (!s.visible) continue;
         HPEN pen = CreatePen(PS_INSIDEFRAME, std::max(1, s.borderPixels * dpi / 96), RGB(0, 0, 0));
         HGDIOBJ oldPen = SelectObject(dc, pen);
         HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-        RECT r{px(s.twips.left), px(s.twips.top), px(s.twips.right), px(s.twips.bottom)};
+        RECT r{Px(s.twips.left), Px(s.twips.top), Px(s.twips.right), Px(s.twips.bottom)};
         if (s.rounded) {
             int corner = std::min(r.right - r.left, r.bottom - r.top) / 4;
             RoundRect(dc, r.left, r.top, r.right, r.bottom, corner, corner);
@@ -22,4 +22,7 @@ void PaintShapes(HDC dc, const std::vector<Shape>& shapes, int dpi) {
         SelectObject(dc, oldPen);
         DeleteObject(pen);
     }
+    PaintEtchedLines(hwnd_, dc);
 }
+
+void PaintedForm::Form_Unload() { ForgetEtchedLines(hwnd_); }
