@@ -14,6 +14,7 @@
 #include "driver/RunContext.h"
 #include "platform/DialogPlacement.h"
 #include "platform/Events.h"
+#include "platform/Scoped.h"
 #include "text/Text.h"
 
 namespace eula {
@@ -212,14 +213,13 @@ private:
 }  // namespace
 
 bool LoadAgreementText(const std::wstring& path) {
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
+    ScopedFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file.Valid()) return false;
     std::string bytes;
     char buf[65536];
     DWORD got = 0;
     bool ok = true;
-    while ((ok = ReadFile(h, buf, sizeof buf, &got, nullptr) != FALSE) && got) bytes.append(buf, got);
-    CloseHandle(h);
+    while ((ok = ReadFile(file.Get(), buf, sizeof buf, &got, nullptr) != FALSE) && got) bytes.append(buf, got);
     if (!ok) return false;
     Ctx().AgreementText += eula::DecodeAgreement(bytes);
     return true;

@@ -6,6 +6,7 @@
 
 #include "dialogs/Form.h"
 #include "platform/Fonts.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -44,12 +45,11 @@ void PaintLabel(HWND w, HDC dc) {
     FillRect(dc, &rc, brush ? brush : GetSysColorBrush(COLOR_BTNFACE));
     SetBkMode(dc, TRANSPARENT);
     if (!IsWindowEnabled(w)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
-    HGDIOBJ old = SelectObject(dc, FontOf(w));
+    ScopedSelect font(dc, FontOf(w));
     rc.right -= InkRoomPixels(rc.right);
     // DT_NOCLIP: the ink that runs past the measured text belongs in the margin.
     std::wstring text = WindowText(w);
     DrawTextW(dc, text.c_str(), -1, &rc, DrawFlagsOf(w) | DT_NOCLIP);
-    SelectObject(dc, old);
 }
 
 LRESULT CALLBACK LabelProc(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
@@ -77,14 +77,12 @@ LRESULT CALLBACK LabelProc(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWO
 
 // The text's rectangle as one line, in the label's font and with its prefix rule.
 RECT MeasureSingleLine(HWND label) {
-    HDC dc = GetDC(label);
-    HGDIOBJ old = SelectObject(dc, FontOf(label));
+    ScopedGetDC dc(label);
+    ScopedSelect font(dc.Get(), FontOf(label));
     std::wstring text = WindowText(label);
     RECT calc{0, 0, 0, 0};
     UINT prefix = (GetWindowLongPtrW(label, GWL_STYLE) & SS_NOPREFIX) ? DT_NOPREFIX : 0;
-    DrawTextW(dc, text.empty() ? L" " : text.c_str(), -1, &calc, DT_CALCRECT | DT_SINGLELINE | prefix);
-    SelectObject(dc, old);
-    ReleaseDC(label, dc);
+    DrawTextW(dc.Get(), text.empty() ? L" " : text.c_str(), -1, &calc, DT_CALCRECT | DT_SINGLELINE | prefix);
     return calc;
 }
 
@@ -99,19 +97,16 @@ void PaintLabelWithMargin(HWND label) {
 }
 
 RECT MeasureLabelText(HDC dc, HWND label, const std::wstring& text, int width) {
-    HGDIOBJ old = SelectObject(dc, FontOf(label));
+    ScopedSelect font(dc, FontOf(label));
     RECT r{0, 0, width, 0};
     DrawTextW(dc, text.empty() ? L" " : text.c_str(), -1, &r, DrawFlagsOf(label) | DT_CALCRECT);
-    SelectObject(dc, old);
     return r;
 }
 
 void FitWrappedLabelHeight(HWND label) {
     RECT rc{};
     GetClientRect(label, &rc);
-    HDC dc = GetDC(label);
-    RECT needed = MeasureLabelText(dc, label, WindowText(label), rc.right - InkRoomPixels(rc.right));
-    ReleaseDC(label, dc);
+    RECT needed = MeasureLabelText(ScopedGetDC(label).Get(), label, WindowText(label), rc.right - InkRoomPixels(rc.right));
     Resize(label, rc.right, needed.bottom);
 }
 
@@ -122,24 +117,20 @@ void FitSingleLineLabel(HWND label, InkRoom room) {
 }
 
 int LineHeightPixels(HWND control) {
-    HDC dc = GetDC(control);
-    HGDIOBJ old = SelectObject(dc, FontOf(control));
+    ScopedGetDC dc(control);
+    ScopedSelect font(dc.Get(), FontOf(control));
     TEXTMETRICW tm{};
-    GetTextMetricsW(dc, &tm);
-    SelectObject(dc, old);
-    ReleaseDC(control, dc);
+    GetTextMetricsW(dc.Get(), &tm);
     return tm.tmHeight;
 }
 
 SIZE TextExtentTwips(const Form& form, const std::wstring& text) {
-    HWND w = form.Hwnd();
-    HDC dc = GetDC(w);
-    HFONT font = GetFormFont(w);
-    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+    ScopedGetDC dc(form.Hwnd());
+    HFONT font = GetFormFont(form.Hwnd());
+    // Without a font of its own the form measures in the DC's.
+    ScopedSelect selected(dc.Get(), font ? static_cast<HGDIOBJ>(font) : GetCurrentObject(dc.Get(), OBJ_FONT));
     SIZE s{};
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &s);
-    if (old) SelectObject(dc, old);
-    ReleaseDC(w, dc);
+    GetTextExtentPoint32W(dc.Get(), text.c_str(), static_cast<int>(text.size()), &s);
     return SIZE{form.Tw(s.cx), form.Tw(s.cy)};
 }
 

@@ -3,14 +3,15 @@
 #include <algorithm>
 
 #include "platform/EtchedLines.h"
+#include "platform/Scoped.h"
 
 void PaintedForm::Form_Paint(HDC dc) {
     const int dpi = Dpi();
     for (const Shape& s : shapes_) {
         if (!s.visible) continue;
-        HPEN pen = CreatePen(PS_INSIDEFRAME, std::max(1, s.borderPixels * dpi / 96), RGB(0, 0, 0));
-        HGDIOBJ oldPen = SelectObject(dc, pen);
-        HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+        ScopedGdiObject<HPEN> pen(CreatePen(PS_INSIDEFRAME, std::max(1, s.borderPixels * dpi / 96), RGB(0, 0, 0)));
+        ScopedSelect penIn(dc, pen.Get());
+        ScopedSelect brushIn(dc, GetStockObject(NULL_BRUSH));
         RECT r{Px(s.twips.left), Px(s.twips.top), Px(s.twips.right), Px(s.twips.bottom)};
         if (s.rounded) {
             int corner = std::min(r.right - r.left, r.bottom - r.top) / 4;
@@ -18,9 +19,6 @@ void PaintedForm::Form_Paint(HDC dc) {
         } else {
             Rectangle(dc, r.left, r.top, r.right, r.bottom);
         }
-        SelectObject(dc, oldBrush);
-        SelectObject(dc, oldPen);
-        DeleteObject(pen);
     }
     PaintEtchedLines(hwnd_, dc);
 }

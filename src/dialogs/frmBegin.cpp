@@ -18,6 +18,7 @@
 #include "platform/DialogPlacement.h"
 #include "platform/EtchedLines.h"
 #include "platform/Events.h"
+#include "platform/Scoped.h"
 #include "text/Text.h"
 
 namespace {
@@ -29,9 +30,7 @@ constexpr int kTextGap = 60;
 // Draws in a 64 x 64 grid scaled to the bitmap: a screen with an arrow pointing into it, over a box.
 void DrawPicture(HDC dc, int width, int height) {
     RECT all{0, 0, width, height};
-    HBRUSH green = CreateSolidBrush(kTransparent);
-    FillRect(dc, &all, green);
-    DeleteObject(green);
+    FillRect(dc, &all, ScopedGdiObject<HBRUSH>(CreateSolidBrush(kTransparent)).Get());
     int side = std::min(width, height);
     int ox = (width - side) / 2, oy = (height - side) / 2;
     auto X = [&](int v) { return ox + v * side / 64; };
@@ -41,14 +40,10 @@ void DrawPicture(HDC dc, int width, int height) {
     auto polygon = [&](std::initializer_list<POINT> grid, COLORREF fill, COLORREF edge) {
         std::vector<POINT> pts;
         for (POINT p : grid) pts.push_back(POINT{X(p.x), Y(p.y)});
-        HBRUSH b = CreateSolidBrush(fill);
-        HPEN p = CreatePen(PS_SOLID, pen, edge);
-        HGDIOBJ ob = SelectObject(dc, b), op = SelectObject(dc, p);
+        ScopedGdiObject<HBRUSH> b(CreateSolidBrush(fill));
+        ScopedGdiObject<HPEN> p(CreatePen(PS_SOLID, pen, edge));
+        ScopedSelect brushIn(dc, b.Get()), penIn(dc, p.Get());
         Polygon(dc, pts.data(), static_cast<int>(pts.size()));
-        SelectObject(dc, ob);
-        SelectObject(dc, op);
-        DeleteObject(b);
-        DeleteObject(p);
     };
     const COLORREF black = RGB(0, 0, 0);
     // The box the data comes from.
@@ -73,10 +68,11 @@ HBITMAP MakeInstallPicture(int width, int height, COLORREF background) {
     HBITMAP bmp = CreateBitmap32(width, height, &px);
     if (!bmp) return nullptr;
     HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, bmp);
-    DrawPicture(dc, width, height);
-    GdiFlush();
-    SelectObject(dc, old);
+    {
+        ScopedSelect bitmapIn(dc, bmp);
+        DrawPicture(dc, width, height);
+        GdiFlush();
+    }
     DeleteDC(dc);
     // The button draws the bitmap as it is, so the transparent colour becomes the button's own.
     const DWORD key = 0x0000FF00;  // green as the DIB stores it (0x00RRGGBB)
@@ -102,7 +98,6 @@ frmBegin::frmBegin()
 
 frmBegin::~frmBegin() {
     Unload();
-    if (picture_) DeleteObject(picture_);
 }
 
 void frmBegin::Form_Load() {
@@ -133,9 +128,9 @@ void frmBegin::Form_Load() {
 
     RECT button = ControlTwips(IDC_BEGIN_INSTALL);
     int inset = 2 * GetSystemMetrics(SM_CXEDGE) + 4;
-    picture_ = MakeInstallPicture(Px(button.right - button.left) - inset, Px(button.bottom - button.top) - inset,
-                                  GetSysColor(COLOR_BTNFACE));
-    SendMessageW(Item(IDC_BEGIN_INSTALL), BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture_));
+    picture_ = ScopedGdiObject<HBITMAP>(MakeInstallPicture(Px(button.right - button.left) - inset, Px(button.bottom - button.top) - inset,
+                                  GetSysColor(COLOR_BTNFACE)));
+    SendMessageW(Item(IDC_BEGIN_INSTALL), BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture_.Get()));
 
     KeepTextsApart();
 

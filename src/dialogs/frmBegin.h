@@ -2,6 +2,7 @@
 // frmBegin: shows the destination, offers the backup and a change of directory, and starts the update
 // with its large picture button.
 #include "dialogs/PaintedForm.h"
+#include "platform/Scoped.h"
 
 class frmBegin : public PaintedForm {
 public:
@@ -28,7 +29,7 @@ private:
     void KeepTextsApart();
 
     int exitTopIfNoDestDir_ = kExitTopIfNoDestDir;
-    HBITMAP picture_ = nullptr;
+    ScopedGdiObject<HBITMAP> picture_;
     HWND tooltip_ = nullptr;
 };
 

@@ -15,6 +15,7 @@
 #include "platform/Messages.h"
 #include "platform/MousePointer.h"
 #include "platform/Paths.h"
+#include "platform/Scoped.h"
 #include "text/Text.h"
 
 namespace {
@@ -353,12 +354,11 @@ void frmPath::DrawDirItem(const DRAWITEMSTRUCT& item) {
     int x = rc.left + 2 + e.level * (icon * 3 / 4);
     HICON glyph = e.open ? folderOpen_ : folderClosed_;
     if (glyph) DrawIconEx(dc, x, rc.top + (rc.bottom - rc.top - icon) / 2, glyph, icon, icon, 0, nullptr, DI_NORMAL);
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0)));
+    ScopedSelect font(dc, reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0)));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     RECT text{x + icon + 3, rc.top, rc.right - 2, rc.bottom};
     DrawTextW(dc, e.text.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
-    SelectObject(dc, old);
     if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &rc);
 }
 
