@@ -44,8 +44,9 @@ void Form::ShowModeless() {
     UpdateWindow(hwnd_);
 }
 
-void Form::ShowModal() {
-    if (!hwnd_) return;
+bool Form::ShowModal(HWND owner) {
+    if (!Load(owner)) return false;
+    if (!hwnd_) return true;  // it unloaded itself while loading
     modal_ = true;
     // Like any modal window: every other window of the run waits until this one is done.
     owners_.DisableAllBut(hwnd_);
@@ -66,6 +67,7 @@ void Form::ShowModal() {
     }
     // A loop left by a quit request still owes the other windows their input.
     owners_.Release(nullptr, owner_);
+    return true;
 }
 
 void Form::Forget(HWND w) {

@@ -29,8 +29,9 @@ public:
 
     // Creates the window hidden (Form_Load runs inside).
     bool Load(HWND owner);
-    // Shows it and runs a message loop until Unload; the other windows of the run are disabled meanwhile.
-    void ShowModal();
+    // Loads it owned by `owner` and runs a message loop until Unload, the other windows of the run
+    // disabled meanwhile; false when it could not be loaded.
+    bool ShowModal(HWND owner);
     void ShowModeless();
     // Programmatic close: no Form_QueryUnload.
     void Unload();

@@ -227,7 +227,6 @@ bool LoadAgreementText(const std::wstring& path) {
 
 AgreementAnswer ShowAgreementDialog() {
     FormEULA form;
-    if (!form.Load(Ctx().MainWindow)) return AgreementAnswer::None;
-    form.ShowModal();
+    if (!form.ShowModal(Ctx().MainWindow)) return AgreementAnswer::None;
     return form.Answer();
 }

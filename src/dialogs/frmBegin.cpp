@@ -213,12 +213,8 @@ void frmBegin::cmdInstall_Click() {
 void frmBegin::cmdExit_Click() { ExitUpdate(hwnd_, ExitReason::AskToQuit); }
 
 bool frmBegin::Form_QueryUnload() {
-    ExitUpdate(hwnd_, ExitReason::AskToQuit);
+    cmdExit_Click();
     return true;
 }
 
-void ShowBeginDialog() {
-    frmBegin form;
-    if (!form.Load(Ctx().MainWindow)) return;
-    form.ShowModal();
-}
+void ShowBeginDialog() { frmBegin().ShowModal(Ctx().MainWindow); }

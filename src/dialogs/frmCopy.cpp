@@ -82,7 +82,7 @@ void frmCopy::RouteCommand(int id, int code) {
 }
 
 bool frmCopy::Form_QueryUnload() {
-    ExitUpdate(hwnd_, ExitReason::AskToQuit);
+    cmdExit_Click();
     return true;
 }
 

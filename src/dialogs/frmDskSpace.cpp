@@ -149,7 +149,7 @@ void frmDskSpace::cmdChgDrv_Click() {
 void frmDskSpace::cmdExit_Click() { ExitUpdate(hwnd_, ExitReason::AskToQuit); }
 
 bool frmDskSpace::Form_QueryUnload() {
-    ExitUpdate(hwnd_, ExitReason::AskToQuit);
+    cmdExit_Click();
     return true;
 }
 
@@ -157,7 +157,6 @@ bool AcceptDiskSpaceShortage() { return ShowDiskSpaceDialog() == SpaceChoice::In
 
 SpaceChoice ShowDiskSpaceDialog() {
     frmDskSpace form;
-    if (!form.Load(Ctx().MainWindow)) return SpaceChoice::None;
-    form.ShowModal();
+    if (!form.ShowModal(Ctx().MainWindow)) return SpaceChoice::None;
     return form.Choice();
 }

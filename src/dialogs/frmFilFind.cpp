@@ -110,7 +110,6 @@ private:
 
 std::wstring ShowSearchDialog(const std::wstring& fileName) {
     frmFilFind form(fileName);
-    if (!form.Load(Ctx().MainWindow)) return {};
-    form.ShowModal();
+    if (!form.ShowModal(Ctx().MainWindow)) return {};
     return form.Found();
 }

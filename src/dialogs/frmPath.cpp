@@ -448,9 +448,7 @@ DestinationChoice ChooseDestination() {
     if (!owner) owner = c.MainWindow;
     frmPath form;
     // A dialog that cannot be shown leaves the destination as it was.
-    if (!form.Load(owner)) return DestinationChoice::Cancelled;
-    form.ShowModal();
-    if (form.AcceptedPath().empty()) return DestinationChoice::Cancelled;
+    if (!form.ShowModal(owner) || form.AcceptedPath().empty()) return DestinationChoice::Cancelled;
     c.InstallDir = form.AcceptedPath();
     return DestinationChoice::Accepted;
 }

@@ -139,12 +139,8 @@ void frmWelcome::cmdOK_Click() { Unload(); }
 void frmWelcome::cmdExit_Click() { ExitUpdate(hwnd_, ExitReason::AskToQuit); }
 
 bool frmWelcome::Form_QueryUnload() {
-    ExitUpdate(hwnd_, ExitReason::AskToQuit);
+    cmdExit_Click();
     return true;
 }
 
-void ShowWelcomeDialog() {
-    frmWelcome form;
-    if (!form.Load(Ctx().MainWindow)) return;
-    form.ShowModal();
-}
+void ShowWelcomeDialog() { frmWelcome().ShowModal(Ctx().MainWindow); }

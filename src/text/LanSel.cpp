@@ -274,6 +274,5 @@ void ShowLanguageSelection() {
         EndProgram(0);
     }
     LanSelForm form(available);
-    if (!form.Load(nullptr)) return;
-    form.ShowModal();
+    form.ShowModal(nullptr);
 }
