@@ -67,7 +67,7 @@ protected:
 
     // Closing the window stops the search, as the stop button does.
     bool Form_QueryUnload() override {
-        search_.state = DriveSearch::Stopped;
+        cancelBtn_Click();
         return true;
     }
 
