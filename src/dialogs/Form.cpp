@@ -70,8 +70,8 @@ bool Form::ShowModal(HWND owner) {
     return true;
 }
 
-void Form::Forget(HWND w) {
-    UnregisterModelessWindow(w);
+void Form::Forget() {
+    UnregisterModelessWindow(hwnd_);
     Form_Unload();
     hwnd_ = nullptr;
 }
@@ -79,7 +79,7 @@ void Form::Forget(HWND w) {
 void Form::Unload() {
     if (!hwnd_) return;
     HWND w = hwnd_;
-    Forget(w);
+    Forget();
     // The windows this one disabled are enabled again before it goes, so the activation falls back to
     // one of them and the keyboard stays with the program.
     if (modal_) owners_.Release(w, owner_);
@@ -213,7 +213,7 @@ INT_PTR Form::Route(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DESTROY:
         // Destroyed without Unload (the exit path ends the run from inside any dialog): the other
         // windows must not stay disabled behind it, and the form must not hold on to it.
-        Forget(hwnd_);
+        Forget();
         if (modal_) owners_.Release(nullptr, owner_);
         return FALSE;
     case WM_PAINT: {

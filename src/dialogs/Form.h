@@ -67,7 +67,8 @@ protected:
     virtual void Form_Activate() {}
     // A close request that the program did not make (close box, Alt+F4, the system). True cancels it.
     virtual bool Form_QueryUnload() { return false; }
-    // The window goes, by Unload or destroyed from outside; hwnd_ is still the window.
+    // The window goes, by Unload or destroyed from outside; hwnd_ is still the window. A form that
+    // overrides it unloads in its own destructor, since the base's would no longer reach it.
     virtual void Form_Unload() {}
     virtual void Form_Paint(HDC) {}
     // A control's notification, to be passed on to the handler of that control's event.
@@ -83,7 +84,7 @@ private:
     SIZE OuterPixels() const;
     SIZE InnerPixels() const;
     // Lets go of the window before it goes.
-    void Forget(HWND w);
+    void Forget();
 
     int widthTwips_, heightTwips_;
     std::vector<ControlSpec> controls_;

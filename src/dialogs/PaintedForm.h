@@ -17,6 +17,8 @@ struct Shape {
 class PaintedForm : public Form {
 public:
     using Form::Form;
+    // Unloaded here, while Form_Unload is still this class's.
+    ~PaintedForm() override { Unload(); }
     std::vector<Shape>& Shapes() { return shapes_; }
     const std::vector<Shape>& Shapes() const { return shapes_; }
 

@@ -45,6 +45,7 @@ frmCopy* LoadedCopyForm() {
 frmCopy::frmCopy() : Form(5916, 1824, Controls()) {}
 
 frmCopy::~frmCopy() {
+    Unload();
     if (measureDc_) DeleteDC(measureDc_);
 }
 
