@@ -12,8 +12,8 @@
 #include "install/DestDirs.h"
 #include "platform/CaseRules.h"
 #include "platform/DialogPlacement.h"
+#include "platform/DirList.h"
 #include "platform/Messages.h"
-#include "platform/MousePointer.h"
 #include "platform/Paths.h"
 #include "platform/Scoped.h"
 #include "text/Text.h"
@@ -35,14 +35,6 @@ public:
 
 private:
     bool& flag_;
-};
-
-class Hourglass {
-public:
-    Hourglass() { SetMousePointer(kPointerHourglass); }
-    ~Hourglass() { SetMousePointer(kPointerDefault); }
-    Hourglass(const Hourglass&) = delete;
-    Hourglass& operator=(const Hourglass&) = delete;
 };
 
 // Least room between the prompt and the label under it.
@@ -70,17 +62,12 @@ std::wstring NormalisedDir(const std::wstring& path) {
 bool ListSubdirs(const std::wstring& dir, std::vector<std::wstring>& out) {
     DWORD attributes = GetFileAttributesW(dir.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((WithSeparator(dir) + L"*").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) {
-        // An empty drive root has no entries at all; anything else means the directory is unusable.
-        return GetLastError() == ERROR_FILE_NOT_FOUND;
-    }
-    do {
-        if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !IsDotEntry(fd.cFileName)) out.push_back(fd.cFileName);
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
-    return true;
+    DWORD error = ForEachEntry(WithSeparator(dir), L"*", [&](const DirEntry& e) {
+        if (e.IsDirectory() && !IsDotEntry(e.name)) out.push_back(e.name);
+        return true;
+    });
+    // An empty drive root has no entries at all; anything else means the directory is unusable.
+    return error == ERROR_SUCCESS || error == ERROR_FILE_NOT_FOUND;
 }
 
 bool LessNoCase(const std::wstring& a, const std::wstring& b) {
@@ -161,7 +148,7 @@ frmPath::~frmPath() {
 
 void frmPath::Form_Load() {
     RunContext& c = Ctx();
-    SetMousePointer(kPointerHourglass);
+    ScopedHourglass busy;
     ApplyLanguageFont(hwnd_);
     SetInnerSizeTwips(kDesignWidth, kDesignHeight);
 
@@ -204,7 +191,7 @@ void frmPath::Form_Load() {
     SetText(IDC_PATH_TXTPATH, c.InstallDir);
     if (SelectDrive(dirPath_.substr(0, std::min<size_t>(2, dirPath_.size())))) drvDrives_Change();
 
-    SetMousePointer(kPointerDefault);
+    busy.End();
     CenterDialog(hwnd_);
     FocusPath();
 }
@@ -324,16 +311,11 @@ void frmPath::FillFiles(const std::wstring& dir) {
     HWND list = Item(IDC_PATH_FILES);
     SendMessageW(list, LB_RESETCONTENT, 0, 0);
     std::vector<std::wstring> names;
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((WithSeparator(dir) + L"*.exe").c_str(), &fd);
-    if (h != INVALID_HANDLE_VALUE) {
-        do {
-            // The pattern also matches through short names; only real .exe names count.
-            if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && EqualsNoCase(GetFileExtension(fd.cFileName), L"exe"))
-                names.push_back(fd.cFileName);
-        } while (FindNextFileW(h, &fd));
-        FindClose(h);
-    }
+    ForEachEntry(WithSeparator(dir), L"*.exe", [&](const DirEntry& e) {
+        // The pattern also matches through short names; only real .exe names count.
+        if (!e.IsDirectory() && EqualsNoCase(GetFileExtension(e.name), L"exe")) names.push_back(e.name);
+        return true;
+    });
     SetLastError(0);
     std::sort(names.begin(), names.end(), LessNoCase);
     for (const std::wstring& name : names) SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
@@ -408,7 +390,7 @@ void frmPath::RouteCommand(int id, int code) {
 
 void frmPath::cmdOK_Click() {
     RunContext& c = Ctx();
-    Hourglass busy;
+    ScopedHourglass busy;
     std::wstring path = ValidateDirectory(GetText(IDC_PATH_TXTPATH));
     if (path.empty()) {
         FocusPath();

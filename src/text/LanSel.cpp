@@ -17,6 +17,7 @@
 #include "platform/Fonts.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
+#include "platform/Scoped.h"
 #include "text/NormalFile.h"
 #include "text/Text.h"
 
@@ -84,20 +85,18 @@ std::wstring ButtonFace() {
 // --- The flags, drawn with plain GDI so they scale to any box. ---
 
 void FillBox(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
-    HBRUSH brush = CreateSolidBrush(colour);
+    ScopedGdiObject<HBRUSH> brush(CreateSolidBrush(colour));
     RECT r{left, top, right, bottom};
-    FillRect(dc, &r, brush);
-    DeleteObject(brush);
+    FillRect(dc, &r, brush.Get());
 }
 
 void Line(HDC dc, int x1, int y1, int x2, int y2, int width, COLORREF colour) {
     LOGBRUSH lb{BS_SOLID, colour, 0};
-    HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_SQUARE, std::max(1, width), &lb, 0, nullptr);
-    HGDIOBJ old = SelectObject(dc, pen);
+    ScopedGdiObject<HPEN> pen(
+        ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_SQUARE, std::max(1, width), &lb, 0, nullptr));
+    ScopedSelect selected(dc, pen.Get());
     MoveToEx(dc, x1, y1, nullptr);
     LineTo(dc, x2, y2);
-    SelectObject(dc, old);
-    DeleteObject(pen);
 }
 
 void HorizontalBands(HDC dc, const RECT& r, COLORREF a, COLORREF b, COLORREF c) {
@@ -129,8 +128,8 @@ void CrossesOnBlue(HDC dc, const RECT& r) {
     const COLORREF blue = RGB(1, 33, 105), white = RGB(255, 255, 255), red = RGB(200, 16, 46);
     int w = r.right - r.left, h = r.bottom - r.top;
     FillBox(dc, r.left, r.top, r.right, r.bottom, blue);
-    HRGN clip = CreateRectRgn(r.left, r.top, r.right, r.bottom);
-    SelectClipRgn(dc, clip);
+    ScopedGdiObject<HRGN> clip(CreateRectRgn(r.left, r.top, r.right, r.bottom));
+    SelectClipRgn(dc, clip.Get());
     int unit = std::max(1, h / 10);
     Line(dc, r.left, r.top, r.right, r.bottom, unit * 2, white);
     Line(dc, r.left, r.bottom, r.right, r.top, unit * 2, white);
@@ -143,7 +142,6 @@ void CrossesOnBlue(HDC dc, const RECT& r) {
     FillBox(dc, cx - redHalf, r.top, cx + redHalf, r.bottom, red);
     FillBox(dc, r.left, cy - redHalf, r.right, cy + redHalf, red);
     SelectClipRgn(dc, nullptr);
-    DeleteObject(clip);
 }
 
 void DrawFlag(HDC dc, const RECT& r, Flag flag) {
