@@ -80,4 +80,34 @@ TEST(FormBaseTest, ATableOfKeysGivesTheControlsAndTheCaptionTheirTexts) {
     EXPECT_EQ(form.GetText(kButton), L"as it was");
 }
 
+// The exit path destroys whatever dialog is up, behind the form's back: the form lets go of the window
+// and runs its unload step once, whichever way the window went.
+class CountingForm : public Form {
+public:
+    CountingForm() : Form(3000, 1500, {}) {}
+    ~CountingForm() override { Unload(); }
+    int unloads = 0;
+
+protected:
+    void Form_Unload() override { ++unloads; }
+};
+
+TEST(FormBaseTest, AWindowDestroyedFromOutsideIsLetGoOfOnce) {
+    CountingForm destroyed;
+    ASSERT_TRUE(destroyed.Load(nullptr));
+    HWND w = destroyed.Hwnd();
+    DestroyWindow(w);
+    EXPECT_FALSE(destroyed.IsLoaded());
+    EXPECT_EQ(destroyed.unloads, 1);
+    destroyed.Unload();
+    EXPECT_EQ(destroyed.unloads, 1);
+
+    CountingForm unloaded;
+    ASSERT_TRUE(unloaded.Load(nullptr));
+    w = unloaded.Hwnd();
+    unloaded.Unload();
+    EXPECT_FALSE(IsWindow(w));
+    EXPECT_EQ(unloaded.unloads, 1);
+}
+
 }  // namespace
