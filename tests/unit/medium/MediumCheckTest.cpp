@@ -167,7 +167,8 @@ TEST_F(BuiltMedium, ListOfTheBuilderReadsBackAndTheWholeMediumPasses) {
 
     uint64_t lastDone = 0, total = 0;
     std::vector<std::wstring> shown;
-    EXPECT_TRUE(FindDamagedFiles(Ctx().SourceDir, m, [&](const std::wstring& path, uint64_t done, uint64_t all) {
+    MediumList list;
+    EXPECT_TRUE(FindDamagedFiles(Ctx().SourceDir, list, [&](const std::wstring& path, uint64_t done, uint64_t all) {
                     EXPECT_GE(done, lastDone);
                     lastDone = done;
                     total = all;
@@ -176,6 +177,13 @@ TEST_F(BuiltMedium, ListOfTheBuilderReadsBackAndTheWholeMediumPasses) {
     EXPECT_EQ(lastDone, total);
     ASSERT_EQ(shown.size(), expected.size());
     EXPECT_EQ(shown.front(), Medium(expected.front()));
+    // What the run keeps of the list: every listed path, letter case aside, and no other.
+    EXPECT_TRUE(list.present && list.whole);
+    EXPECT_EQ(list.paths.Size(), expected.size());
+    for (const std::wstring& p : expected) EXPECT_TRUE(list.Lists(p));
+    EXPECT_TRUE(list.Lists(L"DATA\\POWDERS\\N140.PR_"));
+    for (const std::wstring& p : {L"data\\powders\\n140.pro", L"data\\powders", L"n140.pr_", L"MEDIUM.SUM"})
+        EXPECT_FALSE(list.Lists(p));
 }
 
 // Each fault of the medium on its own: exactly the file concerned is named.
@@ -202,16 +210,16 @@ TEST_F(BuiltMedium, CheckNamesTheDamagedFile) {
              CreateDirectoryW(p.c_str(), nullptr);
          }},
     };
-    const Manifest m = ReadList();
+    MediumList list;
     for (const Fault& f : faults) {
         SCOPED_TRACE(f.name);
         const std::wstring path = Medium(f.path);
         const std::string original = ReadFileBytes(path);
         f.make(path);
-        EXPECT_EQ(FindDamagedFiles(Ctx().SourceDir, m, nullptr), std::vector<std::wstring>{f.path});
+        EXPECT_EQ(FindDamagedFiles(Ctx().SourceDir, list, nullptr), std::vector<std::wstring>{f.path});
         RemoveDirectoryW(path.c_str());
         WriteFileBytes(path, original);
-        EXPECT_TRUE(FindDamagedFiles(Ctx().SourceDir, m, nullptr).empty());
+        EXPECT_TRUE(FindDamagedFiles(Ctx().SourceDir, list, nullptr).empty());
     }
 }
 
