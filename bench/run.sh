@@ -652,7 +652,7 @@ target_line() {  # SIZE
   fi
   if [ "$only" != search ]; then
     # Memory that grows with the medium shows only when both sizes stand side by side.
-    for t in ku before; do
+    for t in ku before calls; do
       [ -n "$(peak priv $t "$n1")$(peak priv $t "$n2")" ] || continue
       echo "Peak memory of ${NAME[$t]%%,*}: $(mb "$(peak ws $t "$n1")") working set, $(mb "$(peak priv $t "$n1")") private at $n1 files; $(mb "$(peak ws $t "$n2")") and $(mb "$(peak priv $t "$n2")") at $n2 files."
       echo

@@ -179,12 +179,13 @@ std::vector<std::wstring> CheckOnce(MediumState& state, std::optional<CheckDispl
     return damaged;
 }
 
-// One reading of the list from its file, each entry handed on as it is read.
+// One reading of the list from its file, each entry handed on as it is read; the digests of its paths
+// go into `paths` when it is given (which also finds a path named twice).
 enum class ListReading { Whole, Missing, Unreadable, Malformed };
 
-ListReading ReadList(const std::wstring& path, NameDigestSet& paths,
+ListReading ReadList(const std::wstring& path, NameDigestSet* paths,
                      const std::function<void(const ManifestEntry&)>& onEntry) {
-    ManifestReader reader;
+    ManifestReader reader(paths);
     bool malformed = false;
     ManifestEntry entry;
     const WholeFileRead read = ReadFileLines(path, [&](const std::string& line, bool) {
@@ -197,8 +198,7 @@ ListReading ReadList(const std::wstring& path, NameDigestSet& paths,
     });
     if (read == WholeFileRead::Missing) return ListReading::Missing;
     if (read == WholeFileRead::Failed) return ListReading::Unreadable;
-    if (malformed || reader.Paths().Size() == 0) return ListReading::Malformed;
-    paths = std::move(reader.Paths());
+    if (malformed || reader.LineNumber() == 0) return ListReading::Malformed;
     return ListReading::Whole;
 }
 
@@ -208,7 +208,7 @@ bool ManifestReader::Take(std::string line, ManifestEntry& entry) {
     ++number_;
     if (number_ == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    return ParseLine(line, entry) && paths_.Insert(NameDigest(entry.path));
+    return ParseLine(line, entry) && (!paths_ || paths_->Insert(NameDigest(entry.path)));
 }
 
 bool MediumList::Lists(const std::wstring& relativePath) const {
@@ -217,7 +217,8 @@ bool MediumList::Lists(const std::wstring& relativePath) const {
 
 bool ParseManifest(const std::string& bytes, Manifest& manifest, size_t* badLine) {
     manifest.entries.clear();
-    ManifestReader reader;
+    NameDigestSet paths;
+    ManifestReader reader(&paths);
     auto bad = [&](size_t n) {
         if (badLine) *badLine = n;
         manifest.entries.clear();
@@ -241,20 +242,27 @@ std::vector<std::wstring> FindDamagedFiles(const std::wstring& root, MediumList&
                                            const MediumCheckProgress& progress) {
     list = MediumList{};
     const std::wstring listPath = root + kManifestName;
+    // The first reading only adds up the sizes and counts the entries, so that the digests of the
+    // second have their room from the start (a set that grows leaves its smaller copies behind in the
+    // heap); a path named twice is found by the second.
     uint64_t total = 0;
-    NameDigestSet paths;
-    switch (ReadList(listPath, paths, [&total](const ManifestEntry& e) { total += e.size; })) {
+    size_t entries = 0;
+    switch (ReadList(listPath, nullptr, [&](const ManifestEntry& e) {
+        total += e.size;
+        ++entries;
+    })) {
     case ListReading::Missing: return {};  // a medium made before the list
     case ListReading::Unreadable:
     case ListReading::Malformed: list.present = true; return {kManifestName};
     case ListReading::Whole: list.present = true; break;
     }
-    paths.Clear();
+    NameDigestSet paths;
+    paths.Reserve(entries);
 
     uint64_t done = 0;
     std::wstring last;
     std::vector<std::wstring> damaged;
-    const ListReading second = ReadList(listPath, paths, [&](const ManifestEntry& e) {
+    const ListReading second = ReadList(listPath, &paths, [&](const ManifestEntry& e) {
         last = root + e.path;
         if (progress) progress(last, done, total);
         FileHashResult r = HashFileSha256(last, e.size, [&](uint64_t read) {
@@ -263,7 +271,7 @@ std::vector<std::wstring> FindDamagedFiles(const std::wstring& root, MediumList&
         if (r.outcome != FileHashResult::Outcome::Hashed || r.sha256 != e.sha256) damaged.push_back(e.path);
         done += e.size;
     });
-    // Changed between the two readings: what was checked is not what the list now says.
+    // A path named twice, or the list changed between the two readings.
     if (second != ListReading::Whole) return {kManifestName};
     if (progress) progress(last, done, total);
     list.paths = std::move(paths);

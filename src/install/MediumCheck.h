@@ -28,18 +28,19 @@ struct Manifest {
 bool ParseManifest(const std::string& bytes, Manifest& manifest, size_t* badLine = nullptr);
 
 // The same rules one line at a time, for a list read from its file without holding it: only the
-// digests of the paths taken so far stay, to recognise a path named twice and, later, the listed files.
+// digests of the paths taken so far stay (in `paths`, when given), to recognise a path named twice
+// and, later, the listed files.
 class ManifestReader {
 public:
+    explicit ManifestReader(NameDigestSet* paths) : paths_(paths) {}
     // The next line, without its LF. False when it is not an entry or names a path again.
     bool Take(std::string line, ManifestEntry& entry);
     // The number of the last line taken.
     size_t LineNumber() const { return number_; }
-    NameDigestSet& Paths() { return paths_; }
 
 private:
     size_t number_ = 0;
-    NameDigestSet paths_;
+    NameDigestSet* paths_;
 };
 
 // ---- The check ----

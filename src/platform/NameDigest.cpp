@@ -25,15 +25,20 @@ size_t NameDigestSet::SlotOf(uint64_t key) const {
     return i;
 }
 
+void NameDigestSet::Reserve(size_t count) {
+    size_t size = slots_.empty() ? 64 : slots_.size();
+    while (count * 4 > size * 3) size *= 2;
+    if (size == slots_.size()) return;
+    std::vector<uint64_t> old;
+    old.swap(slots_);
+    slots_.assign(size, 0);
+    for (uint64_t k : old)
+        if (k) slots_[SlotOf(k)] = k;
+}
+
 bool NameDigestSet::Insert(uint64_t digest) {
     const uint64_t key = digest ? digest : 1;
-    if ((count_ + 1) * 4 > slots_.size() * 3) {
-        std::vector<uint64_t> old;
-        old.swap(slots_);
-        slots_.assign(old.empty() ? 64 : old.size() * 2, 0);
-        for (uint64_t k : old)
-            if (k) slots_[SlotOf(k)] = k;
-    }
+    if ((count_ + 1) * 4 > slots_.size() * 3) Reserve(slots_.empty() ? 1 : slots_.size());
     size_t i = SlotOf(key);
     if (slots_[i] == key) return false;
     slots_[i] = key;

@@ -23,6 +23,8 @@ public:
     // False when the digest was in the set already.
     bool Insert(uint64_t digest);
     bool Contains(uint64_t digest) const;
+    // Room for this many digests in all, made at once.
+    void Reserve(size_t count);
     size_t Size() const { return count_; }
     // Empty again, its memory given back.
     void Clear();

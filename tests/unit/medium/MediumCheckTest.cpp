@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 
 #include "MediumBuilder.h"
 #include "TestSupport.h"
@@ -220,6 +221,24 @@ TEST_F(BuiltMedium, CheckNamesTheDamagedFile) {
         RemoveDirectoryW(path.c_str());
         WriteFileBytes(path, original);
         EXPECT_TRUE(FindDamagedFiles(Ctx().SourceDir, list, nullptr).empty());
+    }
+}
+
+// Read from its file, the list is held to the same rules as its text: a path named twice, or a line
+// that is no entry at its end, makes it no list of this medium, and nothing of it is kept.
+TEST_F(BuiltMedium, ListFileNamingAPathTwiceOrEndingBadlyIsDamaged) {
+    const std::string list = ReadFileBytes(Medium(L"MEDIUM.SUM"));
+    const size_t eol = list.find("\r\n");
+    std::string first = list.substr(0, eol + 2);
+    for (char& ch : first) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    const std::string sameAgain = list.substr(0, eol + 2).substr(0, 65) + first.substr(65);
+    for (const std::string& text : {list + sameAgain, list + "not an entry"}) {
+        WriteFileBytes(Medium(L"MEDIUM.SUM"), text);
+        MediumList read;
+        EXPECT_EQ(FindDamagedFiles(Ctx().SourceDir, read, nullptr), std::vector<std::wstring>{L"MEDIUM.SUM"});
+        EXPECT_TRUE(read.present);
+        EXPECT_FALSE(read.whole);
+        EXPECT_FALSE(read.Lists(L"SETUP.LST"));
     }
 }
 

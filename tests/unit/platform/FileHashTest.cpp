@@ -152,6 +152,12 @@ TEST(NameDigestSet, HoldsWhatWentInThroughEveryGrowth) {
     EXPECT_EQ(set.Size(), 0u);
     EXPECT_FALSE(set.Contains(in.front()));
     EXPECT_TRUE(set.Insert(in.front()));
+    // Room made after the fact keeps what is in.
+    set.Reserve(in.size());
+    EXPECT_TRUE(set.Contains(in.front()));
+    EXPECT_FALSE(set.Contains(in.back()));
+    for (uint64_t d : in) set.Insert(d);
+    for (uint64_t d : in) EXPECT_TRUE(set.Contains(d));
 }
 
 }  // namespace
