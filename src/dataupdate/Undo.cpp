@@ -7,9 +7,9 @@
 #include "platform/FileHash.h"
 #include "platform/FileOps.h"
 #include "platform/Messages.h"
-#include "platform/MousePointer.h"
 #include "platform/NameDigest.h"
 #include "platform/Paths.h"
+#include "platform/Scoped.h"
 #include "text/Text.h"
 
 namespace {
@@ -84,7 +84,7 @@ std::wstring UnfinishedRunNote() {
 
     if (ShowMessage(FormatText(L"resUNDO", {{L"|1", count}}), kStyleYesNo + kIconQuestion, c.SetupTitle) != kAnswerYes)
         return {};
-    SetMousePointer(kPointerHourglass);
+    ScopedHourglass busy;
     UndoResult undo = UndoFromJournal(c.UndoJournalPath);
     // Whatever the run journaled and the journal on the disk no longer holds (damaged or cut short
     // since) was not put back either; its names are gone with those lines, so it is counted.
@@ -98,7 +98,6 @@ std::wstring UnfinishedRunNote() {
     } else {
         note = FormatText(L"resUNDOINCOMPLETE", {{L"|1", backup}}) + ListOf(undo.notRestored, lost);
     }
-    SetMousePointer(kPointerDefault);
     // Asked once: a second end of the run has nothing left to undo.
     c.UndoJournalPath.clear();
     c.DataFilesChanged = 0;

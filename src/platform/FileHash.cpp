@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "platform/Scoped.h"
+
 namespace {
 
 constexpr uint32_t kRound[64] = {
@@ -104,13 +106,6 @@ std::string Hex(const uint8_t digest[32]) {
     return text;
 }
 
-struct FileCloser {
-    HANDLE h;
-    ~FileCloser() {
-        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-    }
-};
-
 bool IsMissingError(DWORD error) {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME;
 }
@@ -126,9 +121,9 @@ FileHashResult HashFileSha256(const std::wstring& path, uint64_t expectedSize,
                               const std::function<void(uint64_t bytesRead)>& progress) {
     using Outcome = FileHashResult::Outcome;
     FileHashResult result;
-    FileCloser file{CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr)};
-    if (file.h == INVALID_HANDLE_VALUE) {
+    ScopedFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file.Valid()) {
         result.outcome = IsMissingError(GetLastError()) ? Outcome::Missing : Outcome::Unreadable;
         return result;
     }
@@ -142,7 +137,7 @@ FileHashResult HashFileSha256(const std::wstring& path, uint64_t expectedSize,
         const uint64_t left = expectedSize - read;  // never below zero: a longer file stops the loop
         const DWORD want = static_cast<DWORD>(left < kBlock ? left + 1 : kBlock);
         DWORD got = 0;
-        if (!ReadFile(file.h, buffer, want, &got, nullptr)) return result;
+        if (!ReadFile(file.Get(), buffer, want, &got, nullptr)) return result;
         if (got > left) {
             result.outcome = Outcome::OtherSize;
             result.size = read + got;
@@ -167,28 +162,28 @@ FileHashResult HashFileSha256(const std::wstring& path, uint64_t expectedSize,
 }
 
 WholeFileRead ReadWholeFile(const std::wstring& path, std::string& bytes) {
-    FileCloser file{CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)};
-    if (file.h == INVALID_HANDLE_VALUE)
+    ScopedFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file.Valid())
         return IsMissingError(GetLastError()) ? WholeFileRead::Missing : WholeFileRead::Failed;
     bytes.clear();
     char buffer[65536];
     for (;;) {
         DWORD got = 0;
-        if (!ReadFile(file.h, buffer, sizeof buffer, &got, nullptr)) return WholeFileRead::Failed;
+        if (!ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr)) return WholeFileRead::Failed;
         if (got == 0) return WholeFileRead::Read;
         bytes.append(buffer, got);
     }
 }
 
 WholeFileRead ReadFileLines(const std::wstring& path, const std::function<bool(const std::string& line, bool ended)>& line) {
-    FileCloser file{CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)};
-    if (file.h == INVALID_HANDLE_VALUE)
+    ScopedFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file.Valid())
         return IsMissingError(GetLastError()) ? WholeFileRead::Missing : WholeFileRead::Failed;
     std::string pending;  // the start of a line that goes on in the next block
     char buffer[65536];
     for (;;) {
         DWORD got = 0;
-        if (!ReadFile(file.h, buffer, sizeof buffer, &got, nullptr)) return WholeFileRead::Failed;
+        if (!ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr)) return WholeFileRead::Failed;
         if (got == 0) break;
         const char* start = buffer;
         const char* end = buffer + got;
