@@ -154,6 +154,7 @@ TEST_F(UndoTest, WriterRefusesWhatItCannotRecord) {
     EXPECT_TRUE(SameEntry(ParseJournal(Journal()).entries[0],
                           {JournalKind::Replaced, inst + L"one.pro", back + L"one.pro", 7, Sha("old one")}));
     ForgetJournal();
+    DeleteFileW(Ctx().UndoJournalPath.c_str());
     // The journal's directory is gone.
     Ctx().UndoJournalPath = dir / L"gone\\UNDO.LST";
     EXPECT_NE(JournalBeforeCreating(inst + L"two.pro"), 0u);
