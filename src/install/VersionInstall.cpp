@@ -10,6 +10,7 @@
 #include <map>
 #include <vector>
 
+#include "install/MediumCheck.h"
 #include "platform/CaseRules.h"
 #include "platform/Paths.h"
 #include "platform/RunError.h"
@@ -398,7 +399,10 @@ DWORD GuardedVersionInstaller::Install(DWORD flags, const std::wstring& srcName,
     // Taken first, so that an offer never outlives the attempt it was made for.
     OfferedCopy offer;
     std::swap(offer, g_offered);
-    SourceCheck source = CheckInstallSource(JoinPath(srcDir, srcName));
+    // A stream the medium check has read through whole this run is not read again: its header is, so
+    // that a medium taken out or a file emptied or cut since then is still refused.
+    const std::wstring sourcePath = JoinPath(srcDir, srcName);
+    SourceCheck source = CheckInstallSource(sourcePath, MediumCheckFoundWhole(sourcePath));
     if (source == SourceCheck::Damaged || source == SourceCheck::Unreadable) return VIF_CANNOTREADSRC;
 
     // The installed file under its long name: an 8.3 name stops naming it once the service has

@@ -36,7 +36,8 @@ VersionInstaller& PlatformVersionInstaller();
 // The service with the guarantee that an installed file ends as its old or its complete new content:
 // - a compressed source is read through and expanded first (without keeping the expansion); a
 //   damaged one (cut short, another method, a length that disagrees with its header) or one that
-//   cannot be read gives VIF_CANNOTREADSRC and the service is not called;
+//   cannot be read gives VIF_CANNOTREADSRC and the service is not called. A source the medium check
+//   has already read through whole this run has only its header read again;
 // - the installed file is copied aside before the call (or a copy offered with OfferSavedCopy is
 //   taken for that) and put back when the service leaves it
 //   deleted or doomed (VIF_CANNOTRENAME, or the file gone); when not even that copy can be made, the
