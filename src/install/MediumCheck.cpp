@@ -1,14 +1,12 @@
 #include "install/MediumCheck.h"
 
 #include <algorithm>
-#include <map>
 #include <optional>
 #include <set>
 
 #include "dialogs/Dialogs.h"
 #include "driver/RunContext.h"
 #include "driver/RunExit.h"
-#include "install/VersionInstall.h"
 #include "platform/CaseRules.h"
 #include "platform/Events.h"
 #include "platform/FileHash.h"
@@ -106,9 +104,7 @@ bool ParseLine(const std::string& line, ManifestEntry& entry) {
 struct MediumState {
     bool haveList = false;
     Manifest list;
-    // Lower case -> whether the check found the file's compressed stream whole (one flag a file; the
-    // guard skips its own read of such a file).
-    std::map<std::wstring, bool> listed;
+    std::set<std::wstring> listed;  // lower case
 };
 
 MediumState& State() {
@@ -185,15 +181,13 @@ std::vector<std::wstring> CheckOnce(MediumState& state, std::optional<CheckDispl
     }
     state.haveList = true;
     if (!ParseManifest(bytes, state.list)) return {kManifestName};
+    for (const ManifestEntry& e : state.list.entries) state.listed.insert(ToLower(e.path));
 
     if (!display) display.emplace();
-    std::vector<bool> expandedWhole;
     std::vector<std::wstring> damaged = FindDamagedFiles(
-        root, state.list,
-        [&display](const std::wstring& path, uint64_t done, uint64_t total) { display->Show(path, done, total); },
-        &expandedWhole);
-    for (size_t i = 0; i < state.list.entries.size(); ++i)
-        state.listed.emplace(ToLower(state.list.entries[i].path), expandedWhole[i]);
+        root, state.list, [&display](const std::wstring& path, uint64_t done, uint64_t total) {
+            display->Show(path, done, total);
+        });
     for (const std::wstring& needed : FilesTheRunNeeds())
         if (!state.list.Lists(needed)) damaged.push_back(needed);
     // Only the names are needed from here on; the digests and sizes would stay in memory for the whole
@@ -237,28 +231,18 @@ bool ParseManifest(const std::string& bytes, Manifest& manifest, size_t* badLine
 }
 
 std::vector<std::wstring> FindDamagedFiles(const std::wstring& root, const Manifest& manifest,
-                                           const MediumCheckProgress& progress, std::vector<bool>* expandedWhole) {
+                                           const MediumCheckProgress& progress) {
     uint64_t total = 0;
     for (const ManifestEntry& e : manifest.entries) total += e.size;
     uint64_t done = 0;
     std::vector<std::wstring> damaged;
-    if (expandedWhole) expandedWhole->assign(manifest.entries.size(), false);
-    for (size_t i = 0; i < manifest.entries.size(); ++i) {
-        const ManifestEntry& e = manifest.entries[i];
+    for (const ManifestEntry& e : manifest.entries) {
         const std::wstring path = root + e.path;
         if (progress) progress(path, done, total);
-        // The install guard's check of the same bytes, so that it need not read the file again.
-        SourceChecker source(!e.path.empty() && e.path.back() == L'_');
-        FileHashResult r = HashFileSha256(
-            path, e.size,
-            [&](uint64_t read) {
-                if (progress && read < e.size) progress(path, done + read, total);
-            },
-            [&](const void* data, size_t size) {
-                if (expandedWhole) source.Feed(data, size);
-            });
+        FileHashResult r = HashFileSha256(path, e.size, [&](uint64_t read) {
+            if (progress && read < e.size) progress(path, done + read, total);
+        });
         bool sound = r.outcome == FileHashResult::Outcome::Hashed && r.sha256 == e.sha256;
-        if (expandedWhole && sound) (*expandedWhole)[i] = source.Verdict() == SourceCheck::Compressed;
         // A system without the SHA-256 service can still tell a missing, cut or grown file.
         if (r.outcome == FileHashResult::Outcome::NoService)
             sound = e.size <= static_cast<uint64_t>(INT64_MAX) && FileLengthOf(path) == static_cast<int64_t>(e.size);
@@ -297,15 +281,6 @@ bool MediumListAllows(const std::wstring& srcDir, const std::wstring& srcName) {
     if (!state.haveList) return true;
     std::wstring relative = RelativeToSource(srcDir + srcName);
     return !relative.empty() && state.listed.count(ToLower(relative)) != 0;
-}
-
-bool MediumCheckFoundWhole(const std::wstring& path) {
-    const MediumState& state = State();
-    if (!state.haveList) return false;
-    const std::wstring relative = RelativeToSource(path);
-    if (relative.empty()) return false;
-    const auto found = state.listed.find(ToLower(relative));
-    return found != state.listed.end() && found->second;
 }
 
 void ResetMediumCheck() { State() = MediumState{}; }

@@ -35,12 +35,9 @@ using MediumCheckProgress = std::function<void(const std::wstring& path, uint64_
 
 // Checks every listed file below root (with trailing backslash) and returns, in the list's order, the
 // relative paths of those that are missing, unreadable, of another size or of another content (where
-// the platform has no SHA-256 service, only presence and size can be checked). `expandedWhole`, when
-// given, gets one flag per listed file, in the list's order: its bytes were read, their digest is the
-// listed one, and they are in the compressed form and expand whole by the install guard's own check.
+// the platform has no SHA-256 service, only presence and size can be checked).
 std::vector<std::wstring> FindDamagedFiles(const std::wstring& root, const Manifest& manifest,
-                                           const MediumCheckProgress& progress,
-                                           std::vector<bool>* expandedWhole = nullptr);
+                                           const MediumCheckProgress& progress);
 
 // The message for damaged files: the key's text with their count, then their full paths, at most 20,
 // and how many more there are.
@@ -56,10 +53,5 @@ void CheckMediumBeforeUpdate();
 // For the data update: whether the medium file srcDir + srcName may be installed (always, when the
 // medium has no list).
 bool MediumListAllows(const std::wstring& srcDir, const std::wstring& srcName);
-// For the install guard: whether the medium check of this run found the medium file at `path` (full
-// path) sound and expanding whole, from the bytes it read for the digest. False for a file it did not
-// read that way (no list, not listed, no SHA-256 service, not compressed, or its stream damaged), which
-// the guard then reads through itself.
-bool MediumCheckFoundWhole(const std::wstring& path);
 // Forgets the list of the run (tests).
 void ResetMediumCheck();

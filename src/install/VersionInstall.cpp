@@ -10,7 +10,6 @@
 #include <map>
 #include <vector>
 
-#include "install/MediumCheck.h"
 #include "platform/CaseRules.h"
 #include "platform/Paths.h"
 #include "platform/RunError.h"
@@ -367,18 +366,16 @@ SourceCheck SourceChecker::Verdict() const {
     return expander_->Finish() == szdd::Expander::End::Whole ? SourceCheck::Compressed : SourceCheck::Damaged;
 }
 
-SourceCheck CheckInstallSource(const std::wstring& path, bool streamChecked) {
+SourceCheck CheckInstallSource(const std::wstring& path) {
     FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (file.h == INVALID_HANDLE_VALUE) return SourceCheck::Unreadable;
     SourceChecker checker(!path.empty() && path.back() == L'_');
-    // The header first: for a stream already read through, it is all there is to read.
+    // The header first: a plain file is not read any further.
     unsigned char header[szdd::kHeaderSize];
     DWORD got = 0;
     if (!ReadFile(file.h, header, sizeof header, &got, nullptr)) return SourceCheck::Unreadable;
     checker.Feed(header, got);
-    if (streamChecked && got == sizeof header && szdd::ReadHeader(header, got) == szdd::HeaderForm::Sound)
-        return SourceCheck::Compressed;
     if (got == 0 || szdd::ReadHeader(header, got) == szdd::HeaderForm::NotCompressed) return checker.Verdict();
 
     std::vector<unsigned char> chunk(64 * 1024);
@@ -399,10 +396,7 @@ DWORD GuardedVersionInstaller::Install(DWORD flags, const std::wstring& srcName,
     // Taken first, so that an offer never outlives the attempt it was made for.
     OfferedCopy offer;
     std::swap(offer, g_offered);
-    // A stream the medium check has read through whole this run is not read again: its header is, so
-    // that a medium taken out or a file emptied or cut since then is still refused.
-    const std::wstring sourcePath = JoinPath(srcDir, srcName);
-    SourceCheck source = CheckInstallSource(sourcePath, MediumCheckFoundWhole(sourcePath));
+    SourceCheck source = CheckInstallSource(JoinPath(srcDir, srcName));
     if (source == SourceCheck::Damaged || source == SourceCheck::Unreadable) return VIF_CANNOTREADSRC;
 
     // The installed file under its long name: an 8.3 name stops naming it once the service has

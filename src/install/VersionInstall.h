@@ -36,8 +36,7 @@ VersionInstaller& PlatformVersionInstaller();
 // The service with the guarantee that an installed file ends as its old or its complete new content:
 // - a compressed source is read through and expanded first (without keeping the expansion); a
 //   damaged one (cut short, another method, a length that disagrees with its header) or one that
-//   cannot be read gives VIF_CANNOTREADSRC and the service is not called. A source the medium check
-//   has already read through whole this run has only its header read again;
+//   cannot be read gives VIF_CANNOTREADSRC and the service is not called;
 // - the installed file is copied aside before the call (or a copy offered with OfferSavedCopy is
 //   taken for that) and put back when the service leaves it
 //   deleted or doomed (VIF_CANNOTRENAME, or the file gone); when not even that copy can be made, the
@@ -76,8 +75,8 @@ enum class SourceCheck {
     Unreadable,  // missing, or a read failed
 };
 
-// The verdict on one source from its bytes, fed in pieces as they are read: the same decision whether
-// the guard reads the file itself or the medium check reads it for its digest.
+// The verdict on one source from its bytes, fed in pieces as they are read, so that the file is never
+// held whole.
 class SourceChecker {
 public:
     // `compressedName`: the name ends in "_" (an empty such file is no compressed file).
@@ -94,9 +93,8 @@ private:
     std::optional<szdd::Expander> expander_;
 };
 
-// Reads the file at `path` and checks it. `streamChecked`: its stream has been found whole already
-// (by the medium check, from the same bytes), so only its header is read.
-SourceCheck CheckInstallSource(const std::wstring& path, bool streamChecked = false);
+// Reads the file at `path` through and checks it.
+SourceCheck CheckInstallSource(const std::wstring& path);
 
 // ---- What the file copy does with a result ----
 

@@ -105,8 +105,7 @@ constexpr DWORD kBlock = 1u << 20;
 bool FileHashAvailable() { return Service().ready; }
 
 FileHashResult HashFileSha256(const std::wstring& path, uint64_t expectedSize,
-                              const std::function<void(uint64_t bytesRead)>& progress,
-                              const std::function<void(const void* data, size_t size)>& onBytes) {
+                              const std::function<void(uint64_t bytesRead)>& progress) {
     using Outcome = FileHashResult::Outcome;
     FileHashResult result;
     if (!FileHashAvailable()) {
@@ -141,7 +140,6 @@ FileHashResult HashFileSha256(const std::wstring& path, uint64_t expectedSize,
         }
         if (got == 0) break;
         if (!hash.Add(buffer.data(), got)) return result;
-        if (onBytes) onBytes(buffer.data(), got);
         read += got;
         if (progress) progress(read);
         if (got < want && read == expectedSize) break;

@@ -25,11 +25,9 @@ bool FileHashAvailable();
 // Opens the file once and reads it through in large blocks, hashing as it goes; a file that turns out
 // longer or shorter than expectedSize is OtherSize. `progress` (may be empty) is told the bytes of
 // this file read so far after every block, so that a caller can keep its window alive during a long
-// file; it may throw to stop. `onBytes` (may be empty) is handed every block as it is hashed, for a
-// caller that checks the same bytes another way instead of reading the file a second time.
+// file; it may throw to stop.
 FileHashResult HashFileSha256(const std::wstring& path, uint64_t expectedSize,
-                              const std::function<void(uint64_t bytesRead)>& progress,
-                              const std::function<void(const void* data, size_t size)>& onBytes = {});
+                              const std::function<void(uint64_t bytesRead)>& progress);
 
 // Reads a small file whole (the manifest itself). Missing only when there is no such file or
 // directory: a file that is there but cannot be opened or read is Failed.

@@ -115,36 +115,6 @@ TEST(CompressedSource, DamagedFilesAreRecognised) {
     }
 }
 
-// A stream the medium check has found whole is not read again; its header still is, so that a medium
-// file emptied, cut to its header or taken away since the check is refused all the same.
-TEST(CompressedSource, AStreamCheckedBeforeHasOnlyItsHeaderRead) {
-    const std::string sound = kit::Compress(Repetitive(5000) + Pseudorandom(3000, 3));
-    std::string otherMethod = sound;
-    otherMethod[8] = 'B';
-    struct Case {
-        const char* what;
-        std::string bytes;
-        SourceCheck expected;
-    };
-    const Case cases[] = {
-        {"as it was checked", sound, SourceCheck::Compressed},
-        {"emptied", "", SourceCheck::Damaged},
-        {"cut inside the header", sound.substr(0, 10), SourceCheck::Damaged},
-        {"another method", otherMethod, SourceCheck::Damaged},
-        {"cut in the middle, which only a full read shows", sound.substr(0, sound.size() / 2),
-         SourceCheck::Compressed},
-        // No longer compressed at all: read as the guard reads any plain file.
-        {"replaced by a plain file", Repetitive(300), SourceCheck::Plain},
-    };
-    ScratchDir dir;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        WriteFileBytes(dir / L"file.da_", c.bytes);
-        EXPECT_EQ(CheckInstallSource(dir / L"file.da_", true), c.expected);
-    }
-    EXPECT_EQ(CheckInstallSource(dir / L"missing.da_", true), SourceCheck::Unreadable);
-}
-
 TEST(FlagTable, RowsInTheirOrder) {
     struct Case {
         DWORD flags;

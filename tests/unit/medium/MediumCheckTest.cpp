@@ -335,38 +335,10 @@ TEST_F(BuiltMedium, UnlistedFileIsNotInstalledAndIsNamedAsNotUpdated) {
     EXPECT_TRUE(seam.asked.empty());
 }
 
-// The check reads every compressed file through for its digest; the install guard's expansion check of
-// those same bytes is remembered, so that the guard does not read the file a second time. Only a file the
-// check read, found as listed and found expanding whole counts.
-TEST_F(BuiltMedium, TheCheckTellsTheGuardWhichStreamsItFoundWhole) {
-    WriteFileBytes(Medium(L"data\\powders\\extra.pr_"), ReadFileBytes(Medium(L"data\\powders\\varget.pr_")));
-    CheckMediumBeforeUpdate();
-    ASSERT_TRUE(seam.asked.empty());
-    struct Case {
-        std::wstring path;
-        bool whole;
-    };
-    const Case cases[] = {
-        {Medium(L"data\\powders\\n140.pr_"), true},
-        {Medium(L"DATA\\Powders\\VARGET.PR_"), true},  // letter case aside
-        {Medium(L"data\\user\\\x041F\x0440\x043E\x0444\x0438\x043B\x044C.gp_"), true},
-        {Medium(L"data\\pictures\\rifle.jpg"), false},  // not compressed: the guard reads only its start anyway
-        {Medium(L"readme.txt"), false},
-        {Medium(L"data\\powders\\extra.pr_"), false},   // not listed
-        {dir / L"elsewhere\\data\\powders\\n140.pr_"},  // not on the medium
-    };
-    for (const Case& c : cases) EXPECT_EQ(MediumCheckFoundWhole(c.path), c.whole) << std::string(c.path.begin(), c.path.end());
-
-    ResetMediumCheck();
-    DeleteFileW(Medium(L"MEDIUM.SUM").c_str());
-    CheckMediumBeforeUpdate();
-    EXPECT_FALSE(MediumCheckFoundWhole(Medium(L"data\\powders\\n140.pr_")));
-}
-
 // A compressed file cut short by hand and the list written anew over it (as `mkmedium sum` does): the
-// list proves the bytes, not that they expand. The check lets the medium through, as it cannot tell the
-// file from a sound one by its list, and leaves the file to the guard, which reads it through itself and
-// refuses it, as on a medium without a list: the installed file stays and is named as not updated.
+// list proves the bytes, not that they expand. The check lets the medium through, and the install guard,
+// which reads every compressed source through itself whatever the list says, refuses the file as on a
+// medium without a list: the installed file stays and is named as not updated.
 TEST_F(BuiltMedium, AListedFileThatExpandsShortIsStillRefusedByTheGuard) {
     const std::wstring cut = Medium(L"data\\powders\\n140.pr_");
     const std::string sound = ReadFileBytes(cut);
@@ -375,8 +347,6 @@ TEST_F(BuiltMedium, AListedFileThatExpandsShortIsStillRefusedByTheGuard) {
     CheckMediumBeforeUpdate();
     ASSERT_TRUE(seam.asked.empty());
     EXPECT_TRUE(MediumListAllows(Medium(L"data\\powders\\"), L"n140.pr_"));
-    EXPECT_FALSE(MediumCheckFoundWhole(cut));
-    EXPECT_TRUE(MediumCheckFoundWhole(Medium(L"data\\powders\\varget.pr_")));
 
     Ctx().SkipBackup = true;
     const std::wstring install = dir / L"install\\data\\powders\\";
