@@ -16,6 +16,7 @@
 #include "install/VersionInstall.h"
 #include "platform/AttemptStep.h"
 #include "platform/CaseRules.h"
+#include "platform/DirList.h"
 #include "platform/Events.h"
 #include "platform/FileOps.h"
 #include "platform/Messages.h"
@@ -29,27 +30,6 @@ namespace {
 // program's own title, fixed like a compiled-in project title, so it stays the same whatever the
 // executable on the medium was renamed to.
 const wchar_t kProgramTitle[] = L"KUPDATE";
-
-class FindHandle {
-public:
-    explicit FindHandle(HANDLE h) : h_(h) {}
-    ~FindHandle() {
-        if (h_ != INVALID_HANDLE_VALUE) FindClose(h_);
-    }
-    FindHandle(const FindHandle&) = delete;
-    FindHandle& operator=(const FindHandle&) = delete;
-    bool Valid() const { return h_ != INVALID_HANDLE_VALUE; }
-    HANDLE Get() const { return h_; }
-
-private:
-    HANDLE h_;
-};
-
-// What the medium and the installation count as files: directories, hidden and system files are
-// none of the update's business.
-bool IsNormalFile(DWORD attributes) {
-    return !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
-}
 
 // abc.pr_ and abc.b.pr_ both belong to abc.
 std::wstring BaseName(const std::wstring& name) { return name.substr(0, name.find(L'.')); }
@@ -164,14 +144,12 @@ void getfiles(std::wstring& curDirPath, const std::wstring& MyFilter) {
     std::vector<std::wstring>& list = FileList();
     list.assign(1, std::wstring());
     try {
-        WIN32_FIND_DATAW found;
-        FindHandle search(FindFirstFileW((curDirPath + MyFilter).c_str(), &found));
-        if (!search.Valid()) return;
-        do {
-            if (!IsNormalFile(found.dwFileAttributes)) continue;
+        ForEachEntry(curDirPath, MyFilter, [&](const DirEntry& e) {
+            if (!e.IsNormalFile()) return true;
             YieldToEvents();
-            list.emplace_back(found.cFileName);
-        } while (FindNextFileW(search.Get(), &found));
+            list.emplace_back(e.name);
+            return true;
+        });
     } catch (const ProgramEnded&) {
         throw;
     } catch (...) {

@@ -9,8 +9,8 @@
 #include "platform/FileHash.h"
 #include "platform/FileOps.h"
 #include "platform/Messages.h"
-#include "platform/MousePointer.h"
 #include "platform/Paths.h"
+#include "platform/Scoped.h"
 #include "text/Text.h"
 
 namespace {
@@ -84,7 +84,7 @@ std::wstring UnfinishedRunNote() {
 
     if (ShowMessage(FormatText(L"resUNDO", {{L"|1", count}}), kStyleYesNo + kIconQuestion, c.SetupTitle) != kAnswerYes)
         return {};
-    SetMousePointer(kPointerHourglass);
+    ScopedHourglass busy;
     UndoResult undo = UndoFromJournal(c.UndoJournalPath);
     // Whatever the run journaled and the journal on the disk no longer names was not put back either.
     std::set<std::wstring> accounted;
@@ -99,7 +99,6 @@ std::wstring UnfinishedRunNote() {
     } else {
         note = FormatText(L"resUNDOINCOMPLETE", {{L"|1", backup}}) + ListOf(undo.notRestored);
     }
-    SetMousePointer(kPointerDefault);
     // Asked once: a second end of the run has nothing left to undo.
     c.UndoJournalPath.clear();
     c.DataFilesChanged = 0;

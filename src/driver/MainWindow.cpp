@@ -7,6 +7,7 @@
 #include "driver/RunExit.h"
 #include "platform/Dpi.h"
 #include "platform/Fonts.h"
+#include "platform/Scoped.h"
 #include "text/Text.h"
 
 namespace {
@@ -34,39 +35,33 @@ HFONT TitleFont(HWND w) {
 // crisp at any DPI.
 void DrawProductPicture(HDC dc, RECT r) {
     int w = r.right - r.left, h = r.bottom - r.top;
-    HBRUSH back = CreateSolidBrush(RGB(16, 24, 48));
-    FillRect(dc, &r, back);
-    DeleteObject(back);
+    ScopedGdiObject<HBRUSH> back(CreateSolidBrush(RGB(16, 24, 48)));
+    FillRect(dc, &r, back.Get());
     int cy = r.top + h / 2, cx = r.left + h / 2 + h / 8;
     COLORREF rings[] = {RGB(240, 240, 240), RGB(30, 30, 30), RGB(240, 240, 240), RGB(200, 30, 30)};
     for (int i = 0; i < 4; ++i) {
         int rad = (h * 2 / 5) * (4 - i) / 4;
-        HBRUSH b = CreateSolidBrush(rings[i]);
-        HGDIOBJ ob = SelectObject(dc, b);
-        HGDIOBJ op = SelectObject(dc, GetStockObject(NULL_PEN));
+        ScopedGdiObject<HBRUSH> b(CreateSolidBrush(rings[i]));
+        ScopedSelect brush(dc, b.Get());
+        ScopedSelect pen(dc, GetStockObject(NULL_PEN));
         Ellipse(dc, cx - rad, cy - rad, cx + rad, cy + rad);
-        SelectObject(dc, op);
-        SelectObject(dc, ob);
-        DeleteObject(b);
     }
     // The flight of a bullet from the muzzle into the target.
-    HPEN arc = CreatePen(PS_DOT, 1, RGB(255, 200, 40));
-    HGDIOBJ op = SelectObject(dc, arc);
-    int x0 = r.right - h / 3;
-    MoveToEx(dc, x0, cy + h / 4, nullptr);
-    POINT curve[3] = {{x0 - w / 4, cy - h / 2}, {cx + w / 6, cy - h / 3}, {cx, cy}};
-    PolyBezierTo(dc, curve, 3);
-    SelectObject(dc, op);
-    DeleteObject(arc);
+    {
+        ScopedGdiObject<HPEN> arc(CreatePen(PS_DOT, 1, RGB(255, 200, 40)));
+        ScopedSelect pen(dc, arc.Get());
+        int x0 = r.right - h / 3;
+        MoveToEx(dc, x0, cy + h / 4, nullptr);
+        POINT curve[3] = {{x0 - w / 4, cy - h / 2}, {cx + w / 6, cy - h / 3}, {cx, cy}};
+        PolyBezierTo(dc, curve, 3);
+    }
 
     int dpi = GetDeviceCaps(dc, LOGPIXELSY);
-    HFONT name = CachedFont(L"Arial", h * 72.0 / dpi * 0.42, true, false, dpi);
-    HGDIOBJ of = SelectObject(dc, name);
+    ScopedSelect font(dc, CachedFont(L"Arial", h * 72.0 / dpi * 0.42, true, false, dpi));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(230, 236, 255));
     RECT tr{cx + h / 2, r.top, r.right - h / 2, r.bottom};
     DrawTextW(dc, L"KESTROVAL", -1, &tr, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
-    SelectObject(dc, of);
 }
 
 // The backdrop as PaintMainWindow laid it out: grey, bands from full blue at the top falling to black,
@@ -74,29 +69,26 @@ void DrawProductPicture(HDC dc, RECT r) {
 void DrawBackdrop(HWND w, HDC dc) {
     const Backdrop& b = g_backdrop;
     RECT area{0, 0, b.width, b.height};
-    HBRUSH grey = CreateSolidBrush(RGB(0xC0, 0xC0, 0xC0));
-    FillRect(dc, &area, grey);
-    DeleteObject(grey);
+    ScopedGdiObject<HBRUSH> grey(CreateSolidBrush(RGB(0xC0, 0xC0, 0xC0)));
+    FillRect(dc, &area, grey.Get());
 
     // Bands two pixels apart, three high, so they overlap.
     float blue = 255.0f;
     const float step = -510.0f / static_cast<float>(b.height);
     for (int y = 0; y <= b.height; y += 2) {
         if (blue <= 0) break;
-        HBRUSH band = CreateSolidBrush(RGB(0, 0, static_cast<int>(std::lround(blue))));
+        ScopedGdiObject<HBRUSH> band(CreateSolidBrush(RGB(0, 0, static_cast<int>(std::lround(blue)))));
         RECT r{-1, y - 1, b.width, y + 2};
-        FillRect(dc, &r, band);
-        DeleteObject(band);
+        FillRect(dc, &r, band.Get());
         blue += step;
     }
 
-    HGDIOBJ oldFont = SelectObject(dc, TitleFont(w));
+    ScopedSelect font(dc, TitleFont(w));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(0, 0, 0));
     TextOutW(dc, 8, 8, b.caption.c_str(), static_cast<int>(b.caption.size()));
     SetTextColor(dc, RGB(255, 255, 255));
     TextOutW(dc, 4, 4, b.caption.c_str(), static_cast<int>(b.caption.size()));
-    SelectObject(dc, oldFont);
 }
 
 LRESULT CALLBACK MainProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
@@ -113,12 +105,11 @@ LRESULT CALLBACK MainProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         if (g_backdrop.drawn) {
             RECT client{};
             GetClientRect(w, &client);
-            HRGN rest = CreateRectRgnIndirect(&client);
-            HRGN under = CreateRectRgn(0, 0, g_backdrop.width, g_backdrop.height);
-            CombineRgn(rest, rest, under, RGN_DIFF);
-            FillRgn(reinterpret_cast<HDC>(wp), rest, reinterpret_cast<HBRUSH>(GetClassLongPtrW(w, GCLP_HBRBACKGROUND)));
-            DeleteObject(under);
-            DeleteObject(rest);
+            ScopedGdiObject<HRGN> rest(CreateRectRgnIndirect(&client));
+            ScopedGdiObject<HRGN> under(CreateRectRgn(0, 0, g_backdrop.width, g_backdrop.height));
+            CombineRgn(rest.Get(), rest.Get(), under.Get(), RGN_DIFF);
+            FillRgn(reinterpret_cast<HDC>(wp), rest.Get(),
+                    reinterpret_cast<HBRUSH>(GetClassLongPtrW(w, GCLP_HBRBACKGROUND)));
             return 1;
         }
         break;
@@ -183,12 +174,13 @@ void PaintMainWindow() {
     if (h <= 0 || wd <= 0) return;
     g_backdrop = Backdrop{true, wd, h, MainWindowCaption()};
 
-    HDC dc = GetDC(w);
-    HGDIOBJ oldFont = SelectObject(dc, TitleFont(w));
     SIZE text{};
-    GetTextExtentPoint32W(dc, g_backdrop.caption.c_str(), static_cast<int>(g_backdrop.caption.size()), &text);
-    SelectObject(dc, oldFont);
-    ReleaseDC(w, dc);
+    {
+        ScopedGetDC dc(w);
+        ScopedSelect font(dc.Get(), TitleFont(w));
+        GetTextExtentPoint32W(dc.Get(), g_backdrop.caption.c_str(), static_cast<int>(g_backdrop.caption.size()),
+                              &text);
+    }
     InvalidateRect(w, nullptr, TRUE);
 
     // The picture sits below the title, one title line further down, centred.

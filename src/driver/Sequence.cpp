@@ -17,12 +17,13 @@
 #include "install/PathRoom.h"
 #include "platform/AttemptStep.h"
 #include "platform/CaseRules.h"
+#include "platform/DirList.h"
 #include "platform/FileVersion.h"
 #include "platform/Messages.h"
 #include "platform/EndProgram.h"
 #include "platform/FolderLookup.h"
-#include "platform/MousePointer.h"
 #include "platform/Paths.h"
+#include "platform/Scoped.h"
 #include "shell/Shell.h"
 #include "text/Text.h"
 
@@ -37,14 +38,11 @@ bool TypeApplies(const DataType& type) {
 
 // A normal file of exactly that name (letter case aside) in the directory.
 bool HasNormalFile(const std::wstring& dir, const std::wstring& name) {
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((dir + name).c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return false;
     bool found = false;
-    do {
-        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && EqualsNoCase(fd.cFileName, name)) found = true;
-    } while (!found && FindNextFileW(h, &fd));
-    FindClose(h);
+    ForEachEntry(dir, name, [&](const DirEntry& e) {
+        found = !e.IsDirectory() && EqualsNoCase(e.name, name);
+        return !found;
+    });
     return found;
 }
 
@@ -176,17 +174,16 @@ bool DestinationPathsFit() {
             RunStep([&] { fits = DestinationPathsFit(); });
             if (!fits) continue;
             RunStep([] { PrepareDiskSpaceTable(); });
-            RunStep([] {
-                SetMousePointer(kPointerHourglass);
-                ShowWaitMessage(FormatText(L"resDISKSPACE"));
-            });
-            int32_t addSizes = 0;
-            RunStep([&] { addSizes = ParseAddSizes(c.AddSizes); });
-            RunStep([&] { ComputeProgressBase(addSizes, c.SkipBackup, c.OldAppVersion, c.BytesExpected, c.BytesDone); });
-            RunStep([] {
-                CloseWaitMessage();
-                SetMousePointer(kPointerDefault);
-            });
+            {
+                ScopedHourglass busy;
+                RunStep([] { ShowWaitMessage(FormatText(L"resDISKSPACE")); });
+                int32_t addSizes = 0;
+                RunStep([&] { addSizes = ParseAddSizes(c.AddSizes); });
+                RunStep([&] {
+                    ComputeProgressBase(addSizes, c.SkipBackup, c.OldAppVersion, c.BytesExpected, c.BytesDone);
+                });
+                RunStep([] { CloseWaitMessage(); });
+            }
             bool enough = true;
             RunStep([&] { enough = CheckDiskSpace(AcceptDiskSpaceShortage); });
             if (enough) break;
@@ -200,16 +197,17 @@ bool DestinationPathsFit() {
                 DefaultBeep();
                 ShowWaitMessage(FormatText(L"resKESTROVAL"));
             });
+            // Every hourglass of the run has ended by now, so the search opens under the arrow, as the
+            // agreement does later.
+            std::wstring hit;
             step([&] {
-                SetMousePointer(kPointerDefault);
-                c.SearchTarget = L"KSTRVFW.EXE";
-                ShowSearchDialog();
+                hit = ShowSearchDialog(L"KSTRVFW.EXE");
                 CloseWaitMessage();
             });
             bool moved = false;
             step([&] {
-                if (!c.SearchTarget.empty()) {
-                    c.InstallDir = DirectoryOfPath(c.SearchTarget);
+                if (!hit.empty()) {
+                    c.InstallDir = DirectoryOfPath(hit);
                     EnsureTrailingSeparator(c.InstallDir);
                     moved = true;
                 }
@@ -217,7 +215,7 @@ bool DestinationPathsFit() {
             // A search that found nothing (or was stopped) leaves a destination the program may not be
             // in: filling a folder without it with a data tree is not what anyone asked for unasked.
             step([&] {
-                if (c.SearchTarget.empty() && !HasNormalFile(c.InstallDir, c.AppExe) &&
+                if (hit.empty() && !HasNormalFile(c.InstallDir, c.AppExe) &&
                     ShowMessage(FormatText(L"resNOAPPFOUND", {{L"|1", c.InstallDir}}),
                                 kStyleYesNo + kIconQuestion + kDefaultButton2, c.SetupTitle) != kAnswerYes)
                     ExitUpdate(main, ExitReason::UserChoseToQuit);
@@ -257,31 +255,31 @@ bool DestinationPathsFit() {
         ShowMessage(FormatText(L"resCANTOPEN") + c.InstallDir + c.AgreementFileName, kIconStop, c.MessageTitle);
         ExitUpdate(main, ExitReason::Failed);
     }
-    step([] {
-        SetMousePointer(kPointerDefault);
-        ShowAgreementDialog();
-    });
+    AgreementAnswer agreement = AgreementAnswer::None;
+    step([&] { agreement = ShowAgreementDialog(); });
     // Declining is the user's answer, not a failure: message I says the run can be made again.
-    if (c.AgreementDeclined) ExitUpdate(main, ExitReason::UserChoseToQuit);
+    if (agreement == AgreementAnswer::Declined) ExitUpdate(main, ExitReason::UserChoseToQuit);
 
     // The data update.
-    RunStep([] { SetMousePointer(kPointerHourglass); });
-    for (const DataType& r : kDataTypes) {
-        if (!TypeApplies(r)) continue;
-        RunStep([&] {
-            std::wstring s = r.Subdir;
-            if (s.empty())
-                collect_inSrc_andCopy_toDest(c.SourceDir, c.AppDir, c.AppDir + backupName, r.InstalledExt, r.MediumExt);
-            else
-                collect_inSrc_andCopy_toDest(c.SourceDir + s, c.DataRoot + s, c.DataRoot + backupName + s,
-                                             r.InstalledExt, r.MediumExt);
+    {
+        ScopedHourglass busy;
+        for (const DataType& r : kDataTypes) {
+            if (!TypeApplies(r)) continue;
+            RunStep([&] {
+                std::wstring s = r.Subdir;
+                if (s.empty())
+                    collect_inSrc_andCopy_toDest(c.SourceDir, c.AppDir, c.AppDir + backupName, r.InstalledExt,
+                                                 r.MediumExt);
+                else
+                    collect_inSrc_andCopy_toDest(c.SourceDir + s, c.DataRoot + s, c.DataRoot + backupName + s,
+                                                 r.InstalledExt, r.MediumExt);
+            });
+        }
+        RunStep([] {
+            UpdateStatusBar(CopyDialogStatusPicture(), 1, true);
+            CloseCopyDialog();
         });
     }
-    RunStep([] {
-        UpdateStatusBar(CopyDialogStatusPicture(), 1, true);
-        CloseCopyDialog();
-        SetMousePointer(kPointerDefault);
-    });
 
     // End.
     RunStep([] {

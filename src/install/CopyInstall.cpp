@@ -14,6 +14,7 @@
 #include "platform/OsFamily.h"
 #include "platform/Paths.h"
 #include "platform/RunError.h"
+#include "platform/Scoped.h"
 #include "text/Text.h"
 
 namespace {
@@ -32,12 +33,9 @@ HWND ExitForm() {
 // existing file: one that could not be opened for reading may still hold data. Returns whether this
 // call made it; the exit path removes it too when the run ends while the file is undecided.
 bool CreatePlaceholder(const std::wstring& path) {
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    const bool made = h != INVALID_HANDLE_VALUE;
-    if (made) {
-        CloseHandle(h);
-        Ctx().InstallPlaceholder = path;
-    }
+    ScopedFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const bool made = file.Valid();
+    if (made) Ctx().InstallPlaceholder = path;
     SetLastError(ERROR_SUCCESS);
     return made;
 }

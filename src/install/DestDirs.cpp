@@ -6,9 +6,10 @@
 #include "driver/RunContext.h"
 #include "platform/CaseRules.h"
 #include "platform/Messages.h"
-#include "platform/MousePointer.h"
+#include "platform/DirList.h"
 #include "platform/Paths.h"
 #include "platform/RunError.h"
+#include "platform/Scoped.h"
 #include "text/Text.h"
 
 namespace {
@@ -16,15 +17,9 @@ namespace {
 // Only whether the first entry of the place can be asked for counts; an empty drive root (nothing
 // to find) is readable.
 DWORD ListingError(const std::wstring& place) {
-    WIN32_FIND_DATAW entry;
-    HANDLE find = FindFirstFileW((place + L"\\*").c_str(), &entry);
-    if (find != INVALID_HANDLE_VALUE) {
-        FindClose(find);
-        return ERROR_SUCCESS;
-    }
-    DWORD error = GetLastError();
+    DWORD error = ForEachEntry(place + L"\\", L"*", [](const DirEntry&) { return false; });
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES) return ERROR_SUCCESS;
-    return error == ERROR_SUCCESS ? ERROR_NOT_READY : error;
+    return error;
 }
 
 std::wstring Slashes(std::wstring path) {
@@ -47,7 +42,7 @@ bool CheckDriveReadable(const std::wstring& path, const std::wstring& title) {
         place = path.substr(0, 2);
     }
 
-    SetMousePointer(kPointerHourglass);
+    ScopedHourglass busy;
     bool readable = false;
     for (;;) {
         SetLastError(ERROR_SUCCESS);
@@ -66,7 +61,6 @@ bool CheckDriveReadable(const std::wstring& path, const std::wstring& title) {
             break;
         }
     }
-    SetMousePointer(kPointerDefault);
     return readable;
 }
 

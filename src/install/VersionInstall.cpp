@@ -11,22 +11,14 @@
 #include <vector>
 
 #include "platform/CaseRules.h"
+#include "platform/DirList.h"
 #include "platform/Paths.h"
 #include "platform/RunError.h"
+#include "platform/Scoped.h"
 
 namespace {
 
 // ---- Small file helpers ----
-
-struct FileHandle {
-    HANDLE h;
-    explicit FileHandle(HANDLE handle) : h(handle) {}
-    ~FileHandle() {
-        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-};
 
 std::wstring JoinPath(const std::wstring& dir, const std::wstring& name) {
     if (dir.empty() || dir.back() == L'\\' || dir.back() == L'/') return dir + name;
@@ -62,14 +54,10 @@ struct VersionTemp {
 // Files whose name begins like the service's temporary copies; the check of the rest is the caller's.
 std::vector<VersionTemp> VersionTempsIn(const std::wstring& dir) {
     std::vector<VersionTemp> found;
-    WIN32_FIND_DATAW entry;
-    HANDLE find = FindFirstFileW(JoinPath(dir, L"ver*").c_str(), &entry);
-    if (find == INVALID_HANDLE_VALUE) return found;
-    do {
-        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && StartsLikeVersionTemp(entry.cFileName))
-            found.push_back({entry.cFileName, entry.nFileSizeLow == 0 && entry.nFileSizeHigh == 0});
-    } while (FindNextFileW(find, &entry));
-    FindClose(find);
+    ForEachEntry(JoinPath(dir, L""), L"ver*", [&](const DirEntry& e) {
+        if (!e.IsDirectory() && StartsLikeVersionTemp(e.name)) found.push_back({e.name, e.size == 0});
+        return true;
+    });
     return found;
 }
 
@@ -367,20 +355,20 @@ SourceCheck SourceChecker::Verdict() const {
 }
 
 SourceCheck CheckInstallSource(const std::wstring& path) {
-    FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+    ScopedFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (file.h == INVALID_HANDLE_VALUE) return SourceCheck::Unreadable;
+    if (!file.Valid()) return SourceCheck::Unreadable;
     SourceChecker checker(!path.empty() && path.back() == L'_');
     // The header first: a plain file is not read any further.
     unsigned char header[szdd::kHeaderSize];
     DWORD got = 0;
-    if (!ReadFile(file.h, header, sizeof header, &got, nullptr)) return SourceCheck::Unreadable;
+    if (!ReadFile(file.Get(), header, sizeof header, &got, nullptr)) return SourceCheck::Unreadable;
     checker.Feed(header, got);
     if (got == 0 || szdd::ReadHeader(header, got) == szdd::HeaderForm::NotCompressed) return checker.Verdict();
 
     std::vector<unsigned char> chunk(64 * 1024);
     for (;;) {
-        if (!ReadFile(file.h, chunk.data(), static_cast<DWORD>(chunk.size()), &got, nullptr))
+        if (!ReadFile(file.Get(), chunk.data(), static_cast<DWORD>(chunk.size()), &got, nullptr))
             return SourceCheck::Unreadable;
         if (got == 0) break;
         checker.Feed(chunk.data(), got);

@@ -3,10 +3,10 @@
 
 #include <cmath>
 
-#include "platform/MousePointer.h"
+#include "platform/Scoped.h"
 
 void CenterDialog(HWND form) {
-    SetMousePointer(kPointerHourglass);
+    ScopedHourglass busy;
     RECT r{};
     GetWindowRect(form, &r);
     int screenW = GetSystemMetrics(SM_CXSCREEN);
@@ -14,5 +14,4 @@ void CenterDialog(HWND form) {
     int top = static_cast<int>(std::lround(screenH * 0.85)) / 2 - (r.bottom - r.top) / 2;
     int left = screenW / 2 - (r.right - r.left) / 2;
     SetWindowPos(form, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    SetMousePointer(kPointerDefault);
 }

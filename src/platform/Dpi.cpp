@@ -1,6 +1,8 @@
 // Twips of the form to device pixels at the window's monitor DPI, and back.
 #include "platform/Dpi.h"
 
+#include "platform/Scoped.h"
+
 int WindowDpi(HWND window) {
     using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
     static auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFn>(
@@ -9,9 +11,7 @@ int WindowDpi(HWND window) {
         UINT dpi = getDpiForWindow(window);
         if (dpi) return static_cast<int>(dpi);
     }
-    HDC dc = GetDC(nullptr);
-    int dpi = GetDeviceCaps(dc, LOGPIXELSY);
-    ReleaseDC(nullptr, dc);
+    int dpi = GetDeviceCaps(ScopedGetDC(nullptr).Get(), LOGPIXELSY);
     return dpi > 0 ? dpi : 96;
 }
 

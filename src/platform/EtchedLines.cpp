@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Dpi.h"
+#include "platform/Scoped.h"
 
 namespace {
 struct EtchedLine {
@@ -30,17 +31,14 @@ void PaintEtchedLines(HWND form, HDC dc) {
     // One pixel per line at any DPI is too thin above 144 dpi; keep the look of the original scale.
     int thickness = std::max(1, dpi / 96);
     for (const EtchedLine& l : it->second) {
-        HPEN dark = CreatePen(PS_SOLID, thickness, GetSysColor(COLOR_BTNSHADOW));
-        HPEN light = CreatePen(PS_SOLID, thickness, GetSysColor(COLOR_BTNHIGHLIGHT));
-        HGDIOBJ old = SelectObject(dc, dark);
+        ScopedGdiObject<HPEN> dark(CreatePen(PS_SOLID, thickness, GetSysColor(COLOR_BTNSHADOW)));
+        ScopedGdiObject<HPEN> light(CreatePen(PS_SOLID, thickness, GetSysColor(COLOR_BTNHIGHLIGHT)));
+        ScopedSelect selected(dc, dark.Get());
         MoveToEx(dc, px(l.x), px(l.y), nullptr);
         LineTo(dc, px(l.x + l.width), px(l.y));
-        SelectObject(dc, light);
+        SelectObject(dc, light.Get());  // the guard still puts back the pen that was there before
         MoveToEx(dc, px(l.x + l.width + 5), px(l.y + 20), nullptr);
         LineTo(dc, px(l.x - 5), px(l.y + 20));
-        SelectObject(dc, old);
-        DeleteObject(dark);
-        DeleteObject(light);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "platform/Scoped.h"
 #include "platform/SystemLibraries.h"
 
 namespace {
@@ -86,13 +87,6 @@ private:
     BCRYPT_HASH_HANDLE handle_ = nullptr;
 };
 
-struct FileCloser {
-    HANDLE h;
-    ~FileCloser() {
-        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-    }
-};
-
 bool IsMissingError(DWORD error) {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME;
 }
@@ -112,9 +106,9 @@ FileHashResult HashFileSha256(const std::wstring& path, uint64_t expectedSize,
         result.outcome = Outcome::NoService;
         return result;
     }
-    FileCloser file{CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr)};
-    if (file.h == INVALID_HANDLE_VALUE) {
+    ScopedFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file.Valid()) {
         result.outcome = IsMissingError(GetLastError()) ? Outcome::Missing : Outcome::Unreadable;
         return result;
     }
@@ -132,7 +126,7 @@ FileHashResult HashFileSha256(const std::wstring& path, uint64_t expectedSize,
         const uint64_t left = expectedSize - read;  // never below zero: a longer file stops the loop
         const DWORD want = static_cast<DWORD>(left < kBlock ? left + 1 : kBlock);
         DWORD got = 0;
-        if (!ReadFile(file.h, buffer.data(), want, &got, nullptr)) return result;
+        if (!ReadFile(file.Get(), buffer.data(), want, &got, nullptr)) return result;
         if (got > left) {
             result.outcome = Outcome::OtherSize;
             result.size = read + got;
@@ -155,14 +149,14 @@ FileHashResult HashFileSha256(const std::wstring& path, uint64_t expectedSize,
 }
 
 WholeFileRead ReadWholeFile(const std::wstring& path, std::string& bytes) {
-    FileCloser file{CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)};
-    if (file.h == INVALID_HANDLE_VALUE)
+    ScopedFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file.Valid())
         return IsMissingError(GetLastError()) ? WholeFileRead::Missing : WholeFileRead::Failed;
     bytes.clear();
     char buffer[65536];
     for (;;) {
         DWORD got = 0;
-        if (!ReadFile(file.h, buffer, sizeof buffer, &got, nullptr)) return WholeFileRead::Failed;
+        if (!ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr)) return WholeFileRead::Failed;
         if (got == 0) return WholeFileRead::Read;
         bytes.append(buffer, got);
     }

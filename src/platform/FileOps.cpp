@@ -1,25 +1,11 @@
 #include "platform/FileOps.h"
 #include "platform/Paths.h"
+#include "platform/Scoped.h"
 
 #include <cwchar>
 
 
 namespace {
-
-class OwnedHandle {
-public:
-    explicit OwnedHandle(HANDLE h) : h_(h) {}
-    ~OwnedHandle() {
-        if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
-    }
-    OwnedHandle(const OwnedHandle&) = delete;
-    OwnedHandle& operator=(const OwnedHandle&) = delete;
-    bool Valid() const { return h_ != INVALID_HANDLE_VALUE; }
-    HANDLE Get() const { return h_; }
-
-private:
-    HANDLE h_;
-};
 
 DWORD ErrorOr(DWORD fallback) {
     DWORD error = GetLastError();
@@ -52,8 +38,8 @@ void DeleteEvenReadOnly(const std::wstring& path) {
 }  // namespace
 
 DWORD AppendFlushed(const std::wstring& path, const std::string& bytes) {
-    OwnedHandle file(CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+    ScopedFile file(CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid()) return ErrorOr(ERROR_OPEN_FAILED);
     DWORD written = 0;
     if (!WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))

@@ -7,6 +7,7 @@
 
 #include "platform/CaseRules.h"
 #include "platform/Paths.h"
+#include "platform/Scoped.h"
 #include "platform/SupportLib.h"
 
 namespace {
@@ -55,23 +56,17 @@ std::vector<std::string> SplitLines(const std::string& bytes) {
 }
 
 bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
+    ScopedFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid()) return false;
     bytes.clear();
     char buffer[16384];
     DWORD got = 0;
-    bool ok = true;
     for (;;) {
-        if (!ReadFile(h, buffer, sizeof buffer, &got, nullptr)) {
-            ok = false;
-            break;
-        }
-        if (got == 0) break;
+        if (!ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr)) return false;
+        if (got == 0) return true;
         bytes.append(buffer, got);
     }
-    CloseHandle(h);
-    return ok;
 }
 
 // Dependency files of the setup toolkit carry their version as a "Version=" line instead of a resource.

@@ -6,6 +6,7 @@
 #include <shlobj.h>
 
 #include "platform/Paths.h"
+#include "platform/Scoped.h"
 #include "platform/SystemLibraries.h"
 
 namespace {
@@ -53,12 +54,10 @@ std::wstring LocateInAppData(HWND owner, const std::wstring& rel) {
 }
 
 std::wstring LookupAppPath(const std::wstring& exe) {
-    HKEY key = nullptr;
+    ScopedKey key;
     std::wstring subKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\" + exe;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, subKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
-    std::wstring path = ReadRegString(key, L"");
-    RegCloseKey(key);
-    return path;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, subKey.c_str(), 0, KEY_READ, key.Receive()) != ERROR_SUCCESS) return {};
+    return ReadRegString(key.Get(), L"");
 }
 
 std::wstring ReadRegString(HKEY key, const std::wstring& name) {

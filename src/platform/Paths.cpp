@@ -1,7 +1,9 @@
 // Path and file rules shared by the whole update run.
 #include "platform/Paths.h"
 
+#include "platform/DirList.h"
 #include "platform/RunError.h"
+#include "platform/Scoped.h"
 #include "platform/SupportLib.h"
 
 namespace {
@@ -48,25 +50,18 @@ bool IsFilePresent(const std::wstring& path) {
     if (!name.empty() && name.back() == L'\\') name.pop_back();
     bool present = false;
     if (!name.empty()) {
-        HANDLE h = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h != INVALID_HANDLE_VALUE) {
-            present = true;
-            CloseHandle(h);
-        }
+        ScopedFile file(CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        present = file.Valid();
     }
     SetLastError(ERROR_SUCCESS);
     return present;
 }
 
 bool IsDirectoryPresent(const std::wstring& dir) {
-    std::wstring pattern = dir;
-    EnsureTrailingSeparator(pattern);
-    pattern += L"*.*";
-    WIN32_FIND_DATAW entry;
-    HANDLE h = FindFirstFileW(pattern.c_str(), &entry);
-    bool present = h != INVALID_HANDLE_VALUE;
-    if (present) FindClose(h);
+    std::wstring listed = dir;
+    EnsureTrailingSeparator(listed);
+    bool present = ForEachEntry(listed, L"*.*", [](const DirEntry&) { return false; }) == ERROR_SUCCESS;
     SetLastError(ERROR_SUCCESS);
     return present;
 }

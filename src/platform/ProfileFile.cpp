@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "platform/Scoped.h"
+
 namespace {
 
 std::wstring FromCodePage(const char* bytes, size_t size, UINT codePage) {
@@ -34,15 +36,14 @@ std::wstring DecodeProfileBytes(const std::string& bytes) {
 }
 
 bool ReadProfileFileText(const std::wstring& path, std::wstring& text) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    ScopedFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid()) return false;
     std::string bytes;
     char buffer[65536];
     DWORD got = 0;
     bool ok = true;
-    while ((ok = ReadFile(file, buffer, sizeof buffer, &got, nullptr) != FALSE) && got) bytes.append(buffer, got);
-    CloseHandle(file);
+    while ((ok = ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr) != FALSE) && got) bytes.append(buffer, got);
     if (!ok) return false;
     text = DecodeProfileBytes(bytes);
     return true;

@@ -4,9 +4,11 @@
 #include "shell/Shell.h"
 
 #include "platform/CaseRules.h"
+#include "platform/DirList.h"
 #include "platform/FolderLookup.h"
 #include "platform/OsFamily.h"
 #include "platform/Paths.h"
+#include "platform/Scoped.h"
 #include "text/Text.h"
 
 namespace {
@@ -44,12 +46,10 @@ HWND FindWindowByCaption(const std::wstring& caption) {
 std::wstring GetProgramsFolder() {
     std::wstring folder;
     if (HasExplorerShell()) {
-        HKEY key = nullptr;
+        ScopedKey key;
         if (RegOpenKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", 0,
-                          KEY_READ, &key) == ERROR_SUCCESS) {
-            folder = StripAtNul(ReadRegString(key, L"Programs"));
-            RegCloseKey(key);
-        }
+                          KEY_READ, key.Receive()) == ERROR_SUCCESS)
+            folder = StripAtNul(ReadRegString(key.Get(), L"Programs"));
     }
     if (!folder.empty()) EnsureTrailingSeparator(folder);
     return folder;
@@ -72,20 +72,13 @@ void RemoveStartupLeftover() {
         return;
     }
     std::wstring startup = programs + L"Startup\\";
-    WIN32_FIND_DATAW entry;
-    HANDLE find = FindFirstFileW((startup + L"*").c_str(), &entry);
-    if (find == INVALID_HANDLE_VALUE) {
-        SetLastError(ERROR_SUCCESS);
-        return;
-    }
-    do {
-        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-        if (!ContainsNoCase(entry.cFileName, L"ST5UNST U")) continue;
-        std::wstring path = startup + entry.cFileName;
-        if (entry.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
-            SetFileAttributesW(path.c_str(), entry.dwFileAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+    ForEachEntry(startup, L"*", [&](const DirEntry& e) {
+        if (e.IsDirectory() || !ContainsNoCase(e.name, L"ST5UNST U")) return true;
+        std::wstring path = startup + e.name;
+        if (e.attributes & FILE_ATTRIBUTE_READONLY)
+            SetFileAttributesW(path.c_str(), e.attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
         DeleteFileW(path.c_str());
-    } while (FindNextFileW(find, &entry));
-    FindClose(find);
+        return true;
+    });
     SetLastError(ERROR_SUCCESS);
 }

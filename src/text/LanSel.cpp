@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "dialogs/ControlFonts.h"
 #include "dialogs/ControlIds.h"
 #include "dialogs/Form.h"
 #include "driver/RunContext.h"
@@ -16,6 +17,7 @@
 #include "platform/Fonts.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
+#include "platform/Scoped.h"
 #include "text/NormalFile.h"
 #include "text/Text.h"
 
@@ -83,20 +85,18 @@ std::wstring ButtonFace() {
 // --- The flags, drawn with plain GDI so they scale to any box. ---
 
 void FillBox(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
-    HBRUSH brush = CreateSolidBrush(colour);
+    ScopedGdiObject<HBRUSH> brush(CreateSolidBrush(colour));
     RECT r{left, top, right, bottom};
-    FillRect(dc, &r, brush);
-    DeleteObject(brush);
+    FillRect(dc, &r, brush.Get());
 }
 
 void Line(HDC dc, int x1, int y1, int x2, int y2, int width, COLORREF colour) {
     LOGBRUSH lb{BS_SOLID, colour, 0};
-    HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_SQUARE, std::max(1, width), &lb, 0, nullptr);
-    HGDIOBJ old = SelectObject(dc, pen);
+    ScopedGdiObject<HPEN> pen(
+        ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_SQUARE, std::max(1, width), &lb, 0, nullptr));
+    ScopedSelect selected(dc, pen.Get());
     MoveToEx(dc, x1, y1, nullptr);
     LineTo(dc, x2, y2);
-    SelectObject(dc, old);
-    DeleteObject(pen);
 }
 
 void HorizontalBands(HDC dc, const RECT& r, COLORREF a, COLORREF b, COLORREF c) {
@@ -128,8 +128,8 @@ void CrossesOnBlue(HDC dc, const RECT& r) {
     const COLORREF blue = RGB(1, 33, 105), white = RGB(255, 255, 255), red = RGB(200, 16, 46);
     int w = r.right - r.left, h = r.bottom - r.top;
     FillBox(dc, r.left, r.top, r.right, r.bottom, blue);
-    HRGN clip = CreateRectRgn(r.left, r.top, r.right, r.bottom);
-    SelectClipRgn(dc, clip);
+    ScopedGdiObject<HRGN> clip(CreateRectRgn(r.left, r.top, r.right, r.bottom));
+    SelectClipRgn(dc, clip.Get());
     int unit = std::max(1, h / 10);
     Line(dc, r.left, r.top, r.right, r.bottom, unit * 2, white);
     Line(dc, r.left, r.bottom, r.right, r.top, unit * 2, white);
@@ -142,7 +142,6 @@ void CrossesOnBlue(HDC dc, const RECT& r) {
     FillBox(dc, cx - redHalf, r.top, cx + redHalf, r.bottom, red);
     FillBox(dc, r.left, cy - redHalf, r.right, cy + redHalf, red);
     SelectClipRgn(dc, nullptr);
-    DeleteObject(clip);
 }
 
 void DrawFlag(HDC dc, const RECT& r, Flag flag) {
@@ -201,7 +200,8 @@ protected:
         SetCaption(L"Kestroval Update");
         SetText(IDC_LANSEL_FRAME, L"Select language / Choisier langue / W\u00e4hle Sprache");
         ApplyFonts();
-        SetInnerSize();
+        // The layout gives the inner size; the border and caption of this system come on top.
+        SetInnerSizeTwips(kClientWidth, kClientHeight);
         CenterDialog(hwnd_);
         for (size_t i = 0; i < kButtons.size(); ++i) {
             HWND button = Item(kButtons[i].id);
@@ -211,15 +211,12 @@ protected:
         MakeTopmost(hwnd_);
     }
 
-    void OnCommand(int id, int code) override {
+    void RouteCommand(int id, int code) override {
         if (code != BN_CLICKED) return;
         for (const LanguageButton& b : kButtons)
             if (b.id == id) {
                 // Enter reaches here for the default button even while it is disabled.
-                if (!IsWindowEnabled(Item(id))) return;
-                Ctx().LanguageFileName = b.languageFile;
-                Ctx().AgreementFileName = b.agreementFile;
-                Unload();
+                if (IsWindowEnabled(Item(id))) LanguageButton_Click(b);
                 return;
             }
         // Esc and anything else: the only way out is a language.
@@ -227,7 +224,7 @@ protected:
 
     bool Form_QueryUnload() override { return true; }
 
-    bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override {
+    bool RouteMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override {
         if (msg != WM_DRAWITEM) return false;
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
         for (const FlagPicture& p : kPictures)
@@ -240,18 +237,17 @@ protected:
     }
 
 private:
-    void ApplyFonts() {
-        std::wstring face = ButtonFace();
-        for (const LanguageButton& b : kButtons) SetFontOf(b.id, face, 7.8, false);
-        SetFontOf(IDC_LANSEL_FRAME, face, 8, false);
+    // usengl, ukengl, german, francais and russian: each sets the files of its language.
+    void LanguageButton_Click(const LanguageButton& b) {
+        Ctx().LanguageFileName = b.languageFile;
+        Ctx().AgreementFileName = b.agreementFile;
+        Unload();
     }
 
-    // The layout gives the inner size; the border and caption of this system come on top.
-    void SetInnerSize() {
-        RECT r{0, 0, Px(kClientWidth), Px(kClientHeight)};
-        AdjustWindowRectEx(&r, GetWindowLongW(hwnd_, GWL_STYLE), FALSE, GetWindowLongW(hwnd_, GWL_EXSTYLE));
-        SetWindowPos(hwnd_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    void ApplyFonts() {
+        std::wstring face = ButtonFace();
+        for (const LanguageButton& b : kButtons) SetControlFont(Item(b.id), face, 7.8, false, Dpi());
+        SetControlFont(Item(IDC_LANSEL_FRAME), face, 8, false, Dpi());
     }
 
     std::array<bool, 5> available_;
@@ -276,6 +272,5 @@ void ShowLanguageSelection() {
         EndProgram(0);
     }
     LanSelForm form(available);
-    if (!form.Load(nullptr)) return;
-    form.ShowModal();
+    form.ShowModal(nullptr);
 }

@@ -5,6 +5,7 @@
 
 #include "platform/Dpi.h"
 #include "platform/Fonts.h"
+#include "platform/Scoped.h"
 #include "text/Text.h"
 
 namespace {
@@ -94,9 +95,8 @@ bool IsFontInstalled(const std::wstring& name) {
     query.lfCharSet = DEFAULT_CHARSET;
     lstrcpynW(query.lfFaceName, name.c_str(), LF_FACESIZE);
     FontQuery state{name.c_str(), false};
-    HDC dc = GetDC(nullptr);
-    EnumFontFamiliesExW(dc, &query, OnFontFamily, reinterpret_cast<LPARAM>(&state), 0);
-    ReleaseDC(nullptr, dc);
+    ScopedGetDC screen(nullptr);
+    EnumFontFamiliesExW(screen.Get(), &query, OnFontFamily, reinterpret_cast<LPARAM>(&state), 0);
     return state.found;
 }
 
