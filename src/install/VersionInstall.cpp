@@ -18,77 +18,6 @@
 
 namespace {
 
-// ---- The compressed form ----
-
-constexpr unsigned char kSzddSignature[8] = {'S', 'Z', 'D', 'D', 0x88, 0xF0, 0x27, 0x33};
-constexpr size_t kSzddHeaderSize = 14;
-constexpr unsigned char kSzddMethodA = 'A';
-
-// Expands the stream after the header, fed in pieces of any size. Only counts unless it is given a
-// place for the output: checking a medium file must not need memory for the whole expansion twice.
-class SzddExpander {
-public:
-    explicit SzddExpander(std::string* out) : out_(out) { std::memset(window_, ' ', sizeof window_); }
-
-    void Feed(const unsigned char* data, size_t size) {
-        for (size_t i = 0; i < size; ++i) Take(data[i]);
-    }
-    // Sound when no token was cut off and the expansion has the length the header promised.
-    bool EndsAt(uint32_t expectedLength) const { return !haveMatchLow_ && produced_ == expectedLength; }
-
-private:
-    void Take(unsigned char byte) {
-        if (haveMatchLow_) {
-            haveMatchLow_ = false;
-            unsigned offset = matchLow_ | ((byte & 0xF0u) << 4);
-            unsigned length = (byte & 0x0Fu) + 3;
-            for (unsigned k = 0; k < length; ++k) Emit(window_[(offset + k) & 0xFFFu]);
-            NextToken();
-            return;
-        }
-        if (tokensLeft_ == 0) {
-            flags_ = byte;
-            tokensLeft_ = 8;
-            return;
-        }
-        if (flags_ & 1u) {
-            Emit(byte);
-            NextToken();
-        } else {
-            matchLow_ = byte;
-            haveMatchLow_ = true;
-        }
-    }
-    void NextToken() {
-        flags_ >>= 1;
-        --tokensLeft_;
-    }
-    void Emit(unsigned char byte) {
-        window_[position_] = byte;
-        position_ = (position_ + 1) & 0xFFFu;
-        ++produced_;
-        if (out_) out_->push_back(static_cast<char>(byte));
-    }
-
-    std::string* out_;
-    unsigned char window_[4096];
-    unsigned position_ = 4096 - 16;
-    unsigned flags_ = 0;
-    int tokensLeft_ = 0;
-    unsigned matchLow_ = 0;
-    bool haveMatchLow_ = false;
-    uint64_t produced_ = 0;
-};
-
-bool HasSignature(const unsigned char* data, size_t size) {
-    return size >= sizeof kSzddSignature && std::memcmp(data, kSzddSignature, sizeof kSzddSignature) == 0;
-}
-
-uint32_t HeaderLength(const unsigned char* header) {
-    return static_cast<uint32_t>(header[10]) | (static_cast<uint32_t>(header[11]) << 8) |
-           (static_cast<uint32_t>(header[12]) << 16) | (static_cast<uint32_t>(header[13]) << 24);
-}
-
 // ---- Small file helpers ----
 
 std::wstring JoinPath(const std::wstring& dir, const std::wstring& name) {
@@ -392,38 +321,59 @@ VersionInstaller* g_active = nullptr;
 
 // ---- The compressed form ----
 
-bool ExpandCompressed(const std::string& bytes, std::string* expanded) {
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    if (!HasSignature(data, bytes.size()) || bytes.size() < kSzddHeaderSize || data[8] != kSzddMethodA) return false;
-    if (expanded) expanded->clear();
-    SzddExpander expander(expanded);
-    expander.Feed(data + kSzddHeaderSize, bytes.size() - kSzddHeaderSize);
-    return expander.EndsAt(HeaderLength(data));
+SourceChecker::SourceChecker(bool compressedName) : compressedName_(compressedName) {}
+
+void SourceChecker::Feed(const void* data, size_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    fed_ += size;
+    if (headerGot_ < szdd::kHeaderSize) {
+        const size_t take = std::min(size, szdd::kHeaderSize - headerGot_);
+        std::memcpy(header_ + headerGot_, bytes, take);
+        headerGot_ += take;
+        bytes += take;
+        size -= take;
+        szdd::Header header;
+        if (headerGot_ == szdd::kHeaderSize && szdd::ReadHeader(header_, headerGot_, &header) == szdd::HeaderForm::Sound)
+            expander_.emplace(header.expandedLength);
+    }
+    if (expander_ && size) expander_->Feed(bytes, size);
+}
+
+SourceCheck SourceChecker::Verdict() const {
+    // An empty file is no compressed file, whatever its name promises; the service would install it
+    // as an empty data file.
+    if (fed_ == 0) return compressedName_ ? SourceCheck::Damaged : SourceCheck::Plain;
+    switch (szdd::ReadHeader(header_, headerGot_)) {
+    case szdd::HeaderForm::NotCompressed: return SourceCheck::Plain;
+    // The service would take a header cut short for a plain file and install those few bytes, and
+    // another method as an empty file.
+    case szdd::HeaderForm::CutShort:
+    case szdd::HeaderForm::OtherMethod: return SourceCheck::Damaged;
+    case szdd::HeaderForm::Sound: break;
+    }
+    return expander_->Finish() == szdd::Expander::End::Whole ? SourceCheck::Compressed : SourceCheck::Damaged;
 }
 
 SourceCheck CheckInstallSource(const std::wstring& path) {
     ScopedFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file.Valid()) return SourceCheck::Unreadable;
-    unsigned char header[kSzddHeaderSize];
+    SourceChecker checker(!path.empty() && path.back() == L'_');
+    // The header first: a plain file is not read any further.
+    unsigned char header[szdd::kHeaderSize];
     DWORD got = 0;
     if (!ReadFile(file.Get(), header, sizeof header, &got, nullptr)) return SourceCheck::Unreadable;
-    // An empty file is no compressed file, whatever its name promises; the service would install it
-    // as an empty data file.
-    if (got == 0 && !path.empty() && path.back() == L'_') return SourceCheck::Damaged;
-    if (!HasSignature(header, got)) return SourceCheck::Plain;
-    // The service would take a header cut short for a plain file and install those few bytes.
-    if (got < kSzddHeaderSize || header[8] != kSzddMethodA) return SourceCheck::Damaged;
+    checker.Feed(header, got);
+    if (got == 0 || szdd::ReadHeader(header, got) == szdd::HeaderForm::NotCompressed) return checker.Verdict();
 
-    SzddExpander expander(nullptr);
     std::vector<unsigned char> chunk(64 * 1024);
     for (;;) {
         if (!ReadFile(file.Get(), chunk.data(), static_cast<DWORD>(chunk.size()), &got, nullptr))
             return SourceCheck::Unreadable;
         if (got == 0) break;
-        expander.Feed(chunk.data(), got);
+        checker.Feed(chunk.data(), got);
     }
-    return expander.EndsAt(HeaderLength(header)) ? SourceCheck::Compressed : SourceCheck::Damaged;
+    return checker.Verdict();
 }
 
 // ---- The guard ----

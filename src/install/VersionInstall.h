@@ -10,7 +10,10 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "platform/SzddExpander.h"
 
 // One attempt at installing a file. Arguments and result are those of the platform service:
 // `flags` 0 or VIFF_FORCEINSTALL, directories with or without trailing backslash, `tempName` the
@@ -31,9 +34,9 @@ public:
 VersionInstaller& PlatformVersionInstaller();
 
 // The service with the guarantee that an installed file ends as its old or its complete new content:
-// - a compressed source is expanded completely in memory first; a damaged one (cut short, another
-//   method, a length that disagrees with its header) or one that cannot be read gives
-//   VIF_CANNOTREADSRC and the service is not called;
+// - a compressed source is read through and expanded first (without keeping the expansion); a
+//   damaged one (cut short, another method, a length that disagrees with its header) or one that
+//   cannot be read gives VIF_CANNOTREADSRC and the service is not called;
 // - the installed file is copied aside before the call (or a copy offered with OfferSavedCopy is
 //   taken for that) and put back when the service leaves it
 //   deleted or doomed (VIF_CANNOTRENAME, or the file gone); when not even that copy can be made, the
@@ -71,11 +74,27 @@ enum class SourceCheck {
     Damaged,     // compressed, but cut short, of another method or of another length
     Unreadable,  // missing, or a read failed
 };
-SourceCheck CheckInstallSource(const std::wstring& path);
 
-// Expands a whole compressed file held in memory. False when the data is not a sound compressed file
-// of method 'A' whose expansion has exactly the length of its header; `expanded` may be null.
-bool ExpandCompressed(const std::string& bytes, std::string* expanded);
+// The verdict on one source from its bytes, fed in pieces as they are read, so that the file is never
+// held whole.
+class SourceChecker {
+public:
+    // `compressedName`: the name ends in "_" (an empty such file is no compressed file).
+    explicit SourceChecker(bool compressedName);
+    void Feed(const void* data, size_t size);
+    // The bytes fed so far taken as the whole file; never Unreadable.
+    SourceCheck Verdict() const;
+
+private:
+    bool compressedName_;
+    unsigned char header_[szdd::kHeaderSize] = {};
+    size_t headerGot_ = 0;
+    uint64_t fed_ = 0;
+    std::optional<szdd::Expander> expander_;
+};
+
+// Reads the file at `path` through and checks it.
+SourceCheck CheckInstallSource(const std::wstring& path);
 
 // ---- What the file copy does with a result ----
 

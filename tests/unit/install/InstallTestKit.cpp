@@ -1,5 +1,7 @@
 #include "InstallTestKit.h"
 
+#include "SzddCodec.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -170,58 +172,9 @@ std::vector<std::string> ClosingCalls() {
 }
 
 std::string Compress(const std::string& data, char missingChar) {
-    std::string out("SZDD\x88\xF0\x27\x33", 8);
-    out.push_back('A');
-    out.push_back(missingChar);
-    uint32_t length = static_cast<uint32_t>(data.size());
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((length >> (8 * i)) & 0xFF));
-
-    const size_t n = data.size();
-    const auto* d = reinterpret_cast<const unsigned char*>(data.data());
-    std::vector<long> head(1 << 16, -1), prev(n, -1);
-    auto hashAt = [&](size_t i) { return ((d[i] << 8) ^ (d[i + 1] << 4) ^ d[i + 2]) & 0xFFFF; };
-    auto remember = [&](size_t i) {
-        if (i + 3 > n) return;
-        unsigned h = hashAt(i);
-        prev[i] = head[h];
-        head[h] = static_cast<long>(i);
-    };
-
-    size_t i = 0;
-    while (i < n) {
-        size_t flagAt = out.size();
-        out.push_back(0);
-        unsigned char flags = 0;
-        for (int bit = 0; bit < 8 && i < n; ++bit) {
-            size_t best = 0, bestAt = 0;
-            if (i + 3 <= n) {
-                int tries = 0;
-                for (long c = head[hashAt(i)]; c >= 0 && i - static_cast<size_t>(c) <= 4000 && tries < 64;
-                     c = prev[static_cast<size_t>(c)], ++tries) {
-                    size_t len = 0;
-                    while (len < 18 && i + len < n && d[static_cast<size_t>(c) + len] == d[i + len]) ++len;
-                    if (len > best) {
-                        best = len;
-                        bestAt = static_cast<size_t>(c);
-                    }
-                }
-            }
-            if (best >= 3) {
-                unsigned offset = (0xFF0u + static_cast<unsigned>(bestAt)) & 0xFFFu;
-                out.push_back(static_cast<char>(offset & 0xFF));
-                out.push_back(static_cast<char>(((offset >> 4) & 0xF0) | (best - 3)));
-                for (size_t k = 0; k < best; ++k) remember(i + k);
-                i += best;
-            } else {
-                flags |= static_cast<unsigned char>(1u << bit);
-                out.push_back(static_cast<char>(d[i]));
-                remember(i);
-                ++i;
-            }
-        }
-        out[flagAt] = static_cast<char>(flags);
-    }
-    return out;
+    const mkmedium::Bytes packed =
+        mkmedium::CompressSzdd(reinterpret_cast<const std::uint8_t*>(data.data()), data.size(), missingChar);
+    return std::string(packed.begin(), packed.end());
 }
 
 TreeDigest DigestTree(const std::wstring& dir) {

@@ -1,6 +1,6 @@
 #pragma once
 // What the install tests share: a support library that records the action calls, a scripted
-// version installer, a small compressor for medium files, digests of installed trees, the stub
+// version installer, the medium builder's compressor for medium files, digests of installed trees, the stub
 // programs with version resources, and a fixture with a language file holding every key.
 #include <windows.h>
 
@@ -31,7 +31,7 @@ void RestoreSupportLibrary();
 // The calls after the test's own NewAction, the way CopyInstallFile closed the action.
 std::vector<std::string> ClosingCalls();
 
-// The single-file compressed form with method 'A', with real back references.
+// The single-file compressed form with method 'A': the medium builder's own compressor.
 std::string Compress(const std::string& data, char missingChar = 0);
 
 // Path relative to the tree -> attributes and a hash of the content; leftovers show up as new paths.

@@ -2,9 +2,12 @@
 // the real service with stub programs of known versions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "InstallTestKit.h"
 #include "driver/RunContext.h"
 #include "install/VersionInstall.h"
+#include "platform/SzddExpander.h"
 
 namespace {
 
@@ -30,14 +33,37 @@ void SetLength(std::string& compressed, uint32_t length) {
     for (int i = 0; i < 4; ++i) compressed[10 + i] = static_cast<char>((length >> (8 * i)) & 0xFF);
 }
 
+const uint8_t* Bytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
+
+// The expander on a whole file in memory: true when the header is sound and the stream expands whole.
+bool ExpandInMemory(const std::string& file, std::vector<uint8_t>* out) {
+    szdd::Header header;
+    if (szdd::ReadHeader(Bytes(file), file.size(), &header) != szdd::HeaderForm::Sound) return false;
+    szdd::Expander expander(header.expandedLength, out);
+    expander.Feed(Bytes(file) + szdd::kHeaderSize, file.size() - szdd::kHeaderSize);
+    return expander.Finish() == szdd::Expander::End::Whole;
+}
+
+// The guard's verdict on bytes fed in pieces of `piece` bytes (the guard reads 64 KiB at a time after the
+// header, the medium check a megabyte): a back reference or the header split between two reads must not
+// change it.
+SourceCheck CheckInPieces(const std::string& file, size_t piece, bool compressedName = true) {
+    SourceChecker checker(compressedName);
+    for (size_t at = 0; at < file.size(); at += piece) checker.Feed(file.data() + at, std::min(piece, file.size() - at));
+    return checker.Verdict();
+}
+
+const size_t kPieces[] = {1, 2, 13, 14, 15, 4097, 1 << 20};
+
 TEST(CompressedSource, SoundFilesExpandToTheirContent) {
     const std::string samples[] = {"", "A", Repetitive(10000), Pseudorandom(20000, 7), Repetitive(70000)};
     ScratchDir dir;
     for (const std::string& data : samples) {
         std::string compressed = kit::Compress(data, 'a');
-        std::string expanded;
-        EXPECT_TRUE(ExpandCompressed(compressed, &expanded)) << data.size();
-        EXPECT_TRUE(kit::SameBytes(expanded, data));
+        std::vector<uint8_t> expanded;
+        EXPECT_TRUE(ExpandInMemory(compressed, &expanded)) << data.size();
+        EXPECT_TRUE(kit::SameBytes(std::string(expanded.begin(), expanded.end()), data));
+        for (size_t piece : kPieces) EXPECT_EQ(CheckInPieces(compressed, piece), SourceCheck::Compressed) << piece;
         WriteFileBytes(dir / L"file.da_", compressed);
         EXPECT_EQ(CheckInstallSource(dir / L"file.da_"), SourceCheck::Compressed) << data.size();
     }
@@ -62,22 +88,30 @@ TEST(CompressedSource, DamagedFilesAreRecognised) {
         {"header only", sound.substr(0, 14)},
         {"header cut short", sound.substr(0, 10)},
         {"trailing bytes", sound + "xyz"},
+        {"empty, under a compressed name", ""},
     };
-    std::string longer = sound, shorter = sound, otherMethod = sound, flags = sound;
+    std::string longer = sound, shorter = sound, huge = sound, otherMethod = sound, flags = sound;
     SetLength(longer, 8001);
     SetLength(shorter, 7999);
+    SetLength(huge, 0xFFFFFFFFu);
     otherMethod[8] = 'B';
     flags[14] = 0;  // the first eight tokens read as back references instead of literals
     cases.push_back({"length one more", longer});
     cases.push_back({"length one less", shorter});
+    cases.push_back({"length of 4 GiB", huge});
     cases.push_back({"other method", otherMethod});
     cases.push_back({"flag byte changed", flags});
 
     ScratchDir dir;
     for (const Case& c : cases) {
-        EXPECT_FALSE(ExpandCompressed(c.bytes, nullptr)) << c.what;
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> expanded;
+        EXPECT_FALSE(ExpandInMemory(c.bytes, &expanded));
+        // Whatever the length field says, no more is kept than the stream gives.
+        EXPECT_LE(expanded.size(), 8003u);
+        for (size_t piece : kPieces) EXPECT_EQ(CheckInPieces(c.bytes, piece), SourceCheck::Damaged) << piece;
         WriteFileBytes(dir / L"file.da_", c.bytes);
-        EXPECT_EQ(CheckInstallSource(dir / L"file.da_"), SourceCheck::Damaged) << c.what;
+        EXPECT_EQ(CheckInstallSource(dir / L"file.da_"), SourceCheck::Damaged);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "Manifest.h"
 #include "MediumBuilder.h"
 #include "TestSupport.h"
 #include "dataupdate/DataUpdate.h"
@@ -109,7 +110,9 @@ protected:
                    L"resCANRUN=Run |1 again later.\r\n"
                    L"resCANTWRITE=Cannot write\r\n"
                    L"resLOG_FILECOPIED=copied\r\n"
-                   L"resLOG_FILEUPTODATE=up to date\r\n",
+                   L"resLOG_FILEUPTODATE=up to date\r\n"
+                   L"resCANNOTREADSRC=Cannot read the source.\r\n"
+                   L"resNOINSTALL=It was not installed.\r\n",
                    L"Kestroval", L"Kestroval Setup", L"Kestroval Messages");
         ResetMediumCheck();
         const std::wstring t = dir / L"template\\";
@@ -357,6 +360,33 @@ TEST_F(BuiltMedium, UnlistedFileIsNotInstalledAndIsNamedAsNotUpdated) {
     EXPECT_FALSE(FileExists(install + L"extra.pro"));
     EXPECT_EQ(Ctx().NotUpdated, std::vector<std::wstring>{install + L"extra.pro"});
     EXPECT_TRUE(seam.asked.empty());
+}
+
+// A compressed file cut short by hand and the list written anew over it (as `mkmedium sum` does): the
+// list proves the bytes, not that they expand. The check lets the medium through, and the install guard,
+// which reads every compressed source through itself whatever the list says, refuses the file as on a
+// medium without a list: the installed file stays and is named as not updated.
+TEST_F(BuiltMedium, AListedFileThatExpandsShortIsStillRefusedByTheGuard) {
+    const std::wstring cut = Medium(L"data\\powders\\n140.pr_");
+    const std::string sound = ReadFileBytes(cut);
+    WriteFileBytes(cut, sound.substr(0, sound.size() - 3));
+    mkmedium::WriteManifestOfTree(fs::path(Ctx().SourceDir));
+    CheckMediumBeforeUpdate();
+    ASSERT_TRUE(seam.asked.empty());
+    EXPECT_TRUE(MediumListAllows(Medium(L"data\\powders\\"), L"n140.pr_"));
+
+    Ctx().SkipBackup = true;
+    const std::wstring install = dir / L"install\\data\\powders\\";
+    WriteFileBytes(install + L"n140.pro", "installed edition");
+    collect_inSrc_andCopy_toDest(Medium(L"data\\powders\\"), install, dir / L"install\\BACKUP00\\data\\powders\\",
+                                 L".pro", L".pr_");
+    EXPECT_EQ(ReadFileBytes(install + L"n140.pro"), "installed edition");
+    EXPECT_EQ(ReadFileBytes(install + L"varget.pro"), "[Powder]\r\nName=Varget\r\n");
+    EXPECT_EQ(Ctx().NotUpdated, std::vector<std::wstring>{install + L"n140.pro"});
+    // The same two boxes as for a damaged file on a medium without a list.
+    ASSERT_EQ(seam.asked.size(), 2u);
+    EXPECT_EQ(seam.asked[0].text, L"Cannot read the source.It was not installed.");
+    EXPECT_EQ(seam.asked[1].text, L"Cannot write n140.pro");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "SzddCodec.h"
 
+#include "platform/SzddExpander.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -8,18 +10,13 @@
 namespace mkmedium {
 namespace {
 
-constexpr std::uint8_t kSignature[8] = {'S', 'Z', 'D', 'D', 0x88, 0xF0, 0x27, 0x33};
-constexpr std::uint8_t kModeLzss = 'A';
-
-constexpr std::size_t kWindowSize = 4096;
+using szdd::kMaxMatch;
+using szdd::kMinMatch;
+using szdd::kWindowFill;
+using szdd::kWindowSize;
+using szdd::kWindowStart;
 constexpr std::size_t kWindowMask = kWindowSize - 1;
-// The expander writes its first byte here; the rest of the window starts out as blanks, which a
-// match may copy before any of them has been overwritten.
-constexpr std::size_t kWindowStart = kWindowSize - 16;
-constexpr std::uint8_t kWindowFill = ' ';
-
-constexpr std::size_t kMinMatch = 3;
-constexpr std::size_t kMaxMatch = 18;
+static_assert(kSzddHeaderSize == szdd::kHeaderSize, "the builder's header is the expander's");
 // A match source is kept at least one match length clear of the write position seen from the far side
 // of the ring, so no expander can read a byte the same match has already overwritten, whatever order
 // it reads and writes in.
@@ -33,11 +30,6 @@ constexpr unsigned kMaxChain = 64;
 void PutLe32(Bytes& out, std::uint32_t value)
 {
     for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
-}
-
-std::uint32_t GetLe32(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
 }
 
 // Groups items eight to a flag byte; a set bit (lowest first) marks a literal.
@@ -185,8 +177,8 @@ Bytes CompressSzdd(const std::uint8_t* data, std::size_t size, char missingChar)
 {
     if (size > std::numeric_limits<std::uint32_t>::max())
         throw std::length_error("file too large for the LZ form (its length field has 32 bits)");
-    Bytes out(std::begin(kSignature), std::end(kSignature));
-    out.push_back(kModeLzss);
+    Bytes out(std::begin(szdd::kSignature), std::end(szdd::kSignature));
+    out.push_back(szdd::kMethodA);
     out.push_back(static_cast<std::uint8_t>(missingChar));
     PutLe32(out, static_cast<std::uint32_t>(size));
     out.reserve(kSzddHeaderSize + size + size / 8 + 1);
@@ -196,63 +188,38 @@ Bytes CompressSzdd(const std::uint8_t* data, std::size_t size, char missingChar)
 
 bool HasSzddSignature(const std::uint8_t* data, std::size_t size)
 {
-    return size >= sizeof kSignature && std::memcmp(data, kSignature, sizeof kSignature) == 0;
+    return szdd::ReadHeader(data, size) != szdd::HeaderForm::NotCompressed;
 }
 
+// The program's own expander, with the reasons spelt out for the builder's messages.
 ExpandResult ExpandSzdd(const std::uint8_t* data, std::size_t size)
 {
     ExpandResult result;
-    if (size < kSzddHeaderSize || !HasSzddSignature(data, size)) {
-        result.error = "not an LZ-compressed file (no SZDD header)";
-        return result;
+    szdd::Header header;
+    switch (szdd::ReadHeader(data, size, &header)) {
+    case szdd::HeaderForm::NotCompressed:
+    case szdd::HeaderForm::CutShort: result.error = "not an LZ-compressed file (no SZDD header)"; return result;
+    case szdd::HeaderForm::OtherMethod: result.error = "unknown compression mode " + std::to_string(data[8]); return result;
+    case szdd::HeaderForm::Sound: break;
     }
-    if (data[8] != kModeLzss) {
-        result.error = "unknown compression mode " + std::to_string(data[8]);
-        return result;
-    }
-    result.header.missingChar = static_cast<char>(data[9]);
-    result.header.expandedLength = GetLe32(data + 10);
+    result.header.missingChar = header.missingChar;
+    result.header.expandedLength = header.expandedLength;
 
     // The length field is not trusted for the allocation: a stream cannot expand to more than
     // 18 bytes per 2 input bytes.
-    Bytes& out = result.data;
-    out.reserve(std::min<std::size_t>(result.header.expandedLength, (size - kSzddHeaderSize) * 9));
-
-    std::uint8_t window[kWindowSize];
-    std::memset(window, kWindowFill, sizeof window);
-    std::size_t writePos = kWindowStart;
-    auto emit = [&](std::uint8_t value) {
-        out.push_back(value);
-        window[writePos] = value;
-        writePos = (writePos + 1) & kWindowMask;
-    };
-
-    std::size_t in = kSzddHeaderSize;
-    while (in < size) {
-        const unsigned flags = data[in++];
-        for (unsigned bit = 0; bit < 8 && in < size; ++bit) {
-            if (flags & (1u << bit)) {
-                emit(data[in++]);
-                continue;
-            }
-            if (in + 1 >= size) {
-                result.error = "stream ends inside a match at offset " + std::to_string(in);
-                return result;
-            }
-            const unsigned low = data[in++];
-            const unsigned high = data[in++];
-            std::size_t source = low | (high & 0xF0u) << 4;
-            const std::size_t length = (high & 0x0Fu) + kMinMatch;
-            for (std::size_t k = 0; k < length; ++k) {
-                emit(window[source]);
-                source = (source + 1) & kWindowMask;
-            }
-        }
-    }
-    if (out.size() != result.header.expandedLength) {
-        result.error = "header announces " + std::to_string(result.header.expandedLength) +
-                       " bytes, the stream expands to " + std::to_string(out.size());
+    const std::size_t stream = size - szdd::kHeaderSize;
+    result.data.reserve(std::min<std::size_t>(header.expandedLength, stream * 9));
+    szdd::Expander expander(header.expandedLength, &result.data);
+    expander.Feed(data + szdd::kHeaderSize, stream);
+    switch (expander.Finish()) {
+    case szdd::Expander::End::CutInsideMatch:
+        result.error = "stream ends inside a match at offset " + std::to_string(size - 1);
         return result;
+    case szdd::Expander::End::OtherLength:
+        result.error = "header announces " + std::to_string(header.expandedLength) +
+                       " bytes, the stream expands to " + std::to_string(expander.Produced());
+        return result;
+    case szdd::Expander::End::Whole: break;
     }
     result.ok = true;
     return result;

@@ -1,5 +1,7 @@
 // The single-file LZ form that the platform's version-checked install and its LZ expansion library
-// read: a 14-byte header followed by an LZSS stream over a 4096-byte window.
+// read: a 14-byte header followed by an LZSS stream over a 4096-byte window. The compressor is the
+// builder's own; the expansion is the update program's (src/platform/SzddExpander.*), so that what the
+// builder checks is what decides whether a file is installed.
 #pragma once
 
 #include <cstddef>
@@ -37,7 +39,8 @@ struct ExpandResult {
 
 // Strict: anything the compressor above would never write (bad signature, another mode, a stream cut
 // inside a match, a length field that disagrees with the stream) is reported as an error, because the
-// platform's own expansion would silently install the damaged result.
+// platform's own expansion would silently install the damaged result. The update program refuses the
+// same files.
 ExpandResult ExpandSzdd(const std::uint8_t* data, std::size_t size);
 inline ExpandResult ExpandSzdd(const Bytes& data)
 {

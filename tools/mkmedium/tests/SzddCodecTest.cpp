@@ -1,7 +1,10 @@
 #include "SzddCodec.h"
 
+#include "platform/SzddExpander.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -188,6 +191,9 @@ TEST(SzddExpand, RejectsWhatThePlatformWouldInstallDamaged)
     Append(lengthDisagrees, {0x07, 'a', 'b', 'c'});
     Bytes wrongSignature = Header(0);
     wrongSignature[3] = 'E';
+    // A length field of 4 GiB before a stream of a few bytes: refused without reserving for it.
+    Bytes hugeLength = Header(0xFFFFFFFFu);
+    Append(hugeLength, {0x07, 'a', 'b', 'c'});
 
     struct Case {
         const char* name;
@@ -200,12 +206,38 @@ TEST(SzddExpand, RejectsWhatThePlatformWouldInstallDamaged)
         {"OtherMode", Header(0, 'B'), "mode"},
         {"CutInsideMatch", cutInsideMatch, "inside a match"},
         {"LengthDisagrees", lengthDisagrees, "announces 4"},
+        {"HugeLength", hugeLength, "announces 4294967295 bytes, the stream expands to 3"},
+        {"HeaderCutShort", Bytes(hugeLength.begin(), hugeLength.begin() + 13), "no SZDD header"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const ExpandResult result = ExpandSzdd(c.file);
         EXPECT_FALSE(result.ok);
         EXPECT_NE(result.error.find(c.message), std::string::npos) << result.error;
+    }
+}
+
+// The program checks a medium file as it reads it, a block at a time: the expansion must not depend on
+// where the blocks end (inside a back reference, right after a flag byte, inside the window's wrap).
+TEST(SzddExpand, GivesTheSameResultWhereverTheInputIsSplit)
+{
+    const Bytes original = MixedFile(300000);
+    const Bytes packed = CompressSzdd(original, 'o');
+    szdd::Header header;
+    ASSERT_EQ(szdd::ReadHeader(packed.data(), packed.size(), &header), szdd::HeaderForm::Sound);
+    for (std::size_t piece : {1u, 2u, 3u, 17u, 4096u, 65536u}) {
+        SCOPED_TRACE(piece);
+        Bytes out;
+        szdd::Expander expander(header.expandedLength, &out);
+        for (std::size_t at = szdd::kHeaderSize; at < packed.size(); at += piece)
+            expander.Feed(packed.data() + at, std::min(piece, packed.size() - at));
+        EXPECT_EQ(expander.Finish(), szdd::Expander::End::Whole);
+        EXPECT_TRUE(out == original);
+
+        szdd::Expander cut(header.expandedLength);
+        for (std::size_t at = szdd::kHeaderSize; at + 1 < packed.size(); at += piece)
+            cut.Feed(packed.data() + at, std::min(piece, packed.size() - 1 - at));
+        EXPECT_NE(cut.Finish(), szdd::Expander::End::Whole);
     }
 }
 
