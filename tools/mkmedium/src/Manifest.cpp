@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include "Sha256.h"
+#include "platform/Sha256.h"
 
 namespace mkmedium {
 namespace {
@@ -34,7 +34,7 @@ bool IsProgramFileAtRoot(const fs::path& relative)
 ManifestLine DescribeMediumFile(const fs::path& mediumDir, const fs::path& relative)
 {
     const Bytes bytes = ReadFileBytes(mediumDir / relative);
-    return {Sha256Hex(bytes.data(), bytes.size()), bytes.size(), BackslashPath(relative)};
+    return {HashBytesSha256(bytes.data(), bytes.size()), bytes.size(), BackslashPath(relative)};
 }
 
 std::string ManifestText(std::vector<ManifestLine> lines)

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Manifest.h"
-#include "Sha256.h"
+#include "platform/Sha256.h"
 #include "SzddCodec.h"
 
 namespace mkmedium {
@@ -224,7 +224,7 @@ TEST_F(MediumBuild, ManifestListsEveryFileTheUpdateReadsWithItsDigestAndSize)
         std::replace(generic.begin(), generic.end(), '\\', '/');
         const Bytes bytes = ReadFileBytes(Out(generic));
         EXPECT_EQ(line.size, bytes.size());
-        EXPECT_EQ(line.sha256, Sha256Hex(bytes.data(), bytes.size()));
+        EXPECT_EQ(line.sha256, HashBytesSha256(bytes.data(), bytes.size()));
         EXPECT_EQ(line.sha256.find_first_not_of("0123456789abcdef"), std::string::npos);
         EXPECT_EQ(line.sha256.size(), 64u);
     }
