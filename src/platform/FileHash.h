@@ -1,11 +1,10 @@
 #pragma once
-// SHA-256 of files and of bytes in memory, computed by the program itself: the platform's
-// cryptography library is not on every system the program runs on, and where it is, loading it brings
-// in the whole of the system's cryptography (under Wine its TLS libraries, about 700 KB of private
-// memory) for a digest of a few lines of code.
+// SHA-256 of files, and the readers of small files and of text files line by line.
 #include <cstdint>
 #include <functional>
 #include <string>
+
+#include "platform/Sha256.h"
 
 struct FileHashResult {
     enum class Outcome {
@@ -36,23 +35,3 @@ WholeFileRead ReadWholeFile(const std::wstring& path, std::string& bytes);
 // stays) and whether an LF ended it; only the last one can lack it, and after a final LF there is no
 // empty line. `line` returns false to stop early (the result is then Read), and may throw.
 WholeFileRead ReadFileLines(const std::wstring& path, const std::function<bool(const std::string& line, bool ended)>& line);
-
-// The digest of bytes in memory as 64 lower-case hex digits, for checks that have no file.
-std::string HashBytesSha256(const void* data, size_t size);
-
-class Sha256 {
-public:
-    Sha256();
-    void Add(const void* data, size_t size);
-    // The 32 bytes of the digest; the object is spent afterwards.
-    void Finish(uint8_t digest[32]);
-
-private:
-    void Block(const uint8_t* block);
-
-    uint32_t state_[8];
-    uint8_t pending_[64];
-    size_t pendingSize_ = 0;
-    uint64_t totalBytes_ = 0;
-};
-

@@ -362,15 +362,27 @@ TEST_F(BuiltMedium, UnlistedFileIsNotInstalledAndIsNamedAsNotUpdated) {
     EXPECT_TRUE(seam.asked.empty());
 }
 
-// A compressed file cut short by hand and the list written anew over it (as `mkmedium sum` does): the
-// list proves the bytes, not that they expand. The check lets the medium through, and the install guard,
-// which reads every compressed source through itself whatever the list says, refuses the file as on a
-// medium without a list: the installed file stays and is named as not updated.
+// A compressed file cut short by hand and a list that vouches for it all the same (written by hand, or
+// by a builder that did not expand what it listed): the list proves the bytes, not that they expand.
+// The check lets the medium through, and the install guard, which reads every compressed source through
+// itself whatever the list says, refuses the file as on a medium without a list: the installed file
+// stays and is named as not updated.
 TEST_F(BuiltMedium, AListedFileThatExpandsShortIsStillRefusedByTheGuard) {
     const std::wstring cut = Medium(L"data\\powders\\n140.pr_");
     const std::string sound = ReadFileBytes(cut);
     WriteFileBytes(cut, sound.substr(0, sound.size() - 3));
-    mkmedium::WriteManifestOfTree(fs::path(Ctx().SourceDir));
+    {
+        std::string list = ReadFileBytes(Medium(L"MEDIUM.SUM"));
+        const size_t at = list.find(" data\\powders\\n140.pr_\r\n");
+        ASSERT_NE(at, std::string::npos);
+        const size_t before = list.rfind("\r\n", at);
+        const size_t lineStart = before == std::string::npos ? 0 : before + 2;
+        const size_t lineEnd = list.find("\r\n", at) + 2;
+        const fs::path medium(Ctx().SourceDir);
+        list.replace(lineStart, lineEnd - lineStart,
+                     mkmedium::ManifestText({mkmedium::DescribeMediumFile(medium, fs::path("data/powders/n140.pr_"))}));
+        WriteFileBytes(Medium(L"MEDIUM.SUM"), list);
+    }
     CheckMediumBeforeUpdate();
     ASSERT_TRUE(seam.asked.empty());
     EXPECT_TRUE(MediumListAllows(Medium(L"data\\powders\\"), L"n140.pr_"));

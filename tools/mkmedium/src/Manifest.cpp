@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <system_error>
 
-#include "Sha256.h"
+#include "SzddCodec.h"
+#include "platform/Sha256.h"
+#include "platform/SzddExpander.h"
 
 namespace mkmedium {
 namespace {
@@ -29,12 +31,59 @@ bool IsProgramFileAtRoot(const fs::path& relative)
     return extension == ".exe" || extension == ".dll";
 }
 
+// A name ending in "_" is one the program expands as it installs it.
+bool IsCompressedName(const fs::path& relative)
+{
+    const std::string name = relative.filename().u8string();
+    return !name.empty() && name.back() == '_';
+}
+
+// What is wrong with a file under a compressed name, as the program's install sees it; empty when it
+// would install it. Bytes without the compressed form's signature it installs as they stand, so those
+// pass; an empty file it takes for a compressed file with nothing in it.
+std::string CompressedFileDamage(const Bytes& bytes)
+{
+    if (bytes.empty()) return "the file is empty";
+    if (szdd::ReadHeader(bytes.data(), bytes.size()) == szdd::HeaderForm::NotCompressed) return {};
+    const ExpandResult check = ExpandSzdd(bytes);
+    return check.ok ? std::string() : check.error;
+}
+
+ManifestLine LineOf(const fs::path& relative, const Bytes& bytes)
+{
+    return {HashBytesSha256(bytes.data(), bytes.size()), bytes.size(), BackslashPath(relative)};
+}
+
+std::vector<ManifestLine> LinesOf(const fs::path& mediumDir, const std::vector<fs::path>& files, bool checkCompressed)
+{
+    std::vector<ManifestLine> lines;
+    lines.reserve(files.size());
+    for (const fs::path& file : files) {
+        if (Folded(BackslashPath(file)) == Folded(kManifestName)) continue;
+        const Bytes bytes = ReadFileBytes(mediumDir / file);
+        if (checkCompressed && IsCompressedName(file)) {
+            const std::string damage = CompressedFileDamage(bytes);
+            if (!damage.empty())
+                throw MediumError(DisplayPath(mediumDir / file) + " does not expand (" + damage +
+                                  "); the update program would refuse it, so no list was written");
+        }
+        lines.push_back(LineOf(file, bytes));
+    }
+    return lines;
+}
+
+std::size_t WriteLines(const fs::path& mediumDir, const std::vector<ManifestLine>& lines)
+{
+    const std::string text = ManifestText(lines);
+    WriteFileBytes(mediumDir / kManifestName, Bytes(text.begin(), text.end()));
+    return lines.size();
+}
+
 }  // namespace
 
 ManifestLine DescribeMediumFile(const fs::path& mediumDir, const fs::path& relative)
 {
-    const Bytes bytes = ReadFileBytes(mediumDir / relative);
-    return {Sha256Hex(bytes.data(), bytes.size()), bytes.size(), BackslashPath(relative)};
+    return LineOf(relative, ReadFileBytes(mediumDir / relative));
 }
 
 std::string ManifestText(std::vector<ManifestLine> lines)
@@ -48,15 +97,8 @@ std::string ManifestText(std::vector<ManifestLine> lines)
 
 std::size_t WriteManifest(const fs::path& mediumDir, const std::vector<fs::path>& files)
 {
-    std::vector<ManifestLine> lines;
-    lines.reserve(files.size());
-    for (const fs::path& file : files) {
-        if (Folded(BackslashPath(file)) == Folded(kManifestName)) continue;
-        lines.push_back(DescribeMediumFile(mediumDir, file));
-    }
-    const std::string text = ManifestText(lines);
-    WriteFileBytes(mediumDir / kManifestName, Bytes(text.begin(), text.end()));
-    return lines.size();
+    // The build has already expanded each file it compressed, as it wrote it.
+    return WriteLines(mediumDir, LinesOf(mediumDir, files, false));
 }
 
 std::size_t WriteManifestOfTree(const fs::path& mediumDir)
@@ -76,7 +118,10 @@ std::size_t WriteManifestOfTree(const fs::path& mediumDir)
         if (!IsProgramFileAtRoot(relative)) files.push_back(relative);
     }
     if (ec) throw MediumError("cannot list " + DisplayPath(mediumDir) + ": " + ec.message());
-    return WriteManifest(mediumDir, files);
+    // The files were changed by hand since the build: a list that vouched for a compressed file the
+    // program cannot expand would let a medium pass its check and then fail inside the installation.
+    // Nothing is written until every file has passed, so an older list stays as it was.
+    return WriteLines(mediumDir, LinesOf(mediumDir, files, true));
 }
 
 }  // namespace mkmedium

@@ -34,7 +34,9 @@ std::string ManifestText(std::vector<ManifestLine> lines);
 std::size_t WriteManifest(const fs::path& mediumDir, const std::vector<fs::path>& files);
 
 // For a medium that was changed after it was built: lists every file of the tree except the program
-// files at its root (*.exe, *.dll), names beginning with a dot and the manifest itself.
+// files at its root (*.exe, *.dll), names beginning with a dot and the manifest itself. Each file whose
+// name ends in "_" must be one the update program installs (it expands whole, or it is not in the
+// compressed form at all); the first that is not is named in a MediumError and nothing is written.
 std::size_t WriteManifestOfTree(const fs::path& mediumDir);
 
 }  // namespace mkmedium

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Manifest.h"
-#include "Sha256.h"
+#include "platform/Sha256.h"
 #include "SzddCodec.h"
 
 namespace mkmedium {
@@ -224,7 +224,7 @@ TEST_F(MediumBuild, ManifestListsEveryFileTheUpdateReadsWithItsDigestAndSize)
         std::replace(generic.begin(), generic.end(), '\\', '/');
         const Bytes bytes = ReadFileBytes(Out(generic));
         EXPECT_EQ(line.size, bytes.size());
-        EXPECT_EQ(line.sha256, Sha256Hex(bytes.data(), bytes.size()));
+        EXPECT_EQ(line.sha256, HashBytesSha256(bytes.data(), bytes.size()));
         EXPECT_EQ(line.sha256.find_first_not_of("0123456789abcdef"), std::string::npos);
         EXPECT_EQ(line.sha256.size(), 64u);
     }
@@ -280,6 +280,59 @@ TEST_F(MediumBuild, ManifestIsTheSameForTheSameInputsAndFollowsAChange)
             EXPECT_EQ(line.size, 14u);
         }
     }
+}
+
+// A medium changed by hand: a list must not vouch for a compressed file the update program would refuse
+// to install. The first such file is named, and the list from before stays as it was.
+TEST_F(MediumBuild, ManifestAnewRefusesACompressedFileThatDoesNotExpand)
+{
+    BuildMedium(options_);
+    const Bytes sound = ReadFileBytes(Out("data/powders/N150.BP_"));
+    ASSERT_GT(sound.size(), 20u);
+    const auto withByte = [&](std::size_t at, std::uint8_t value) {
+        Bytes b = sound;
+        b[at] = value;
+        return b;
+    };
+    struct Case {
+        const char* name;
+        Bytes bytes;
+    };
+    const Case damaged[] = {
+        {"stream cut short", Bytes(sound.begin(), sound.end() - 1)},
+        {"header cut short", Bytes(sound.begin(), sound.begin() + 10)},
+        {"signature only", Bytes(sound.begin(), sound.begin() + 8)},
+        {"another method", withByte(8, 'B')},
+        {"length field off by one", withByte(10, static_cast<std::uint8_t>(sound[10] + 1))},
+        {"empty", Bytes()},
+    };
+    std::string before;
+    ReadSum(Out("MEDIUM.SUM"), &before);
+    for (const Case& c : damaged) {
+        SCOPED_TRACE(c.name);
+        Put(Out("data/powders/N150.BP_"), c.bytes);
+        try {
+            WriteManifestOfTree(options_.outDir);
+            ADD_FAILURE() << "a list was written";
+        } catch (const MediumError& e) {
+            EXPECT_NE(std::string(e.what()).find("N150.BP_"), std::string::npos) << e.what();
+        }
+        std::string after;
+        ReadSum(Out("MEDIUM.SUM"), &after);
+        EXPECT_EQ(after, before);
+    }
+
+    // What the program installs passes: a file compressed anew, and plain bytes under a compressed name,
+    // which it copies as they stand.
+    Put(Out("data/powders/N150.BP_"), CompressSzdd(Bytes(5000, 0x43), 'W'));
+    Put(Out("data/wind/plain.wi_"), "plain wind\n");
+    EXPECT_EQ(WriteManifestOfTree(options_.outDir), 21u);
+    const Bytes now = ReadFileBytes(Out("data/powders/N150.BP_"));
+    const std::vector<SumLine> lines = ReadSum(Out("MEDIUM.SUM"));
+    const auto listed = std::find_if(lines.begin(), lines.end(),
+                                     [](const SumLine& line) { return line.path == "data\\powders\\N150.BP_"; });
+    ASSERT_NE(listed, lines.end());
+    EXPECT_EQ(listed->sha256, HashBytesSha256(now.data(), now.size()));
 }
 
 TEST_F(MediumBuild, AddSizesIsTheExpandedSizeOfTheFilesTheUpdateInstalls)

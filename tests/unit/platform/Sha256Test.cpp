@@ -1,16 +1,16 @@
-#include "Sha256.h"
+// The one SHA-256 of the program and of the medium builder.
+#include "platform/Sha256.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
-namespace mkmedium {
 namespace {
 
 // The published test vectors, fed whole and in awkward pieces (the block buffering is where a
 // hand-written hash goes wrong).
-TEST(Sha256, PublishedVectorsWholeAndInPieces)
-{
+TEST(Sha256, PublishedVectorsWholeAndInPieces) {
     struct Case {
         std::string input;
         const char* digest;
@@ -25,19 +25,19 @@ TEST(Sha256, PublishedVectorsWholeAndInPieces)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input.substr(0, 20) + " (" + std::to_string(c.input.size()) + " bytes)");
-        const auto* data = reinterpret_cast<const std::uint8_t*>(c.input.data());
-        EXPECT_EQ(Sha256Hex(data, c.input.size()), c.digest);
+        EXPECT_EQ(HashBytesSha256(c.input.data(), c.input.size()), c.digest);
         Sha256 pieces;
-        std::size_t at = 0, step = 1;
+        size_t at = 0, step = 1;
         while (at < c.input.size()) {
-            const std::size_t n = std::min(step, c.input.size() - at);
-            pieces.Update(data + at, n);
+            const size_t n = std::min(step, c.input.size() - at);
+            pieces.Add(c.input.data() + at, n);
             at += n;
             step = step * 3 % 131 + 1;
         }
-        EXPECT_EQ(HexDigest(pieces.Final()), c.digest);
+        uint8_t digest[32];
+        pieces.Finish(digest);
+        EXPECT_EQ(Sha256Hex(digest), c.digest);
     }
 }
 
 }  // namespace
-}  // namespace mkmedium

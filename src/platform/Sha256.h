@@ -1,0 +1,31 @@
+#pragma once
+// SHA-256 in plain code, the one implementation of the program and of the medium builder: the digest
+// the builder writes into the medium's list must be the one the program checks, and the builder runs on
+// Linux as well as on Windows. Computed here rather than by the platform's cryptography library, which is
+// not on every system the program runs on and, where it is, brings in the whole of the system's
+// cryptography (under Wine its TLS libraries, about 700 KB of private memory) for a few lines of code.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class Sha256 {
+public:
+    Sha256();
+    void Add(const void* data, size_t size);
+    // The 32 bytes of the digest; the object is spent afterwards.
+    void Finish(uint8_t digest[32]);
+
+private:
+    void Block(const uint8_t* block);
+
+    uint32_t state_[8];
+    uint8_t pending_[64];
+    size_t pendingSize_ = 0;
+    uint64_t totalBytes_ = 0;
+};
+
+// The digest as 64 lower-case hex digits, the form the medium's list holds.
+std::string Sha256Hex(const uint8_t digest[32]);
+
+// The digest of bytes in memory, as 64 lower-case hex digits.
+std::string HashBytesSha256(const void* data, size_t size);
