@@ -650,6 +650,14 @@ target_line() {  # SIZE
     echo "Peak memory of KUPDATE.EXE in the drive search of $d2 dirs: $(mb "$(peak ws search "$d2")") working set, $(mb "$(peak priv search "$d2")") private."
     echo
   fi
+  if [ "$only" != search ]; then
+    # Memory that grows with the medium shows only when both sizes stand side by side.
+    for t in ku before calls; do
+      [ -n "$(peak priv $t "$n1")$(peak priv $t "$n2")" ] || continue
+      echo "Peak memory of ${NAME[$t]%%,*}: $(mb "$(peak ws $t "$n1")") working set, $(mb "$(peak priv $t "$n1")") private at $n1 files; $(mb "$(peak ws $t "$n2")") and $(mb "$(peak priv $t "$n2")") at $n2 files."
+      echo
+    done
+  fi
   echo "A window program doing nothing, with KUPDATE.EXE's system libraries (Wine's floor): $(mb "$floor_ws") working set, $(mb "$floor_priv") private."
   echo
   echo "Commit $(git -C "$repo" rev-parse --short HEAD 2>/dev/null || echo unknown)$(git -C "$repo" diff --quiet HEAD 2>/dev/null || echo ' with changes')$([ -n "${KU_BENCH_EXE:-}" ] && echo " (program: $exe)"), Wine $(wine --version | sed 's/^wine-//'), $(nproc) CPUs, load average $load_start at the start and $load_end at the end, $(date -u '+%Y-%m-%d %H:%M UTC'), files on $(df -T "$root" | awk 'NR == 2 { print $2 }'); $rounds rounds$([ $reuse = 1 ] && echo ", state reused from run to run")$([ -n "${KU_BENCH_CPUS:-}" ] && echo ", Wine and the X server on CPUs $KU_BENCH_CPUS")."

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <limits>
-#include <set>
 
 #include "actions/Actions.h"
 #include "dataupdate/DataUpdate.h"
@@ -20,6 +19,7 @@
 #include "platform/Events.h"
 #include "platform/FileOps.h"
 #include "platform/Messages.h"
+#include "platform/NameDigest.h"
 #include "platform/Paths.h"
 #include "platform/RunError.h"
 #include "text/Text.h"
@@ -37,9 +37,12 @@ std::wstring BaseName(const std::wstring& name) { return name.substr(0, name.fin
 int64_t FileLength(const std::wstring& path) { return FileLengthOf(path); }
 
 // The backup copies this run has made: a second medium file of the same base name (a.pr_ and a.b.pr_)
-// must not save the file the first one has just installed over the saved original.
-std::set<std::wstring>& SavedThisRun() {
-    static std::set<std::wstring> saved;
+// must not save the file the first one has just installed over the saved original. Kept as digests of
+// the paths, a few bytes a file. The file system alone cannot tell: the backup directory is new for
+// the run, but another program may put a file where a copy goes, and taking that for the saved
+// original would lose the original.
+NameDigestSet& SavedThisRun() {
+    static NameDigestSet saved;
     return saved;
 }
 
@@ -58,7 +61,7 @@ DWORD SavingCopy(const std::wstring& from, const std::wstring& to) {
         DeleteFileW(to.c_str());
         return ERROR_DISK_FULL;
     }
-    SavedThisRun().insert(ToLower(to));
+    SavedThisRun().Insert(NameDigest(to));
     return 0;
 }
 
@@ -93,7 +96,7 @@ bool SaveBeforeReplacing(const std::wstring& installed, const std::wstring& save
         // Whether it can be opened or not: a file another program holds is no file the run creates,
         // and without its saved copy it must not be replaced.
         if (PathExists(installed)) {
-            if (!SavedThisRun().count(ToLower(saved))) {
+            if (!SavedThisRun().Contains(NameDigest(saved))) {
                 error = SavingCopy(installed, saved);
                 // The backup tree was made before the update; a directory that went missing comes back.
                 // Asked only when the copy says so: listing a backup directory of thousands of files
@@ -132,7 +135,7 @@ void AddToBytesDone(int64_t length) {
 
 }  // namespace
 
-void ForgetSavedCopies() { SavedThisRun().clear(); }
+void ForgetSavedCopies() { SavedThisRun().Clear(); }
 
 std::vector<std::wstring>& FileList() {
     static std::vector<std::wstring> names(1);

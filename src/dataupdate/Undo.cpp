@@ -1,25 +1,24 @@
 #include "dataupdate/Undo.h"
 
 #include <algorithm>
-#include <set>
 
 #include "dataupdate/UndoJournal.h"
 #include "driver/RunContext.h"
-#include "platform/CaseRules.h"
 #include "platform/FileHash.h"
 #include "platform/FileOps.h"
 #include "platform/Messages.h"
+#include "platform/NameDigest.h"
 #include "platform/Paths.h"
 #include "platform/Scoped.h"
 #include "text/Text.h"
 
 namespace {
 
-// The file holds exactly the journaled bytes: its size and, where the platform can hash, its SHA-256.
+// The file holds exactly the journaled bytes: its size and its SHA-256 (an entry without one matches
+// nothing).
 bool MatchesJournal(const std::wstring& path, const JournalEntry& e) {
     if (FileLengthOf(path) != static_cast<int64_t>(e.size)) return false;
     const FileHashResult hash = HashFileSha256(path, e.size, {});
-    if (hash.outcome == FileHashResult::Outcome::NoService) return e.sha256.empty();
     return hash.outcome == FileHashResult::Outcome::Hashed && hash.sha256 == e.sha256;
 }
 
@@ -35,13 +34,14 @@ bool PutBack(const JournalEntry& e) {
 // At most this many paths are listed; the others are counted, as in the success message's list.
 constexpr size_t kListed = 20;
 
-std::wstring ListOf(const std::vector<std::wstring>& paths) {
+// The paths, and `unnamed` more files that are counted but have no name to show.
+std::wstring ListOf(const std::vector<std::wstring>& paths, size_t unnamed) {
     RunContext& c = Ctx();
     std::wstring text;
     const size_t listed = std::min(paths.size(), kListed);
     for (size_t i = 0; i < listed; ++i) text += c.LF + paths[i];
-    if (paths.size() > listed)
-        text += c.LF + FormatText(L"resNOTUPDATEDMORE", {{L"|1", std::to_wstring(paths.size() - listed)}});
+    const size_t more = paths.size() - listed + unnamed;
+    if (more > 0) text += c.LF + FormatText(L"resNOTUPDATEDMORE", {{L"|1", std::to_wstring(more)}});
     return text;
 }
 
@@ -53,24 +53,24 @@ std::wstring DirectoryOfJournal(const std::wstring& journal) {
 
 UndoResult UndoFromJournal(const std::wstring& journalPath) {
     UndoResult result;
-    std::string bytes;
-    if (ReadWholeFile(journalPath, bytes) != WholeFileRead::Read) return result;
-    result.journalRead = true;
-    const JournalContents journal = ParseJournal(bytes);
-
     // The first entry of a file is its state before the run; later ones came from the run itself.
-    std::set<std::wstring> seen;
+    NameDigestSet seen;
     std::vector<std::wstring> dirs;
-    for (const JournalEntry& e : journal.entries) {
-        if (e.kind == JournalKind::CreatedDir) {
-            dirs.push_back(e.path);
-            continue;
-        }
-        if (!seen.insert(ToLower(e.path)).second) continue;
-        result.accounted.push_back(e.path);
+    const WholeFileRead read = ReadFileLines(journalPath, [&](std::string line, bool ended) {
+        // A line cut off or not an entry: its change never began, since every line is on the disk
+        // before its change, and nothing after it can be trusted.
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        JournalEntry e;
+        if (!ended || !ParseJournalLine(line, e)) return false;
+        if (e.kind == JournalKind::CreatedDir) dirs.push_back(e.path);
+        if (e.kind != JournalKind::Replaced && e.kind != JournalKind::Created) return true;
+        ++result.fileLines;
+        if (!seen.Insert(NameDigest(e.path))) return true;
         const bool back = e.kind == JournalKind::Replaced ? PutBack(e) : DeleteFileEvenReadOnly(e.path) == 0;
         if (!back) result.notRestored.push_back(e.path);
-    }
+        return true;
+    });
+    result.journalRead = read == WholeFileRead::Read;
     // Innermost first; one that still holds something (a file not deleted, one of the user's) stays.
     for (auto it = dirs.rbegin(); it != dirs.rend(); ++it) RemoveEmptyDirectory(*it);
     return result;
@@ -86,18 +86,17 @@ std::wstring UnfinishedRunNote() {
         return {};
     ScopedHourglass busy;
     UndoResult undo = UndoFromJournal(c.UndoJournalPath);
-    // Whatever the run journaled and the journal on the disk no longer names was not put back either.
-    std::set<std::wstring> accounted;
-    for (const std::wstring& p : undo.accounted) accounted.insert(ToLower(p));
-    for (const std::wstring& p : JournaledPaths())
-        if (!accounted.count(ToLower(p))) undo.notRestored.push_back(p);
+    // Whatever the run journaled and the journal on the disk no longer holds (damaged or cut short
+    // since) was not put back either; its names are gone with those lines, so it is counted.
+    const size_t written = JournaledFileLines();
+    const size_t lost = undo.journalRead ? (written > undo.fileLines ? written - undo.fileLines : 0) : written;
     const std::wstring backup = DirectoryOfJournal(c.UndoJournalPath);
     std::wstring note;
-    if (undo.journalRead && undo.notRestored.empty()) {
+    if (undo.journalRead && undo.notRestored.empty() && lost == 0) {
         JournalRunUndone();
         note = FormatText(L"resUNDONE", {{L"|1", backup}});
     } else {
-        note = FormatText(L"resUNDOINCOMPLETE", {{L"|1", backup}}) + ListOf(undo.notRestored);
+        note = FormatText(L"resUNDOINCOMPLETE", {{L"|1", backup}}) + ListOf(undo.notRestored, lost);
     }
     // Asked once: a second end of the run has nothing left to undo.
     c.UndoJournalPath.clear();

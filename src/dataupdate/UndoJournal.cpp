@@ -61,7 +61,9 @@ bool ParseHash(const std::string& field, std::string& sha256) {
     return true;
 }
 
-bool ParseLine(const std::string& line, JournalEntry& entry) {
+}  // namespace
+
+bool ParseJournalLine(const std::string& line, JournalEntry& entry) {
     const std::vector<std::string> fields = SplitTabs(line);
     for (int k = 0; k <= static_cast<int>(JournalKind::Undone); ++k) {
         if (fields[0] != kKindNames[k]) continue;
@@ -80,24 +82,38 @@ bool ParseLine(const std::string& line, JournalEntry& entry) {
     return false;
 }
 
-// What this run has written into its journal; started afresh for every journal.
+namespace {
+
+// What this run has written into its journal; started afresh for every journal. The directories are
+// the few of the data tree; the files are only counted.
 struct RunJournal {
     std::wstring path;
-    std::set<std::wstring> files;  // lower case
-    std::vector<std::wstring> filesInOrder;
-    std::set<std::wstring> dirs;   // lower case
+    std::set<std::wstring> dirs;  // lower case
+    size_t fileLines = 0;
 };
 
 RunJournal& Journal() {
     static RunJournal journal;
     const std::wstring& path = Ctx().UndoJournalPath;
-    if (!EqualsNoCase(journal.path, path)) journal = RunJournal{path, {}, {}, {}};
+    if (!EqualsNoCase(journal.path, path)) journal = RunJournal{path, {}, 0};
     return journal;
 }
 
-void Remember(RunJournal& j, const std::wstring& installed) {
-    j.files.insert(ToLower(installed));
-    j.filesInOrder.push_back(installed);
+// A path its line would not give back as it is: half of a surrogate pair has no UTF-8 form (it would
+// come back as another character), and a control character would end its field or its line. An undo
+// could not find such a file, so it is not changed.
+bool JournalCanHold(const std::wstring& path) {
+    for (size_t i = 0; i < path.size(); ++i) {
+        const wchar_t ch = path[i];
+        if (ch < 0x20) return false;
+        if (ch >= 0xD800 && ch <= 0xDBFF) {
+            if (i + 1 == path.size() || path[i + 1] < 0xDC00 || path[i + 1] > 0xDFFF) return false;
+            ++i;
+        } else if (ch >= 0xDC00 && ch <= 0xDFFF) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::wstring ParentOf(const std::wstring& path) {
@@ -152,7 +168,7 @@ JournalContents ParseJournal(const std::string& bytes) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         start = end + 1;
         JournalEntry entry;
-        if (!ParseLine(line, entry)) {
+        if (!ParseJournalLine(line, entry)) {
             contents.cut = true;
             break;
         }
@@ -165,34 +181,37 @@ JournalContents ParseJournal(const std::string& bytes) {
 
 DWORD JournalBeforeReplacing(const std::wstring& installed, const std::wstring& saved) {
     RunJournal& j = Journal();
-    if (j.path.empty() || j.files.count(ToLower(installed))) return 0;
+    if (j.path.empty()) return 0;
+    if (!JournalCanHold(installed) || !JournalCanHold(saved)) return ERROR_INVALID_NAME;
     JournalEntry e{JournalKind::Replaced, installed, saved, 0, {}};
     const int64_t length = FileLengthOf(saved);
     if (length < 0) return ERROR_FILE_NOT_FOUND;
     e.size = static_cast<uint64_t>(length);
     const FileHashResult hash = HashFileSha256(saved, e.size, {});
-    if (hash.outcome == FileHashResult::Outcome::Hashed) e.sha256 = hash.sha256;
-    else if (hash.outcome != FileHashResult::Outcome::NoService) return ERROR_READ_FAULT;
+    if (hash.outcome != FileHashResult::Outcome::Hashed) return ERROR_READ_FAULT;
+    e.sha256 = hash.sha256;
     if (DWORD error = AppendFlushed(j.path, JournalLine(e))) return error;
-    Remember(j, installed);
+    ++j.fileLines;
     return 0;
 }
 
 DWORD JournalBeforeCreating(const std::wstring& installed) {
     RunJournal& j = Journal();
-    if (j.path.empty() || j.files.count(ToLower(installed))) return 0;
+    if (j.path.empty()) return 0;
+    if (!JournalCanHold(installed)) return ERROR_INVALID_NAME;
     std::vector<std::wstring> dirs;
     std::string lines = MissingDirectoryLines(j, ParentOf(installed), dirs);
     lines += JournalLine({JournalKind::Created, installed, {}, 0, {}});
     if (DWORD error = AppendFlushed(j.path, lines)) return error;
     for (const std::wstring& d : dirs) j.dirs.insert(ToLower(d));
-    Remember(j, installed);
+    ++j.fileLines;
     return 0;
 }
 
 DWORD JournalBeforeCreatingDirectory(const std::wstring& dir) {
     RunJournal& j = Journal();
     if (j.path.empty()) return 0;
+    if (!JournalCanHold(dir)) return ERROR_INVALID_NAME;
     std::wstring d = dir;
     EnsureTrailingSeparator(d);
     std::vector<std::wstring> dirs;
@@ -213,9 +232,9 @@ void JournalRunUndone() {
     if (!j.path.empty()) AppendFlushed(j.path, JournalLine({JournalKind::Undone, {}, {}, 0, {}}));
 }
 
-const std::vector<std::wstring>& JournaledPaths() { return Journal().filesInOrder; }
+size_t JournaledFileLines() { return Journal().fileLines; }
 
 void ForgetJournal() {
     RunJournal& j = Journal();
-    j = RunJournal{j.path, {}, {}, {}};
+    j = RunJournal{j.path, {}, 0};
 }

@@ -4,7 +4,8 @@
 // undone from the saved copies, also after a run that was cut off by a crash or a power cut.
 //
 // UTF-8, one line per entry, fields separated by a tab (a character no path can hold), CR LF at the end:
-//   REPLACED <installed path> <path of the saved copy> <its size> <its SHA-256, or "-" without the service>
+//   REPLACED <installed path> <path of the saved copy> <its size> <its SHA-256 ("-": none, which
+//            matches no file)>
 //   CREATED <installed path>           a file the run is about to make where there was none
 //   CREATEDDIR <directory>             a directory the run is about to make
 //   FINISHED                           the run reached its success message
@@ -22,11 +23,13 @@ struct JournalEntry {
     std::wstring path;    // the installed file, or the directory
     std::wstring saved;   // Replaced: the saved copy in the backup
     uint64_t size = 0;    // Replaced: the saved copy's size
-    std::string sha256;   // Replaced: 64 lower-case hex digits; empty where the platform cannot hash
+    std::string sha256;   // Replaced: 64 lower-case hex digits
 };
 
 // The entry as its line, ended by CR LF.
 std::string JournalLine(const JournalEntry& entry);
+// One line without its line end (CR LF or LF); false when it is not an entry.
+bool ParseJournalLine(const std::string& line, JournalEntry& entry);
 
 struct JournalContents {
     std::vector<JournalEntry> entries;
@@ -40,9 +43,10 @@ JournalContents ParseJournal(const std::string& bytes);
 
 // ---- The run's journal (RunContext::UndoJournalPath; without one these do nothing and return 0) ----
 
-// Before the installed file is replaced: it and its saved copy, with the copy's size and hash. Once
-// per installed file: a second change of the same file in the run keeps the first saved state.
-// 0, or the platform error; the line is on the disk when it returns 0.
+// Before the installed file is replaced: it and its saved copy, with the copy's size and hash. A second
+// change of the same file in the run (a second medium file of its base name) adds a second line; the
+// reader keeps the first, the file's state before the run. 0, or the platform error (ERROR_INVALID_NAME
+// for a path the journal cannot hold as it is); the line is on the disk when it returns 0.
 DWORD JournalBeforeReplacing(const std::wstring& installed, const std::wstring& saved);
 // Before a file is made where there was none, with the directories above it that the install will make.
 DWORD JournalBeforeCreating(const std::wstring& installed);
@@ -50,7 +54,8 @@ DWORD JournalBeforeCreatingDirectory(const std::wstring& dir);
 // The last lines of a run: it ended with success, or it was undone completely.
 void JournalRunFinished();
 void JournalRunUndone();
-// The installed paths this run has journaled, in order (what an undo must account for).
-const std::vector<std::wstring>& JournaledPaths();
-// A new run (or test) starts with no journaled paths.
+// The lines for files (REPLACED, CREATED) this run has written into its journal: what an undo must
+// find there again. The lines themselves are on the disk only; the run keeps no list of its changes.
+size_t JournaledFileLines();
+// A new run (or test) starts with nothing journaled.
 void ForgetJournal();

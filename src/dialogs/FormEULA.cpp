@@ -8,10 +8,13 @@
 
 #include "dialogs/ControlIds.h"
 #include "dialogs/Dialogs.h"
+#include "dialogs/ControlFonts.h"
 #include "dialogs/Form.h"
+#include "dialogs/LabelFit.h"
 #include "driver/RunContext.h"
 #include "platform/DialogPlacement.h"
 #include "platform/Events.h"
+#include "platform/Scoped.h"
 #include "text/Text.h"
 
 namespace eula {
@@ -76,6 +79,8 @@ public:
                    {L"Command2", ControlKind::Button, IDC_EULA_ACCEPT, 4608, 4284, 2748, 408},
                }) {}
 
+    AgreementAnswer Answer() const { return answer_; }
+
 protected:
     // No control box: the agreement is left only through its two buttons.
     DWORD WindowStyle() const override { return WS_POPUP | WS_CAPTION | DS_MODALFRAME; }
@@ -86,10 +91,9 @@ protected:
         SetInnerSizeTwips(7620, 4788);
         CenterDialog(hwnd_);
         MoveControl(IDC_EULA_TEXT, 0, 0, InnerWidthTwips(), kBoxHeightTwips);
-        SetText(IDC_EULA_DENY, FormatText(L"resEULADENY"));
-        SetText(IDC_EULA_ACCEPT, FormatText(L"resEULAACCEPT"));
-        SetCaption(FormatText(L"resEULAREAD"));
-        SetFontOf(IDC_EULA_TEXT, BoxFontName(), kBoxFontPoints, false);
+        SetTexts({{IDC_EULA_DENY, L"resEULADENY"}, {IDC_EULA_ACCEPT, L"resEULAACCEPT"}, {kFormCaption, L"resEULAREAD"}},
+                 LookupText);
+        SetControlFont(Item(IDC_EULA_TEXT), BoxFontName(), kBoxFontPoints, false, Dpi());
         SetText(IDC_EULA_TEXT, Ctx().AgreementText);
         HWND text = Item(IDC_EULA_TEXT);
         // Subclassed before the dialog manager gives the box the focus: it must not select the text.
@@ -102,38 +106,55 @@ protected:
         SetTimer(hwnd_, kTimer1, 100, nullptr);
     }
 
-    void OnCommand(int id, int code) override {
+    void RouteCommand(int id, int code) override {
         if (code != BN_CLICKED) return;
-        if (id == IDC_EULA_DENY) {
-            Close();
-            Ctx().AgreementDeclined = true;
-        } else if (id == IDC_EULA_ACCEPT && IsWindowEnabled(Item(IDC_EULA_ACCEPT))) {
-            Close();
-            YieldToEvents();
-            Ctx().AgreementDeclined = false;
-        }
+        if (id == IDC_EULA_DENY) Command1_Click();
+        else if (id == IDC_EULA_ACCEPT && IsWindowEnabled(Item(IDC_EULA_ACCEPT))) Command2_Click();
     }
 
     // A close request from the system leaves the agreement as it was: only the buttons decide.
     bool Form_QueryUnload() override { return true; }
 
-    void OnTimer(UINT_PTR id) override {
-        if (id != kTimer1) return;
-        CheckEndShown();
-        SetWindowPos(hwnd_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    }
-
-    bool OnMessage(UINT msg, WPARAM, LPARAM, LRESULT*) override {
-        if (msg == WM_KEYUP) CheckEndShown();
+    bool RouteMessage(UINT msg, WPARAM wp, LPARAM, LRESULT* result) override {
+        if (msg == WM_TIMER && wp == kTimer1) {
+            Timer1_Timer();
+            *result = 0;
+            return true;
+        }
+        if (msg == WM_KEYUP) Form_KeyUp();
         return false;
     }
 
 private:
+    void Command1_Click() {
+        Close();
+        answer_ = AgreementAnswer::Declined;
+    }
+
+    void Command2_Click() {
+        Close();
+        YieldToEvents();
+        answer_ = AgreementAnswer::Accepted;
+    }
+
+    void Timer1_Timer() {
+        CheckEndShown();
+        SetWindowPos(hwnd_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+
+    // Key releases anywhere in the dialog, the scroll bar, the wheel and the mouse over the text are
+    // answered at once; the timer catches the rest.
+    void Form_KeyUp() { CheckEndShown(); }
+    void Text1_Scroll() { CheckEndShown(); }
+    void Text1_MouseUp() { CheckEndShown(); }
+
     static std::wstring BoxFontName() {
         for (const wchar_t* name : {L"Microsoft Sans Serif", L"MS Sans Serif", L"Tahoma"})
             if (IsFontInstalled(name)) return name;
         return L"Tahoma";
     }
+
+    AgreementAnswer answer_ = AgreementAnswer::None;
 
     void EnableAccept() {
         HWND accept = Item(IDC_EULA_ACCEPT);
@@ -150,18 +171,8 @@ private:
         int first = static_cast<int>(SendMessageW(text, EM_GETFIRSTVISIBLELINE, 0, 0));
         RECT area{};
         SendMessageW(text, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
-        if (eula::LastLineInView(first, lastLine, eula::VisibleLines(area.bottom - area.top, LineHeight(text))))
+        if (eula::LastLineInView(first, lastLine, eula::VisibleLines(area.bottom - area.top, LineHeightPixels(text))))
             EnableAccept();
-    }
-
-    static int LineHeight(HWND text) {
-        HDC dc = GetDC(text);
-        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(text, WM_GETFONT, 0, 0)));
-        TEXTMETRICW tm{};
-        GetTextMetricsW(dc, &tm);
-        SelectObject(dc, old);
-        ReleaseDC(text, dc);
-        return tm.tmHeight;
     }
 
     void Close() {
@@ -181,13 +192,17 @@ private:
             if (GetDlgCtrlID(w) == IDC_EULA_TEXT) return DefSubclassProc(w, msg, wp, lp) & ~DLGC_HASSETSEL;
             break;
         case WM_KEYUP:
-        case WM_SYSKEYUP:
+        case WM_SYSKEYUP: {
+            LRESULT r = DefSubclassProc(w, msg, wp, lp);
+            self->Form_KeyUp();
+            return r;
+        }
         case WM_VSCROLL:
         case WM_MOUSEWHEEL:
         case WM_LBUTTONUP: {
-            // Key releases, the scroll bar and the wheel are answered at once; the timer catches the rest.
             LRESULT r = DefSubclassProc(w, msg, wp, lp);
-            self->CheckEndShown();
+            if (msg != WM_LBUTTONUP) self->Text1_Scroll();
+            else if (GetDlgCtrlID(w) == IDC_EULA_TEXT) self->Text1_MouseUp();
             return r;
         }
         }
@@ -198,21 +213,20 @@ private:
 }  // namespace
 
 bool LoadAgreementText(const std::wstring& path) {
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
+    ScopedFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file.Valid()) return false;
     std::string bytes;
     char buf[65536];
     DWORD got = 0;
     bool ok = true;
-    while ((ok = ReadFile(h, buf, sizeof buf, &got, nullptr) != FALSE) && got) bytes.append(buf, got);
-    CloseHandle(h);
+    while ((ok = ReadFile(file.Get(), buf, sizeof buf, &got, nullptr) != FALSE) && got) bytes.append(buf, got);
     if (!ok) return false;
     Ctx().AgreementText += eula::DecodeAgreement(bytes);
     return true;
 }
 
-void ShowAgreementDialog() {
+AgreementAnswer ShowAgreementDialog() {
     FormEULA form;
-    if (!form.Load(Ctx().MainWindow)) return;
-    form.ShowModal();
+    if (!form.ShowModal(Ctx().MainWindow)) return AgreementAnswer::None;
+    return form.Answer();
 }

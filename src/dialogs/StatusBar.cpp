@@ -7,7 +7,9 @@
 #include <cwchar>
 #include <map>
 
+#include "dialogs/Bitmap32.h"
 #include "dialogs/Dialogs.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -16,7 +18,7 @@ const COLORREF kBackground = RGB(255, 255, 255);
 
 // What is drawn into one picture box, kept until the box is destroyed.
 struct Surface {
-    HBITMAP bitmap = nullptr;
+    ScopedGdiObject<HBITMAP> bitmap;
     DWORD* bits = nullptr;  // 32-bit top-down rows
     int w = 0, h = 0;
     // What the bitmap shows; an unchanged picture is neither drawn again nor repainted.
@@ -32,12 +34,7 @@ std::map<HWND, Surface>& Surfaces() {
     return surfaces;
 }
 
-void FreeSurface(HWND picture) {
-    auto it = Surfaces().find(picture);
-    if (it == Surfaces().end()) return;
-    if (it->second.bitmap) DeleteObject(it->second.bitmap);
-    Surfaces().erase(it);
-}
+void FreeSurface(HWND picture) { Surfaces().erase(picture); }
 
 // A window handle is reused once its window is gone, so the drawing goes with its window. The box is
 // subclassed by hand: the common-controls subclassing looks its data up by name on every message,
@@ -63,20 +60,10 @@ Surface* SurfaceFor(HWND picture, int w, int h) {
         original = it->second.original;
     }
     Surface& s = Surfaces()[picture];
-    if (s.bitmap) DeleteObject(s.bitmap);
     s = Surface{};
     s.original = original;
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    s.bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!s.bitmap) return nullptr;  // the box keeps its procedure; drawing is retried next time
-    s.bits = static_cast<DWORD*>(bits);
+    s.bitmap = ScopedGdiObject<HBITMAP>(CreateBitmap32(w, h, &s.bits));
+    if (!s.bitmap.Valid()) return nullptr;  // the box keeps its procedure; drawing is retried next time
     s.w = w;
     s.h = h;
     std::fill(s.bits, s.bits + static_cast<size_t>(w) * h, 0x00FFFFFFu);
@@ -100,20 +87,16 @@ HFONT PlainFontOf(HWND picture) {
 
 void FillInMode(HDC dc, int mode, COLORREF colour, int left, int top, int right, int bottom) {
     SetROP2(dc, mode);
-    HBRUSH brush = CreateSolidBrush(colour);
-    HGDIOBJ oldBrush = SelectObject(dc, brush);
-    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+    ScopedGdiObject<HBRUSH> brush(CreateSolidBrush(colour));
+    ScopedSelect brushIn(dc, brush.Get());
+    ScopedSelect noPen(dc, GetStockObject(NULL_PEN));
     // Without a pen the rectangle leaves out its right and bottom edge.
     Rectangle(dc, left, top, right + 1, bottom + 1);
-    SelectObject(dc, oldPen);
-    SelectObject(dc, oldBrush);
-    DeleteObject(brush);
 }
 
-void Draw(Surface& s, HFONT font, const std::wstring& text, float fraction, int bar) {
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ oldBitmap = SelectObject(dc, s.bitmap);
-    HGDIOBJ oldFont = SelectObject(dc, font);
+void DrawOn(HDC dc, Surface& s, HFONT font, const std::wstring& text, float fraction, int bar) {
+    ScopedSelect bitmapIn(dc, s.bitmap.Get());
+    ScopedSelect fontIn(dc, font);
     // A new background colour clears the whole picture.
     std::fill(s.bits, s.bits + static_cast<size_t>(s.w) * s.h, 0x00FFFFFFu);
     SetBkColor(dc, kBackground);
@@ -130,8 +113,11 @@ void Draw(Surface& s, HFONT font, const std::wstring& text, float fraction, int 
     else
         FillInMode(dc, R2_NOTXORPEN, kBackground, 0, 0, s.w, s.h);  // leaves every pixel as it is
     SetROP2(dc, R2_COPYPEN);
-    SelectObject(dc, oldFont);
-    SelectObject(dc, oldBitmap);
+}
+
+void Draw(Surface& s, HFONT font, const std::wstring& text, float fraction, int bar) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    DrawOn(dc, s, font, text, fraction, bar);
     DeleteDC(dc);
     GdiFlush();
 }
@@ -180,16 +166,15 @@ void UpdateStatusBar(HWND picture, float fraction, bool borderCase) {
 void DrawStatusBarItem(const DRAWITEMSTRUCT& item) {
     auto it = Surfaces().find(item.hwndItem);
     const RECT& r = item.rcItem;
-    if (it == Surfaces().end() || !it->second.bitmap) {
-        HBRUSH white = CreateSolidBrush(kBackground);
-        FillRect(item.hDC, &r, white);
-        DeleteObject(white);
+    if (it == Surfaces().end() || !it->second.bitmap.Valid()) {
+        FillRect(item.hDC, &r, ScopedGdiObject<HBRUSH>(CreateSolidBrush(kBackground)).Get());
         return;
     }
     HDC memory = CreateCompatibleDC(item.hDC);
-    HGDIOBJ old = SelectObject(memory, it->second.bitmap);
-    BitBlt(item.hDC, r.left, r.top, r.right - r.left, r.bottom - r.top, memory, r.left, r.top, SRCCOPY);
-    SelectObject(memory, old);
+    {
+        ScopedSelect bitmapIn(memory, it->second.bitmap.Get());
+        BitBlt(item.hDC, r.left, r.top, r.right - r.left, r.bottom - r.top, memory, r.left, r.top, SRCCOPY);
+    }
     DeleteDC(memory);
 }
 

@@ -9,13 +9,16 @@
 
 #include "dialogs/ControlIds.h"
 #include "dialogs/Dialogs.h"
-#include "dialogs/frmMessage.h"
+#include "dialogs/Bitmap32.h"
+#include "dialogs/ControlFonts.h"
+#include "dialogs/LabelFit.h"
 #include "driver/RunContext.h"
 #include "driver/RunExit.h"
 #include "install/DestDirs.h"
 #include "platform/DialogPlacement.h"
 #include "platform/EtchedLines.h"
 #include "platform/Events.h"
+#include "platform/Scoped.h"
 #include "text/Text.h"
 
 namespace {
@@ -27,9 +30,7 @@ constexpr int kTextGap = 60;
 // Draws in a 64 x 64 grid scaled to the bitmap: a screen with an arrow pointing into it, over a box.
 void DrawPicture(HDC dc, int width, int height) {
     RECT all{0, 0, width, height};
-    HBRUSH green = CreateSolidBrush(kTransparent);
-    FillRect(dc, &all, green);
-    DeleteObject(green);
+    FillRect(dc, &all, ScopedGdiObject<HBRUSH>(CreateSolidBrush(kTransparent)).Get());
     int side = std::min(width, height);
     int ox = (width - side) / 2, oy = (height - side) / 2;
     auto X = [&](int v) { return ox + v * side / 64; };
@@ -39,14 +40,10 @@ void DrawPicture(HDC dc, int width, int height) {
     auto polygon = [&](std::initializer_list<POINT> grid, COLORREF fill, COLORREF edge) {
         std::vector<POINT> pts;
         for (POINT p : grid) pts.push_back(POINT{X(p.x), Y(p.y)});
-        HBRUSH b = CreateSolidBrush(fill);
-        HPEN p = CreatePen(PS_SOLID, pen, edge);
-        HGDIOBJ ob = SelectObject(dc, b), op = SelectObject(dc, p);
+        ScopedGdiObject<HBRUSH> b(CreateSolidBrush(fill));
+        ScopedGdiObject<HPEN> p(CreatePen(PS_SOLID, pen, edge));
+        ScopedSelect brushIn(dc, b.Get()), penIn(dc, p.Get());
         Polygon(dc, pts.data(), static_cast<int>(pts.size()));
-        SelectObject(dc, ob);
-        SelectObject(dc, op);
-        DeleteObject(b);
-        DeleteObject(p);
     };
     const COLORREF black = RGB(0, 0, 0);
     // The box the data comes from.
@@ -67,26 +64,17 @@ void DrawPicture(HDC dc, int width, int height) {
 
 HBITMAP MakeInstallPicture(int width, int height, COLORREF background) {
     if (width <= 0 || height <= 0) return nullptr;
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = -height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HDC screen = GetDC(nullptr);
-    HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    ReleaseDC(nullptr, screen);
+    DWORD* px = nullptr;
+    HBITMAP bmp = CreateBitmap32(width, height, &px);
     if (!bmp) return nullptr;
     HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, bmp);
-    DrawPicture(dc, width, height);
-    GdiFlush();
-    SelectObject(dc, old);
+    {
+        ScopedSelect bitmapIn(dc, bmp);
+        DrawPicture(dc, width, height);
+        GdiFlush();
+    }
     DeleteDC(dc);
     // The button draws the bitmap as it is, so the transparent colour becomes the button's own.
-    auto* px = static_cast<DWORD*>(bits);
     const DWORD key = 0x0000FF00;  // green as the DIB stores it (0x00RRGGBB)
     const DWORD face = (GetRValue(background) << 16) | (GetGValue(background) << 8) | GetBValue(background);
     for (int i = 0; i < width * height; ++i)
@@ -95,7 +83,7 @@ HBITMAP MakeInstallPicture(int width, int height, COLORREF background) {
 }
 
 frmBegin::frmBegin()
-    : Form(kDesignWidth, kDesignHeight,
+    : PaintedForm(kDesignWidth, kDesignHeight,
            {
                {L"lblBegin", ControlKind::Label, IDC_BEGIN_LBLBEGIN, 288, 132, 6456, 255},
                {L"cmdInstall", ControlKind::DefButton, IDC_BEGIN_INSTALL, 330, 510, 1224, 1128, BS_BITMAP},
@@ -110,27 +98,26 @@ frmBegin::frmBegin()
 
 frmBegin::~frmBegin() {
     Unload();
-    if (picture_) DeleteObject(picture_);
 }
 
 void frmBegin::Form_Load() {
     RunContext& c = Ctx();
     ApplyLanguageFont(hwnd_);
-    SetSizeTwips(kDesignWidth + WidthTwips() - InnerWidthTwips(), kDesignHeight + HeightTwips() - InnerHeightTwips());
+    SetInnerSizeTwips(kDesignWidth, kDesignHeight);
 
     CheckDlgButton(hwnd_, IDC_BEGIN_CHECK1, BST_UNCHECKED);
-    SetText(IDC_BEGIN_FRADIR, FormatText(L"resFRMDIRECTORY"));
-    SetText(IDC_BEGIN_CHDIR, FormatText(L"resBTNCHGDIR"));
-    SetText(IDC_BEGIN_EXIT, FormatText(L"resBTNEXIT"));
-    SetText(IDC_BEGIN_LBLBEGIN, FormatText(L"resLBLBEGIN"));
     // The picture button has no visible text; its window text is what screen readers announce.
-    std::wstring tip = FormatText(L"resBTNTOOLTIPBEGIN");
-    SetText(IDC_BEGIN_INSTALL, tip);
-    AddTooltip(tip);
-    SetText(IDC_BEGIN_CHECK1, FormatText(L"resCBXDESKTOPICON"));
+    SetTexts({{IDC_BEGIN_FRADIR, L"resFRMDIRECTORY"},
+              {IDC_BEGIN_CHDIR, L"resBTNCHGDIR"},
+              {IDC_BEGIN_EXIT, L"resBTNEXIT"},
+              {IDC_BEGIN_LBLBEGIN, L"resLBLBEGIN"},
+              {IDC_BEGIN_INSTALL, L"resBTNTOOLTIPBEGIN"},
+              {IDC_BEGIN_CHECK1, L"resCBXDESKTOPICON"}},
+             LookupText);
+    AddTooltip(GetText(IDC_BEGIN_INSTALL));
     SetCaption(c.SetupTitle);
 
-    SetBold(IDC_BEGIN_LBLINSTALLMSG, true);
+    SetControlBold(Item(IDC_BEGIN_LBLINSTALLMSG), true, Dpi());
     SetText(IDC_BEGIN_LBLINSTALLMSG,
             FormatText(c.ForceUseDefDir ? L"resSPECNODEST" : L"resSPECDEST", {{L"|1", c.AppTitle}}));
     for (int id : {IDC_BEGIN_LBLBEGIN, IDC_BEGIN_LBLINSTALLMSG}) {
@@ -141,9 +128,9 @@ void frmBegin::Form_Load() {
 
     RECT button = ControlTwips(IDC_BEGIN_INSTALL);
     int inset = 2 * GetSystemMetrics(SM_CXEDGE) + 4;
-    picture_ = MakeInstallPicture(Px(button.right - button.left) - inset, Px(button.bottom - button.top) - inset,
-                                  GetSysColor(COLOR_BTNFACE));
-    SendMessageW(Item(IDC_BEGIN_INSTALL), BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture_));
+    picture_ = ScopedGdiObject<HBITMAP>(MakeInstallPicture(Px(button.right - button.left) - inset, Px(button.bottom - button.top) - inset,
+                                  GetSysColor(COLOR_BTNFACE)));
+    SendMessageW(Item(IDC_BEGIN_INSTALL), BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture_.Get()));
 
     KeepTextsApart();
 
@@ -184,11 +171,8 @@ void frmBegin::AddTooltip(const std::wstring& text) {
 void frmBegin::KeepTextsApart() {
     auto pushBelow = [this](int labelId, int belowId) {
         int below = ControlTwips(belowId).top;
-        int push = ControlTwips(labelId).bottom + kTextGap - below;
-        if (push <= 0) return;
-        MoveControlsDown(hwnd_, Px(below), Px(push));
-        if (exitTopIfNoDestDir_ >= below) exitTopIfNoDestDir_ += push;
-        SetSizeTwips(WidthTwips(), HeightTwips() + push);
+        int push = MakeRoomUnder(*this, labelId, belowId, kTextGap);
+        if (push > 0 && exitTopIfNoDestDir_ >= below) exitTopIfNoDestDir_ += push;
     };
     pushBelow(IDC_BEGIN_LBLBEGIN, IDC_BEGIN_INSTALL);
     pushBelow(IDC_BEGIN_LBLINSTALLMSG, IDC_BEGIN_CHECK1);
@@ -196,7 +180,7 @@ void frmBegin::KeepTextsApart() {
 
 bool frmBegin::BackupTicked() const { return IsDlgButtonChecked(hwnd_, IDC_BEGIN_CHECK1) == BST_CHECKED; }
 
-void frmBegin::OnCommand(int id, int code) {
+void frmBegin::RouteCommand(int id, int code) {
     if (code != BN_CLICKED) return;
     switch (id) {
     case IDC_BEGIN_CHECK1: Check1_Click(); break;
@@ -211,9 +195,9 @@ void frmBegin::OnCommand(int id, int code) {
 void frmBegin::Check1_Click() { Ctx().SkipBackup = !BackupTicked(); }
 
 void frmBegin::cmdChDir_Click() {
-    ChooseDestination();
+    DestinationChoice choice = ChooseDestination();
     if (!hwnd_) return;
-    if (Ctx().DialogResult == 1) {
+    if (choice == DestinationChoice::Accepted) {
         SetText(IDC_BEGIN_LBLDESTDIR, Ctx().InstallDir);
         SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(IDC_BEGIN_INSTALL)), TRUE);
     }
@@ -229,12 +213,8 @@ void frmBegin::cmdInstall_Click() {
 void frmBegin::cmdExit_Click() { ExitUpdate(hwnd_, ExitReason::AskToQuit); }
 
 bool frmBegin::Form_QueryUnload() {
-    ExitUpdate(hwnd_, ExitReason::AskToQuit);
+    cmdExit_Click();
     return true;
 }
 
-void ShowBeginDialog() {
-    frmBegin form;
-    if (!form.Load(Ctx().MainWindow)) return;
-    form.ShowModal();
-}
+void ShowBeginDialog() { frmBegin().ShowModal(Ctx().MainWindow); }

@@ -1,9 +1,10 @@
 #pragma once
 // frmBegin: shows the destination, offers the backup and a change of directory, and starts the update
 // with its large picture button.
-#include "dialogs/Form.h"
+#include "dialogs/PaintedForm.h"
+#include "platform/Scoped.h"
 
-class frmBegin : public Form {
+class frmBegin : public PaintedForm {
 public:
     frmBegin();
     ~frmBegin() override;
@@ -15,7 +16,7 @@ public:
 
 protected:
     void Form_Load() override;
-    void OnCommand(int id, int code) override;
+    void RouteCommand(int id, int code) override;
     bool Form_QueryUnload() override;
 
 private:
@@ -28,7 +29,7 @@ private:
     void KeepTextsApart();
 
     int exitTopIfNoDestDir_ = kExitTopIfNoDestDir;
-    HBITMAP picture_ = nullptr;
+    ScopedGdiObject<HBITMAP> picture_;
     HWND tooltip_ = nullptr;
 };
 

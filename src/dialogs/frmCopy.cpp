@@ -5,11 +5,11 @@
 
 #include "dialogs/ControlIds.h"
 #include "dialogs/Dialogs.h"
+#include "dialogs/LabelFit.h"
 #include "dialogs/StatusBar.h"
 #include "driver/RunContext.h"
 #include "driver/RunExit.h"
 #include "platform/DialogPlacement.h"
-#include "platform/EtchedLines.h"
 #include "platform/Events.h"
 #include "text/Text.h"
 
@@ -45,15 +45,14 @@ frmCopy* LoadedCopyForm() {
 frmCopy::frmCopy() : Form(5916, 1824, Controls()) {}
 
 frmCopy::~frmCopy() {
+    Unload();
     if (measureDc_) DeleteDC(measureDc_);
 }
 
 void frmCopy::Form_Load() {
     ApplyLanguageFont(hwnd_);
-    SetText(IDC_COPY_LBLCOPY, FormatText(L"resLBLDESTFILE"));
-    FitLabelToText(IDC_COPY_LBLCOPY);
-    SetText(IDC_COPY_LBLDESTFILE, L"");
-    SetText(IDC_COPY_EXIT, FormatText(L"resBTNCANCEL"));
+    SetTexts({{IDC_COPY_LBLCOPY, L"resLBLDESTFILE"}, {IDC_COPY_EXIT, L"resBTNCANCEL"}}, LookupText);
+    FitSingleLineLabel(Item(IDC_COPY_LBLCOPY), InkRoom::None);
     SetCaption(Ctx().SetupTitle);
     HWND pic = Item(IDC_COPY_PICSTATUS);
     SetWindowLongPtrW(pic, GWL_EXSTYLE, GetWindowLongPtrW(pic, GWL_EXSTYLE) | WS_EX_CLIENTEDGE);
@@ -71,20 +70,20 @@ void frmCopy::FitClientToControls() {
         right = std::max<int>(right, r.right);
         bottom = std::max<int>(bottom, r.bottom);
     }
-    int growW = std::max(0, right - InnerWidthTwips());
-    int growH = std::max(0, bottom + kBottomMargin - InnerHeightTwips());
-    if (growW || growH) SetSizeTwips(WidthTwips() + growW, HeightTwips() + growH);
+    int width = InnerWidthTwips(), height = InnerHeightTwips();
+    if (right > width || bottom + kBottomMargin > height)
+        SetInnerSizeTwips(std::max(width, right), std::max(height, bottom + kBottomMargin));
 }
 
 void frmCopy::cmdExit_Click() { ExitUpdate(hwnd_, ExitReason::AskToQuit); }
 
-void frmCopy::OnCommand(int id, int code) {
+void frmCopy::RouteCommand(int id, int code) {
     // Enter (the default button) and Esc (the cancel button) both mean the one button.
     if ((id == IDC_COPY_EXIT && code == BN_CLICKED) || id == IDOK || id == IDCANCEL) cmdExit_Click();
 }
 
 bool frmCopy::Form_QueryUnload() {
-    ExitUpdate(hwnd_, ExitReason::AskToQuit);
+    cmdExit_Click();
     return true;
 }
 
@@ -99,14 +98,8 @@ std::wstring frmCopy::FittedPath(const std::wstring& path) const {
     if (!measureDc_) measureDc_ = CreateCompatibleDC(nullptr);
     HDC dc = measureDc_;
     if (!dc) return path;
-    HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
     // The same breaking as the label's own painting.
-    auto fits = [&](const std::wstring& text) {
-        RECT r{0, 0, box.right, 0};
-        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
-                  DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_EXPANDTABS | DT_NOPREFIX);
-        return r.bottom <= box.bottom;
-    };
+    auto fits = [&](const std::wstring& text) { return MeasureLabelText(dc, label, text, box.right).bottom <= box.bottom; };
     std::wstring shown = path;
     if (!fits(path)) {
         size_t cut = path.find_last_of(L'\\');
@@ -125,7 +118,6 @@ std::wstring frmCopy::FittedPath(const std::wstring& path) const {
             shown = L"..." + tail;
         }
     }
-    SelectObject(dc, oldFont);
     return shown;
 }
 
@@ -139,32 +131,21 @@ void frmCopy::ShowFile(const std::wstring& path) {
 
 void frmCopy::ShowHeading(const std::wstring& text) {
     SetText(IDC_COPY_LBLCOPY, text);
-    FitLabelToText(IDC_COPY_LBLCOPY);
+    FitSingleLineLabel(Item(IDC_COPY_LBLCOPY), InkRoom::None);
     // The label has just grown or shrunk: all of it is painted anew, and the dialog where it was.
     RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
-// The exit path destroys the window directly; the form must not hold on to it afterwards.
-void frmCopy::Forget() {
-    UnregisterModelessWindow(hwnd_);
-    ForgetEtchedLines(hwnd_);
+void frmCopy::Form_Unload() {
     if (Ctx().CopyDialog == hwnd_) Ctx().CopyDialog = nullptr;
-    hwnd_ = nullptr;
 }
 
-bool frmCopy::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
-    switch (msg) {
-    case WM_DRAWITEM:
-        if (wp != IDC_COPY_PICSTATUS) return false;
-        DrawStatusBarItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
-        *result = TRUE;
-        return true;
-    case WM_DESTROY:
-        Forget();
-        return false;
-    default:
-        return false;
-    }
+bool frmCopy::RouteMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
+    if (msg != WM_DRAWITEM || wp != IDC_COPY_PICSTATUS) return false;
+    // picStatus paints the bar kept with it.
+    DrawStatusBarItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
+    *result = TRUE;
+    return true;
 }
 
 void ShowCopyDialog() {
@@ -186,11 +167,7 @@ void ShowCopyDialog() {
 }
 
 void CloseCopyDialog() {
-    if (frmCopy* f = LoadedCopyForm()) {
-        HWND w = f->Hwnd();
-        f->Unload();
-        if (Ctx().CopyDialog == w) Ctx().CopyDialog = nullptr;
-    }
+    if (frmCopy* f = LoadedCopyForm()) f->Unload();
     CopyForm().reset();
 }
 

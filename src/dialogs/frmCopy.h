@@ -17,13 +17,13 @@ public:
 
 protected:
     void Form_Load() override;
-    void OnCommand(int id, int code) override;
+    void RouteCommand(int id, int code) override;
     bool Form_QueryUnload() override;
-    bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override;
+    void Form_Unload() override;
+    bool RouteMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override;
 
 private:
     void FitClientToControls();
-    void Forget();
 
     std::wstring shownFile_;
     mutable HDC measureDc_ = nullptr;

@@ -6,7 +6,7 @@
 
 #include "dialogs/ControlIds.h"
 #include "dialogs/Dialogs.h"
-#include "dialogs/frmMessage.h"
+#include "dialogs/LabelFit.h"
 #include "driver/RunContext.h"
 #include "driver/RunExit.h"
 #include "install/DiskSpace.h"
@@ -26,7 +26,7 @@ std::wstring FormatKilobytes(double bytes) {
 }
 
 frmDskSpace::frmDskSpace()
-    : Form(kDesignWidth, kDesignHeight,
+    : PaintedForm(kDesignWidth, kDesignHeight,
            {
                {L"lblNoSpace", ControlKind::Label, IDC_DSK_LBLNOSPACE, 195, 150, 1000, 255},
                {L"lblDiskH", ControlKind::Label, IDC_DSK_LBLDISKH, 240, 1005, 500, 255},
@@ -50,18 +50,19 @@ frmDskSpace::frmDskSpace()
 
 void frmDskSpace::Form_Load() {
     ApplyLanguageFont(hwnd_);
-    SetSizeTwips(kDesignWidth + WidthTwips() - InnerWidthTwips(), kDesignHeight + HeightTwips() - InnerHeightTwips());
-    SetText(IDC_DSK_LBLNOSPACE, FormatText(L"resLBLNOSPACE"));
-    SetText(IDC_DSK_LBLDISKH, FormatText(L"resLBLDRIVE"));
-    SetText(IDC_DSK_LBLREQH, FormatText(L"resLBLREQUIRED"));
-    SetText(IDC_DSK_LBLAVAILH, FormatText(L"resLBLAVAIL"));
-    SetText(IDC_DSK_LBLNEEDH, FormatText(L"resLBLNEEDED"));
-    SetText(IDC_DSK_CHGDRV, FormatText(L"resBTNCHGDRV"));
-    SetText(IDC_DSK_INSTALL, FormatText(L"resBTNINSTALLNOW"));
-    SetText(IDC_DSK_EXIT, FormatText(L"resBTNEXIT"));
+    SetInnerSizeTwips(kDesignWidth, kDesignHeight);
+    SetTexts({{IDC_DSK_LBLNOSPACE, L"resLBLNOSPACE"},
+              {IDC_DSK_LBLDISKH, L"resLBLDRIVE"},
+              {IDC_DSK_LBLREQH, L"resLBLREQUIRED"},
+              {IDC_DSK_LBLAVAILH, L"resLBLAVAIL"},
+              {IDC_DSK_LBLNEEDH, L"resLBLNEEDED"},
+              {IDC_DSK_CHGDRV, L"resBTNCHGDRV"},
+              {IDC_DSK_INSTALL, L"resBTNINSTALLNOW"},
+              {IDC_DSK_EXIT, L"resBTNEXIT"}},
+             LookupText);
     SetCaption(Ctx().SetupTitle);
-    FitSingleLineLabel(Item(IDC_DSK_LBLNOSPACE));
-    FitSingleLineLabel(Item(IDC_DSK_LBLDISKH));
+    FitSingleLineLabel(Item(IDC_DSK_LBLNOSPACE), InkRoom::Kept);
+    FitSingleLineLabel(Item(IDC_DSK_LBLDISKH), InkRoom::Kept);
     for (int id : {IDC_DSK_LBLREQH, IDC_DSK_LBLAVAILH, IDC_DSK_LBLNEEDH}) PaintLabelWithMargin(Item(id));
 
     AddRows();
@@ -124,7 +125,7 @@ void frmDskSpace::AddRowLabel(int templateId, int row, int topTwips, const std::
     if ((style & SS_TYPEMASK) == SS_RIGHT) PaintLabelWithMargin(label);
 }
 
-void frmDskSpace::OnCommand(int id, int code) {
+void frmDskSpace::RouteCommand(int id, int code) {
     if (code != BN_CLICKED) return;
     switch (id) {
     case IDC_DSK_INSTALL: cmdInstall_Click(); break;
@@ -136,31 +137,26 @@ void frmDskSpace::OnCommand(int id, int code) {
 }
 
 void frmDskSpace::cmdInstall_Click() {
-    Ctx().DialogResult = 1;
+    choice_ = SpaceChoice::InstallNow;
     Unload();
 }
 
 void frmDskSpace::cmdChgDrv_Click() {
-    Ctx().DialogResult = 2;
+    choice_ = SpaceChoice::ChangeDrive;
     Unload();
 }
 
 void frmDskSpace::cmdExit_Click() { ExitUpdate(hwnd_, ExitReason::AskToQuit); }
 
 bool frmDskSpace::Form_QueryUnload() {
-    ExitUpdate(hwnd_, ExitReason::AskToQuit);
+    cmdExit_Click();
     return true;
 }
 
-bool AcceptDiskSpaceShortage() {
-    // Only the dialog's own buttons count as a choice.
-    Ctx().DialogResult = 0;
-    ShowDiskSpaceDialog();
-    return Ctx().DialogResult == 1;
-}
+bool AcceptDiskSpaceShortage() { return ShowDiskSpaceDialog() == SpaceChoice::InstallNow; }
 
-void ShowDiskSpaceDialog() {
+SpaceChoice ShowDiskSpaceDialog() {
     frmDskSpace form;
-    if (!form.Load(Ctx().MainWindow)) return;
-    form.ShowModal();
+    if (!form.ShowModal(Ctx().MainWindow)) return SpaceChoice::None;
+    return form.Choice();
 }

@@ -1,24 +1,28 @@
 #pragma once
 // frmDskSpace: the drives that lack free space, with install-now, change-drive and exit.
 #include <string>
+#include <vector>
 
-#include "dialogs/Form.h"
+#include "dialogs/Dialogs.h"
+#include "dialogs/PaintedForm.h"
 
 // A byte count as the dialog shows it in kilobytes: bytes / 1024 rounded to a whole number (halves away
 // from zero), at least one digit, no thousands separator, then " K". A value that rounds to zero is
 // "0 K", never "-0 K".
 std::wstring FormatKilobytes(double bytes);
 
-class frmDskSpace : public Form {
+class frmDskSpace : public PaintedForm {
 public:
     frmDskSpace();
 
     static constexpr int kDesignWidth = 5364;
     static constexpr int kDesignHeight = 2592;
+    // The button the user chose the dialog's end with.
+    SpaceChoice Choice() const { return choice_; }
 
 protected:
     void Form_Load() override;
-    void OnCommand(int id, int code) override;
+    void RouteCommand(int id, int code) override;
     bool Form_QueryUnload() override;
 
 private:
@@ -27,4 +31,6 @@ private:
     void cmdExit_Click();
     void AddRows();
     void AddRowLabel(int templateId, int row, int topTwips, const std::wstring& text);
+
+    SpaceChoice choice_ = SpaceChoice::None;
 };

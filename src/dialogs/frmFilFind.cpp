@@ -14,7 +14,7 @@ namespace {
 
 class frmFilFind : public Form, private DriveSearch::Observer {
 public:
-    frmFilFind()
+    explicit frmFilFind(const std::wstring& name)
         : Form(6804, 3120,
                {
                    {L"Label1", ControlKind::Label, IDC_FIND_LABEL1, 240, 75, 6390, 1020},
@@ -25,7 +25,11 @@ public:
                    {L"Label2", ControlKind::LabelCenter, IDC_FIND_LABEL2, 2745, 2610, 1500, 285},
                    {L"WeiterBtn", ControlKind::Button, IDC_FIND_WEITER, 4770, 2550, 1890, 408},
                }),
-          search_(Ctx().SearchTarget, *this) {}
+          search_(name, *this),
+          name_(name) {}
+
+    // The full path of the hit the user accepted, or empty.
+    const std::wstring& Found() const { return found_; }
 
 protected:
     DWORD WindowStyle() const override { return WS_POPUP | WS_CAPTION | DS_MODALFRAME; }
@@ -34,40 +38,44 @@ protected:
         ApplyLanguageFont(hwnd_);
         SetInnerSizeTwips(6804, 3120);
         CenterDialog(hwnd_);
-        SetText(IDC_FIND_CANCEL, FormatText(L"resSTOPSEARCH"));
-        SetText(IDC_FIND_LABEL3, FormatText(L"resPLEASEWAIT"));
-        SetText(IDC_FIND_STOP, FormatText(L"resBTNOK"));
-        SetText(IDC_FIND_WEITER, FormatText(L"resNEXTFILE"));
-        SetCaption(FormatText(L"resKESTROVAL"));
+        SetTexts({{IDC_FIND_CANCEL, L"resSTOPSEARCH"},
+                  {IDC_FIND_LABEL3, L"resPLEASEWAIT"},
+                  {IDC_FIND_STOP, L"resBTNOK"},
+                  {IDC_FIND_WEITER, L"resNEXTFILE"},
+                  {kFormCaption, L"resKESTROVAL"}},
+                 LookupText);
         // The hit is shown in a box with a horizontal scroll bar only: one line, scrollable.
         HWND text2 = Item(IDC_FIND_TEXT2);
         SetWindowLongPtrW(text2, GWL_STYLE, (GetWindowLongPtrW(text2, GWL_STYLE) & ~WS_VSCROLL) | WS_HSCROLL);
         SetText(IDC_FIND_TEXT2, L"");
         search_.state = DriveSearch::Searching;
-        Ctx().SearchTarget.clear();
         searchFor_ = FormatText(L"resSEARCHFOR");
         pleaseWait_ = FormatText(L"resPLEASEWAIT");
     }
 
     void Form_Activate() override {
-        Ctx().SearchTarget = search_.SearchAllDrives(GetLogicalDrives());
+        found_ = search_.SearchAllDrives(GetLogicalDrives());
         Unload();
     }
 
-    void OnCommand(int id, int code) override {
+    void RouteCommand(int id, int code) override {
         if (code != BN_CLICKED) return;
-        if (id == IDC_FIND_STOP) search_.state = DriveSearch::Accepted;
-        else if (id == IDC_FIND_WEITER) search_.state = DriveSearch::Searching;
-        else if (id == IDC_FIND_CANCEL || id == IDCANCEL) search_.state = DriveSearch::Stopped;
+        if (id == IDC_FIND_STOP) StopBtn_Click();
+        else if (id == IDC_FIND_WEITER) WeiterBtn_Click();
+        else if (id == IDC_FIND_CANCEL || id == IDCANCEL) cancelBtn_Click();
     }
 
     // Closing the window stops the search, as the stop button does.
     bool Form_QueryUnload() override {
-        search_.state = DriveSearch::Stopped;
+        cancelBtn_Click();
         return true;
     }
 
 private:
+    void StopBtn_Click() { search_.state = DriveSearch::Accepted; }
+    void WeiterBtn_Click() { search_.state = DriveSearch::Searching; }
+    void cancelBtn_Click() { search_.state = DriveSearch::Stopped; }
+
     void EnteringDirectory(const std::wstring& dir, int32_t dirsSearched) override {
         SetText(IDC_FIND_LABEL1, searchFor_ + L"  " + name_ + L"\r\nin\r\n" + dir);
         SetIfChanged(IDC_FIND_LABEL3, pleaseWait_);
@@ -93,14 +101,15 @@ private:
     }
 
     DriveSearch search_;
-    std::wstring name_ = Ctx().SearchTarget;
+    std::wstring name_;
+    std::wstring found_;
     std::wstring searchFor_, pleaseWait_;
 };
 
 }  // namespace
 
-void ShowSearchDialog() {
-    frmFilFind form;
-    if (!form.Load(Ctx().MainWindow)) return;
-    form.ShowModal();
+std::wstring ShowSearchDialog(const std::wstring& fileName) {
+    frmFilFind form(fileName);
+    if (!form.ShowModal(Ctx().MainWindow)) return {};
+    return form.Found();
 }

@@ -26,18 +26,3 @@ protected:
 
 // The wait message on screen, or nullptr.
 frmMessage* CurrentWaitMessage();
-
-// Labels of the wizard dialogs that wrap their text or align it right. The substitutes Wine uses for
-// the dialog fonts draw some scripts (Cyrillic most of all) a few pixels wider than they measure
-// them, which cut the last letters off full lines. Such labels paint their own text a little short of
-// the right edge; their window text stays as it is, for screen readers and automation.
-void PaintLabelWithMargin(HWND label);
-// The room kept free at the right of such a label, in pixels.
-int LabelMarginPixels(HWND label);
-// Makes a word-wrapped label as tall as its text wrapped the way it is painted (its width stays).
-void FitWrappedLabelHeight(HWND label);
-// Makes a single-line label as wide as its text plus the same room, and as tall as the text.
-void FitSingleLineLabel(HWND label);
-// Moves every control of the form whose top is at or below `fromTopPx` down by `byPx` (client pixels):
-// room for a text that wrapped to more lines than the design has space for.
-void MoveControlsDown(HWND form, int fromTopPx, int byPx);

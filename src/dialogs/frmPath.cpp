@@ -7,7 +7,7 @@
 
 #include "dialogs/ControlIds.h"
 #include "dialogs/Dialogs.h"
-#include "dialogs/frmMessage.h"
+#include "dialogs/LabelFit.h"
 #include "driver/RunContext.h"
 #include "install/DestDirs.h"
 #include "platform/CaseRules.h"
@@ -150,42 +150,32 @@ void frmPath::Form_Load() {
     RunContext& c = Ctx();
     ScopedHourglass busy;
     ApplyLanguageFont(hwnd_);
-    SetSizeTwips(kDesignWidth + WidthTwips() - InnerWidthTwips(), kDesignHeight + HeightTwips() - InnerHeightTwips());
+    SetInnerSizeTwips(kDesignWidth, kDesignHeight);
 
-    SetText(IDC_PATH_LBLPROMPT, FormatText(L"resDESTPROMPT"));
-    SetText(IDC_PATH_LBLPATH, FormatText(L"resLBLPATH"));
-    SetText(IDC_PATH_LBLDIRS, FormatText(L"resLBLDIRS"));
-    SetText(IDC_PATH_OK, FormatText(L"resBTNOK"));
-    SetText(IDC_PATH_CANCEL, FormatText(L"resBTNCANCEL"));
-    SetText(IDC_PATH_LBLDRIVES, FormatText(L"resLBLDRIVES"));
-    SetCaption(FormatText(L"resCHANGEDIR"));
+    SetTexts({{IDC_PATH_LBLPROMPT, L"resDESTPROMPT"},
+              {IDC_PATH_LBLPATH, L"resLBLPATH"},
+              {IDC_PATH_LBLDIRS, L"resLBLDIRS"},
+              {IDC_PATH_OK, L"resBTNOK"},
+              {IDC_PATH_CANCEL, L"resBTNCANCEL"},
+              {IDC_PATH_LBLDRIVES, L"resLBLDRIVES"},
+              {kFormCaption, L"resCHANGEDIR"}},
+             LookupText);
     // These labels carry the access keys of the boxes that follow them.
     for (int id : {IDC_PATH_LBLPATH, IDC_PATH_LBLDIRS, IDC_PATH_LBLDRIVES}) {
         HWND label = Item(id);
         SetWindowLongPtrW(label, GWL_STYLE, GetWindowLongPtrW(label, GWL_STYLE) & ~static_cast<LONG_PTR>(SS_NOPREFIX));
-        FitSingleLineLabel(label);
+        FitSingleLineLabel(label, InkRoom::Kept);
     }
     PaintLabelWithMargin(Item(IDC_PATH_LBLPROMPT));
     FitWrappedLabelHeight(Item(IDC_PATH_LBLPROMPT));
     // A prompt of more lines than the design has room for pushes everything below it down.
-    int below = ControlTwips(IDC_PATH_LBLPATH).top;
-    int push = ControlTwips(IDC_PATH_LBLPROMPT).bottom + kTextGap - below;
-    if (push > 0) {
-        MoveControlsDown(hwnd_, Px(below), Px(push));
-        SetSizeTwips(WidthTwips(), HeightTwips() + push);
-    }
+    MakeRoomUnder(*this, IDC_PATH_LBLPROMPT, IDC_PATH_LBLPATH, kTextGap);
     SendMessageW(Item(IDC_PATH_TXTPATH), EM_SETLIMITTEXT, kMaxPathChars, 0);
 
     folderClosed_ = FolderIcon(false);
     folderOpen_ = FolderIcon(true);
     HWND dirs = Item(IDC_PATH_DIRS);
-    HDC dc = GetDC(dirs);
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(dirs, WM_GETFONT, 0, 0)));
-    TEXTMETRICW tm{};
-    GetTextMetricsW(dc, &tm);
-    SelectObject(dc, old);
-    ReleaseDC(dirs, dc);
-    int itemHeight = std::max<int>(tm.tmHeight, GetSystemMetrics(SM_CYSMICON)) + 2;
+    int itemHeight = std::max<int>(LineHeightPixels(dirs), GetSystemMetrics(SM_CYSMICON)) + 2;
     SendMessageW(dirs, LB_SETITEMHEIGHT, 0, itemHeight);
 
     FillDrives();
@@ -237,7 +227,7 @@ bool frmPath::SetDirPath(const std::wstring& path) {
     return true;
 }
 
-void frmPath::OpenSelectedDir() {
+void frmPath::dirDirs_DblClick() {
     LRESULT index = SendMessageW(Item(IDC_PATH_DIRS), LB_GETCURSEL, 0, 0);
     if (index < 0 || static_cast<size_t>(index) >= dirEntries_.size()) return;
     // Copied: a successful change rebuilds the entries.
@@ -346,23 +336,22 @@ void frmPath::DrawDirItem(const DRAWITEMSTRUCT& item) {
     int x = rc.left + 2 + e.level * (icon * 3 / 4);
     HICON glyph = e.open ? folderOpen_ : folderClosed_;
     if (glyph) DrawIconEx(dc, x, rc.top + (rc.bottom - rc.top - icon) / 2, glyph, icon, icon, 0, nullptr, DI_NORMAL);
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0)));
+    ScopedSelect font(dc, reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0)));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     RECT text{x + icon + 3, rc.top, rc.right - 2, rc.bottom};
     DrawTextW(dc, e.text.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
-    SelectObject(dc, old);
     if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &rc);
 }
 
-bool frmPath::OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
+bool frmPath::RouteMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
     if (msg != WM_DRAWITEM || wp != IDC_PATH_DIRS) return false;
     DrawDirItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
     *result = TRUE;
     return true;
 }
 
-void frmPath::OnCommand(int id, int code) {
+void frmPath::RouteCommand(int id, int code) {
     switch (id) {
     case IDC_PATH_OK:
     case IDOK:
@@ -372,7 +361,7 @@ void frmPath::OnCommand(int id, int code) {
             LRESULT index = SendMessageW(Item(IDC_PATH_DIRS), LB_GETCURSEL, 0, 0);
             if (index >= 0 && static_cast<size_t>(index) < dirEntries_.size() &&
                 !EqualsNoCase(dirEntries_[static_cast<size_t>(index)].path, dirPath_)) {
-                OpenSelectedDir();
+                dirDirs_DblClick();
                 return;
             }
         }
@@ -383,7 +372,7 @@ void frmPath::OnCommand(int id, int code) {
         if (code == BN_CLICKED) cmdCancel_Click();
         return;
     case IDC_PATH_DIRS:
-        if (code == LBN_DBLCLK) OpenSelectedDir();
+        if (code == LBN_DBLCLK) dirDirs_DblClick();
         return;
     case IDC_PATH_DRIVES: {
         HWND combo = Item(IDC_PATH_DRIVES);
@@ -421,29 +410,27 @@ void frmPath::cmdOK_Click() {
         }
     }
     accepted_ = path;
-    c.DialogResult = 1;
     Unload();
 }
 
 void frmPath::cmdCancel_Click() {
-    Ctx().DialogResult = 2;
+    accepted_.clear();
     Unload();
 }
 
 // Closing the window is a cancel; it never asks to quit the update.
 bool frmPath::Form_QueryUnload() {
-    Ctx().DialogResult = 2;
+    accepted_.clear();
     return false;
 }
 
-void ChooseDestination() {
+DestinationChoice ChooseDestination() {
     RunContext& c = Ctx();
     HWND owner = GetActiveWindow();
     if (!owner) owner = c.MainWindow;
     frmPath form;
     // A dialog that cannot be shown leaves the destination as it was.
-    c.DialogResult = 2;
-    if (!form.Load(owner)) return;
-    form.ShowModal();
-    if (c.DialogResult == 1) c.InstallDir = form.AcceptedPath();
+    if (!form.ShowModal(owner) || form.AcceptedPath().empty()) return DestinationChoice::Cancelled;
+    c.InstallDir = form.AcceptedPath();
+    return DestinationChoice::Accepted;
 }

@@ -24,7 +24,7 @@ public:
     frmPath();
     ~frmPath() override;
 
-    // The directory accepted by OK, with a trailing backslash.
+    // The directory accepted by OK, with a trailing backslash; empty when the dialog was cancelled.
     const std::wstring& AcceptedPath() const { return accepted_; }
     // The directory the list shows (the list's path).
     const std::wstring& DirPath() const { return dirPath_; }
@@ -35,9 +35,9 @@ public:
 
 protected:
     void Form_Load() override;
-    void OnCommand(int id, int code) override;
+    void RouteCommand(int id, int code) override;
     bool Form_QueryUnload() override;
-    bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override;
+    bool RouteMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override;
 
 private:
     void cmdOK_Click();
@@ -46,8 +46,8 @@ private:
     void drvDrives_Change();
     // Points the directory list at a directory; false (and nothing changes) when it cannot be listed.
     bool SetDirPath(const std::wstring& path);
-    // Opens the entry under the selection, as a double click does.
-    void OpenSelectedDir();
+    // Opens the entry under the selection (also Enter in the list).
+    void dirDirs_DblClick();
     void FillDrives();
     bool SelectDrive(const std::wstring& drive);
     std::wstring SelectedDrive() const;

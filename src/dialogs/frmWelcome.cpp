@@ -6,7 +6,8 @@
 #include "../../res/resource.h"
 #include "dialogs/ControlIds.h"
 #include "dialogs/Dialogs.h"
-#include "dialogs/frmMessage.h"
+#include "dialogs/ControlFonts.h"
+#include "dialogs/LabelFit.h"
 #include "driver/RunContext.h"
 #include "driver/RunExit.h"
 #include "platform/DialogPlacement.h"
@@ -23,7 +24,7 @@ constexpr int kTextGap = 90;
 }  // namespace
 
 frmWelcome::frmWelcome()
-    : Form(kDesignWidth, kDesignHeight,
+    : PaintedForm(kDesignWidth, kDesignHeight,
            {
                {L"imgWelcome", ControlKind::Image, IDC_WELCOME_IMG, 624, 324, 384, 384},
                {L"lblWelcome", ControlKind::Label, IDC_WELCOME_LBLWELCOME, 1300, 325, 4797, 255},
@@ -43,19 +44,17 @@ void frmWelcome::Form_Load() {
     RunContext& c = Ctx();
     ApplyLanguageFont(hwnd_);
     // The table gives the inner area; this system's border and caption come on top.
-    SetSizeTwips(kDesignWidth + WidthTwips() - InnerWidthTwips(), kDesignHeight + HeightTwips() - InnerHeightTwips());
-
-    SetText(IDC_WELCOME_EXIT, FormatText(L"resBTNEXIT"));
-    SetText(IDC_WELCOME_OK, FormatText(L"resBTNOK"));
-    SetText(IDC_WELCOME_LBLRUNNING, FormatText(L"resLBLRUNNING"));
+    SetInnerSizeTwips(kDesignWidth, kDesignHeight);
+    SetTexts({{IDC_WELCOME_EXIT, L"resBTNEXIT"}, {IDC_WELCOME_OK, L"resBTNOK"}, {IDC_WELCOME_LBLRUNNING, L"resLBLRUNNING"}},
+             LookupText);
     SetCaption(c.SetupTitle);
 
     // A long caption would be cut off in the title bar: the form grows to show it beside two buttons.
     RECT ok = ControlTwips(IDC_WELCOME_OK);
-    int w = static_cast<int16_t>(std::lround((ok.right - ok.left) * 2.0 + TextExtentTwips(c.SetupTitle, nullptr).cx));
+    int w = static_cast<int16_t>(std::lround((ok.right - ok.left) * 2.0 + TextExtentTwips(*this, c.SetupTitle).cx));
     if (w > WidthTwips()) SetSizeTwips(w, HeightTwips());
 
-    SetBold(IDC_WELCOME_LBLWELCOME, true);
+    SetControlBold(Item(IDC_WELCOME_LBLWELCOME), true, Dpi());
     SetText(IDC_WELCOME_LBLWELCOME, FormatText(L"resWELCOME", {{L"|1", c.AppTitle}}));
     for (int id : {IDC_WELCOME_LBLWELCOME, IDC_WELCOME_LBLRUNNING}) {
         PaintLabelWithMargin(Item(id));
@@ -125,7 +124,7 @@ void frmWelcome::CentreFrameAndButtons() {
     InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
-void frmWelcome::OnCommand(int id, int code) {
+void frmWelcome::RouteCommand(int id, int code) {
     if (code != BN_CLICKED) return;
     switch (id) {
     case IDC_WELCOME_OK:
@@ -140,12 +139,8 @@ void frmWelcome::cmdOK_Click() { Unload(); }
 void frmWelcome::cmdExit_Click() { ExitUpdate(hwnd_, ExitReason::AskToQuit); }
 
 bool frmWelcome::Form_QueryUnload() {
-    ExitUpdate(hwnd_, ExitReason::AskToQuit);
+    cmdExit_Click();
     return true;
 }
 
-void ShowWelcomeDialog() {
-    frmWelcome form;
-    if (!form.Load(Ctx().MainWindow)) return;
-    form.ShowModal();
-}
+void ShowWelcomeDialog() { frmWelcome().ShowModal(Ctx().MainWindow); }

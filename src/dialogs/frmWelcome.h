@@ -1,8 +1,8 @@
 #pragma once
 // frmWelcome: the greeting shown once after the language is chosen; OK goes on, Exit asks to quit.
-#include "dialogs/Form.h"
+#include "dialogs/PaintedForm.h"
 
-class frmWelcome : public Form {
+class frmWelcome : public PaintedForm {
 public:
     frmWelcome();
     ~frmWelcome() override;
@@ -13,7 +13,7 @@ public:
 
 protected:
     void Form_Load() override;
-    void OnCommand(int id, int code) override;
+    void RouteCommand(int id, int code) override;
     bool Form_QueryUnload() override;
 
 private:

@@ -44,10 +44,7 @@ struct RunContext {
     int32_t BytesDone = 0;
     int32_t BytesExpected = 0;
 
-    std::wstring SearchTarget;
     std::wstring AgreementText;
-    bool AgreementDeclined = false;
-    int16_t DialogResult = 0;
 
     // Disk space.
     std::wstring TempDir;

@@ -200,15 +200,15 @@ bool DestinationPathsFit() {
             });
             // Every hourglass of the run has ended by now, so the search opens under the arrow, as the
             // agreement does later.
+            std::wstring hit;
             step([&] {
-                c.SearchTarget = L"KSTRVFW.EXE";
-                ShowSearchDialog();
+                hit = ShowSearchDialog(L"KSTRVFW.EXE");
                 CloseWaitMessage();
             });
             bool moved = false;
             step([&] {
-                if (!c.SearchTarget.empty()) {
-                    c.InstallDir = DirectoryOfPath(c.SearchTarget);
+                if (!hit.empty()) {
+                    c.InstallDir = DirectoryOfPath(hit);
                     EnsureTrailingSeparator(c.InstallDir);
                     moved = true;
                 }
@@ -216,7 +216,7 @@ bool DestinationPathsFit() {
             // A search that found nothing (or was stopped) leaves a destination the program may not be
             // in: filling a folder without it with a data tree is not what anyone asked for unasked.
             step([&] {
-                if (c.SearchTarget.empty() && !HasNormalFile(c.InstallDir, c.AppExe) &&
+                if (hit.empty() && !HasNormalFile(c.InstallDir, c.AppExe) &&
                     ShowMessage(FormatText(L"resNOAPPFOUND", {{L"|1", c.InstallDir}}),
                                 kStyleYesNo + kIconQuestion + kDefaultButton2, c.SetupTitle) != kAnswerYes)
                     ExitUpdate(main, ExitReason::UserChoseToQuit);
@@ -256,9 +256,10 @@ bool DestinationPathsFit() {
         ShowMessage(FormatText(L"resCANTOPEN") + c.InstallDir + c.AgreementFileName, kIconStop, c.MessageTitle);
         ExitUpdate(main, ExitReason::Failed);
     }
-    step([] { ShowAgreementDialog(); });
+    AgreementAnswer agreement = AgreementAnswer::None;
+    step([&] { agreement = ShowAgreementDialog(); });
     // Declining is the user's answer, not a failure: message I says the run can be made again.
-    if (c.AgreementDeclined) ExitUpdate(main, ExitReason::UserChoseToQuit);
+    if (agreement == AgreementAnswer::Declined) ExitUpdate(main, ExitReason::UserChoseToQuit);
 
     // The data update.
     {

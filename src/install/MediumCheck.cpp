@@ -1,8 +1,6 @@
 #include "install/MediumCheck.h"
 
-#include <algorithm>
 #include <optional>
-#include <set>
 
 #include "dialogs/Dialogs.h"
 #include "driver/RunContext.h"
@@ -102,9 +100,7 @@ bool ParseLine(const std::string& line, ManifestEntry& entry) {
 // ---- The run's list ----
 
 struct MediumState {
-    bool haveList = false;
-    Manifest list;
-    std::set<std::wstring> listed;  // lower case
+    MediumList list;
 };
 
 MediumState& State() {
@@ -169,58 +165,70 @@ private:
 
 // One pass over the medium: the list read and every file checked. Empty when the medium is whole.
 // The display stays from the first pass to the last, so that the heading still says what was read
-// while damage is reported.
+// while damage is reported; it comes up with the first file the list names.
 std::vector<std::wstring> CheckOnce(MediumState& state, std::optional<CheckDisplay>& display) {
-    const std::wstring& root = Ctx().SourceDir;
     state = MediumState{};
-    std::string bytes;
-    switch (ReadWholeFile(root + kManifestName, bytes)) {
-    case WholeFileRead::Missing: return {};  // a medium made before the list
-    case WholeFileRead::Failed: return {kManifestName};
-    case WholeFileRead::Read: break;
-    }
-    state.haveList = true;
-    if (!ParseManifest(bytes, state.list)) return {kManifestName};
-    for (const ManifestEntry& e : state.list.entries) state.listed.insert(ToLower(e.path));
-
-    if (!display) display.emplace();
     std::vector<std::wstring> damaged = FindDamagedFiles(
-        root, state.list, [&display](const std::wstring& path, uint64_t done, uint64_t total) {
+        Ctx().SourceDir, state.list, [&display](const std::wstring& path, uint64_t done, uint64_t total) {
+            if (!display) display.emplace();
             display->Show(path, done, total);
         });
+    if (!state.list.whole) return damaged;
     for (const std::wstring& needed : FilesTheRunNeeds())
         if (!state.list.Lists(needed)) damaged.push_back(needed);
-    // Only the names are needed from here on; the digests and sizes would stay in memory for the whole
-    // update, a quarter of a kilobyte for every file of the medium.
-    std::vector<ManifestEntry>().swap(state.list.entries);
     return damaged;
+}
+
+// One reading of the list from its file, each entry handed on as it is read; the digests of its paths
+// go into `paths` when it is given (which also finds a path named twice).
+enum class ListReading { Whole, Missing, Unreadable, Malformed };
+
+ListReading ReadList(const std::wstring& path, NameDigestSet* paths,
+                     const std::function<void(const ManifestEntry&)>& onEntry) {
+    ManifestReader reader(paths);
+    bool malformed = false;
+    ManifestEntry entry;
+    const WholeFileRead read = ReadFileLines(path, [&](const std::string& line, bool) {
+        if (!reader.Take(line, entry)) {
+            malformed = true;
+            return false;
+        }
+        onEntry(entry);
+        return true;
+    });
+    if (read == WholeFileRead::Missing) return ListReading::Missing;
+    if (read == WholeFileRead::Failed) return ListReading::Unreadable;
+    if (malformed || reader.LineNumber() == 0) return ListReading::Malformed;
+    return ListReading::Whole;
 }
 
 }  // namespace
 
-bool Manifest::Lists(const std::wstring& relativePath) const {
-    for (const ManifestEntry& e : entries)
-        if (EqualsNoCase(e.path, relativePath)) return true;
-    return false;
+bool ManifestReader::Take(std::string line, ManifestEntry& entry) {
+    ++number_;
+    if (number_ == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return ParseLine(line, entry) && (!paths_ || paths_->Insert(NameDigest(entry.path)));
+}
+
+bool MediumList::Lists(const std::wstring& relativePath) const {
+    return whole && paths.Contains(NameDigest(relativePath));
 }
 
 bool ParseManifest(const std::string& bytes, Manifest& manifest, size_t* badLine) {
     manifest.entries.clear();
-    std::set<std::wstring> seen;
-    size_t start = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    size_t number = 0;
+    NameDigestSet paths;
+    ManifestReader reader(&paths);
     auto bad = [&](size_t n) {
         if (badLine) *badLine = n;
         manifest.entries.clear();
         return false;
     };
-    while (start < bytes.size()) {
-        ++number;
+    for (size_t start = 0; start < bytes.size();) {
         size_t end = bytes.find('\n', start);
-        std::string line = bytes.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
         ManifestEntry entry;
-        if (!ParseLine(line, entry) || !seen.insert(ToLower(entry.path)).second) return bad(number);
+        if (!reader.Take(bytes.substr(start, end == std::string::npos ? std::string::npos : end - start), entry))
+            return bad(reader.LineNumber());
         manifest.entries.push_back(std::move(entry));
         if (end == std::string::npos) break;
         start = end + 1;
@@ -230,26 +238,44 @@ bool ParseManifest(const std::string& bytes, Manifest& manifest, size_t* badLine
     return true;
 }
 
-std::vector<std::wstring> FindDamagedFiles(const std::wstring& root, const Manifest& manifest,
+std::vector<std::wstring> FindDamagedFiles(const std::wstring& root, MediumList& list,
                                            const MediumCheckProgress& progress) {
+    list = MediumList{};
+    const std::wstring listPath = root + kManifestName;
+    // The first reading only adds up the sizes and counts the entries, so that the digests of the
+    // second have their room from the start (a set that grows leaves its smaller copies behind in the
+    // heap); a path named twice is found by the second.
     uint64_t total = 0;
-    for (const ManifestEntry& e : manifest.entries) total += e.size;
-    uint64_t done = 0;
-    std::vector<std::wstring> damaged;
-    for (const ManifestEntry& e : manifest.entries) {
-        const std::wstring path = root + e.path;
-        if (progress) progress(path, done, total);
-        FileHashResult r = HashFileSha256(path, e.size, [&](uint64_t read) {
-            if (progress && read < e.size) progress(path, done + read, total);
-        });
-        bool sound = r.outcome == FileHashResult::Outcome::Hashed && r.sha256 == e.sha256;
-        // A system without the SHA-256 service can still tell a missing, cut or grown file.
-        if (r.outcome == FileHashResult::Outcome::NoService)
-            sound = e.size <= static_cast<uint64_t>(INT64_MAX) && FileLengthOf(path) == static_cast<int64_t>(e.size);
-        if (!sound) damaged.push_back(e.path);
-        done += e.size;
+    size_t entries = 0;
+    switch (ReadList(listPath, nullptr, [&](const ManifestEntry& e) {
+        total += e.size;
+        ++entries;
+    })) {
+    case ListReading::Missing: return {};  // a medium made before the list
+    case ListReading::Unreadable:
+    case ListReading::Malformed: list.present = true; return {kManifestName};
+    case ListReading::Whole: list.present = true; break;
     }
-    if (progress && !manifest.entries.empty()) progress(root + manifest.entries.back().path, done, total);
+    NameDigestSet paths;
+    paths.Reserve(entries);
+
+    uint64_t done = 0;
+    std::wstring last;
+    std::vector<std::wstring> damaged;
+    const ListReading second = ReadList(listPath, &paths, [&](const ManifestEntry& e) {
+        last = root + e.path;
+        if (progress) progress(last, done, total);
+        FileHashResult r = HashFileSha256(last, e.size, [&](uint64_t read) {
+            if (progress && read < e.size) progress(last, done + read, total);
+        });
+        if (r.outcome != FileHashResult::Outcome::Hashed || r.sha256 != e.sha256) damaged.push_back(e.path);
+        done += e.size;
+    });
+    // A path named twice, or the list changed between the two readings.
+    if (second != ListReading::Whole) return {kManifestName};
+    if (progress) progress(last, done, total);
+    list.paths = std::move(paths);
+    list.whole = true;
     return damaged;
 }
 
@@ -277,10 +303,10 @@ void CheckMediumBeforeUpdate() {
 }
 
 bool MediumListAllows(const std::wstring& srcDir, const std::wstring& srcName) {
-    const MediumState& state = State();
-    if (!state.haveList) return true;
+    const MediumList& list = State().list;
+    if (!list.present) return true;
     std::wstring relative = RelativeToSource(srcDir + srcName);
-    return !relative.empty() && state.listed.count(ToLower(relative)) != 0;
+    return !relative.empty() && list.Lists(relative);
 }
 
 void ResetMediumCheck() { State() = MediumState{}; }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/NameDigest.h"
+
 // ---- The list ----
 
 struct ManifestEntry {
@@ -18,8 +20,6 @@ struct ManifestEntry {
 
 struct Manifest {
     std::vector<ManifestEntry> entries;
-    // True when the list names the path (relative, letter case ignored).
-    bool Lists(const std::wstring& relativePath) const;
 };
 
 // Reads the list's text: UTF-8 (a byte order mark is allowed), CR LF or LF, one file a line as
@@ -27,16 +27,43 @@ struct Manifest {
 // (a path that leaves the medium, or named twice, counts as such); `badLine` then holds its number.
 bool ParseManifest(const std::string& bytes, Manifest& manifest, size_t* badLine = nullptr);
 
+// The same rules one line at a time, for a list read from its file without holding it: only the
+// digests of the paths taken so far stay (in `paths`, when given), to recognise a path named twice
+// and, later, the listed files.
+class ManifestReader {
+public:
+    explicit ManifestReader(NameDigestSet* paths) : paths_(paths) {}
+    // The next line, without its LF. False when it is not an entry or names a path again.
+    bool Take(std::string line, ManifestEntry& entry);
+    // The number of the last line taken.
+    size_t LineNumber() const { return number_; }
+
+private:
+    size_t number_ = 0;
+    NameDigestSet* paths_;
+};
+
 // ---- The check ----
 
 // Called while the check runs: the full path of the file being read, and the bytes read so far of all
 // the list's bytes. May throw to stop (the end of the program).
 using MediumCheckProgress = std::function<void(const std::wstring& path, uint64_t bytesDone, uint64_t bytesTotal)>;
 
-// Checks every listed file below root (with trailing backslash) and returns, in the list's order, the
-// relative paths of those that are missing, unreadable, of another size or of another content (where
-// the platform has no SHA-256 service, only presence and size can be checked).
-std::vector<std::wstring> FindDamagedFiles(const std::wstring& root, const Manifest& manifest,
+// What the check learnt of the medium's list.
+struct MediumList {
+    bool present = false;  // the medium has a list, whether or not it could be read
+    bool whole = false;    // it was read to its end and every line is an entry
+    NameDigestSet paths;   // the listed paths, when whole
+    // True when the list names the path (relative, letter case ignored).
+    bool Lists(const std::wstring& relativePath) const;
+};
+
+// Reads root's MEDIUM.SUM (root with trailing backslash) and checks every file it lists below root.
+// Returns, in the list's order, the relative paths of those that are missing, unreadable, of another
+// size or of another content; only MEDIUM.SUM itself when it cannot be read or is not a list; nothing
+// for a medium without one. The list is read twice, for the total the progress needs and then file by file, and
+// never held whole; what `list` keeps comes from the reading that checked the files.
+std::vector<std::wstring> FindDamagedFiles(const std::wstring& root, MediumList& list,
                                            const MediumCheckProgress& progress);
 
 // The message for damaged files: the key's text with their count, then their full paths, at most 20,

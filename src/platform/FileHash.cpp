@@ -1,139 +1,150 @@
 #include "platform/FileHash.h"
 
 #include <windows.h>
-#include <bcrypt.h>
 
-#include <vector>
+#include <cstring>
 
 #include "platform/Scoped.h"
-#include "platform/SystemLibraries.h"
 
 namespace {
 
-// The entry points of bcrypt.dll that the hashing needs.
-struct HashService {
-    decltype(&BCryptOpenAlgorithmProvider) open = nullptr;
-    decltype(&BCryptGetProperty) getProperty = nullptr;
-    decltype(&BCryptCreateHash) createHash = nullptr;
-    decltype(&BCryptHashData) hashData = nullptr;
-    decltype(&BCryptFinishHash) finishHash = nullptr;
-    decltype(&BCryptDestroyHash) destroyHash = nullptr;
-    BCRYPT_ALG_HANDLE algorithm = nullptr;
-    DWORD objectLength = 0;
-    bool ready = false;
-};
+constexpr uint32_t kRound[64] = {
+    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
+    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
+    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
+    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
+    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
+    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
+    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
 
-template <typename F>
-bool Resolve(HMODULE module, const char* name, F& target) {
-    target = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-    return target != nullptr;
+uint32_t Rotr(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
+
+}  // namespace
+
+Sha256::Sha256()
+    : state_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {}
+
+void Sha256::Block(const uint8_t* block) {
+    uint32_t w[64];
+    for (int i = 0; i < 16; ++i)
+        w[i] = uint32_t(block[4 * i]) << 24 | uint32_t(block[4 * i + 1]) << 16 | uint32_t(block[4 * i + 2]) << 8 |
+               uint32_t(block[4 * i + 3]);
+    for (int i = 16; i < 64; ++i) {
+        uint32_t s0 = Rotr(w[i - 15], 7) ^ Rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
+        uint32_t s1 = Rotr(w[i - 2], 17) ^ Rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
+        w[i] = w[i - 16] + s0 + w[i - 7] + s1;
+    }
+    uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
+    uint32_t e = state_[4], f = state_[5], g = state_[6], h = state_[7];
+    for (int i = 0; i < 64; ++i) {
+        uint32_t t1 = h + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + ((e & f) ^ (~e & g)) + kRound[i] + w[i];
+        uint32_t t2 = (Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
+        h = g;
+        g = f;
+        f = e;
+        e = d + t1;
+        d = c;
+        c = b;
+        b = a;
+        a = t1 + t2;
+    }
+    state_[0] += a;
+    state_[1] += b;
+    state_[2] += c;
+    state_[3] += d;
+    state_[4] += e;
+    state_[5] += f;
+    state_[6] += g;
+    state_[7] += h;
 }
 
-// Loaded once and kept for the run; the algorithm handle is shared by every hash.
-HashService& Service() {
-    static HashService s = [] {
-        HashService h;
-        HMODULE module = LoadSystemLibrary(L"bcrypt.dll");
-        if (!module) return h;
-        if (!Resolve(module, "BCryptOpenAlgorithmProvider", h.open) ||
-            !Resolve(module, "BCryptGetProperty", h.getProperty) ||
-            !Resolve(module, "BCryptCreateHash", h.createHash) || !Resolve(module, "BCryptHashData", h.hashData) ||
-            !Resolve(module, "BCryptFinishHash", h.finishHash) || !Resolve(module, "BCryptDestroyHash", h.destroyHash))
-            return h;
-        if (!BCRYPT_SUCCESS(h.open(&h.algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0))) return h;
-        ULONG got = 0;
-        if (!BCRYPT_SUCCESS(h.getProperty(h.algorithm, BCRYPT_OBJECT_LENGTH, reinterpret_cast<PUCHAR>(&h.objectLength),
-                                          sizeof h.objectLength, &got, 0)))
-            return h;
-        h.ready = true;
-        return h;
-    }();
-    return s;
-}
-
-// One hash in progress; destroyed with its object buffer.
-class Hash {
-public:
-    Hash() : object_(Service().objectLength) {
-        HashService& s = Service();
-        if (s.ready && !BCRYPT_SUCCESS(s.createHash(s.algorithm, &handle_, object_.data(),
-                                                    static_cast<ULONG>(object_.size()), nullptr, 0, 0)))
-            handle_ = nullptr;
-    }
-    ~Hash() {
-        if (handle_) Service().destroyHash(handle_);
-    }
-    Hash(const Hash&) = delete;
-    Hash& operator=(const Hash&) = delete;
-    bool Ok() const { return handle_ != nullptr; }
-    bool Add(const void* data, size_t size) {
-        return BCRYPT_SUCCESS(Service().hashData(handle_, static_cast<PUCHAR>(const_cast<void*>(data)),
-                                                 static_cast<ULONG>(size), 0));
-    }
-    std::string HexDigest() {
-        UCHAR digest[32];
-        if (!BCRYPT_SUCCESS(Service().finishHash(handle_, digest, sizeof digest, 0))) return {};
-        static const char kHex[] = "0123456789abcdef";
-        std::string text;
-        for (UCHAR byte : digest) {
-            text.push_back(kHex[byte >> 4]);
-            text.push_back(kHex[byte & 0xF]);
+void Sha256::Add(const void* data, size_t size) {
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    totalBytes_ += size;
+    while (size > 0) {
+        if (pendingSize_ == 0 && size >= sizeof pending_) {
+            Block(p);
+            p += sizeof pending_;
+            size -= sizeof pending_;
+            continue;
         }
-        return text;
+        size_t take = sizeof pending_ - pendingSize_;
+        if (take > size) take = size;
+        std::memcpy(pending_ + pendingSize_, p, take);
+        pendingSize_ += take;
+        p += take;
+        size -= take;
+        if (pendingSize_ == sizeof pending_) {
+            Block(pending_);
+            pendingSize_ = 0;
+        }
     }
+}
 
-private:
-    std::vector<UCHAR> object_;
-    BCRYPT_HASH_HANDLE handle_ = nullptr;
-};
+void Sha256::Finish(uint8_t digest[32]) {
+    const uint64_t bits = totalBytes_ * 8;
+    const uint8_t one = 0x80, zero = 0;
+    Add(&one, 1);
+    while (pendingSize_ != 56) Add(&zero, 1);
+    uint8_t length[8];
+    for (int i = 0; i < 8; ++i) length[i] = static_cast<uint8_t>(bits >> (56 - 8 * i));
+    Add(length, 8);
+    for (int i = 0; i < 8; ++i)
+        for (int k = 0; k < 4; ++k) digest[4 * i + k] = static_cast<uint8_t>(state_[i] >> (24 - 8 * k));
+}
+
+namespace {
+
+std::string Hex(const uint8_t digest[32]) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string text;
+    for (int i = 0; i < 32; ++i) {
+        text.push_back(kHex[digest[i] >> 4]);
+        text.push_back(kHex[digest[i] & 0xF]);
+    }
+    return text;
+}
 
 bool IsMissingError(DWORD error) {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME;
 }
 
-// Large enough that a file of a few megabytes is a handful of reads, small enough to stay in cache.
-constexpr DWORD kBlock = 1u << 20;
+// A whole data file in one read for all but the largest (pictures), and the same stack block as the
+// other readers of the program, so it costs no memory of its own; a buffer of a megabyte kept for the
+// run would be a megabyte of private memory for the few files that large.
+constexpr DWORD kBlock = 1u << 16;
 
 }  // namespace
-
-bool FileHashAvailable() { return Service().ready; }
 
 FileHashResult HashFileSha256(const std::wstring& path, uint64_t expectedSize,
                               const std::function<void(uint64_t bytesRead)>& progress) {
     using Outcome = FileHashResult::Outcome;
     FileHashResult result;
-    if (!FileHashAvailable()) {
-        result.outcome = Outcome::NoService;
-        return result;
-    }
     ScopedFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file.Valid()) {
         result.outcome = IsMissingError(GetLastError()) ? Outcome::Missing : Outcome::Unreadable;
         return result;
     }
-    Hash hash;
-    if (!hash.Ok()) {
-        result.outcome = Outcome::NoService;
-        return result;
-    }
+    Sha256 hash;
     // The size comes from the reads themselves: each asks for one byte more than the list leaves, so a
     // short read ends the file and a longer one shows it is not the listed file. One open, one read and
     // one close for a small file; every other request would be paid thousands of times per medium.
-    static std::vector<char> buffer(kBlock);
+    char buffer[kBlock];
     uint64_t read = 0;
     for (;;) {
         const uint64_t left = expectedSize - read;  // never below zero: a longer file stops the loop
         const DWORD want = static_cast<DWORD>(left < kBlock ? left + 1 : kBlock);
         DWORD got = 0;
-        if (!ReadFile(file.Get(), buffer.data(), want, &got, nullptr)) return result;
+        if (!ReadFile(file.Get(), buffer, want, &got, nullptr)) return result;
         if (got > left) {
             result.outcome = Outcome::OtherSize;
             result.size = read + got;
             return result;
         }
         if (got == 0) break;
-        if (!hash.Add(buffer.data(), got)) return result;
+        hash.Add(buffer, got);
         read += got;
         if (progress) progress(read);
         if (got < want && read == expectedSize) break;
@@ -143,8 +154,10 @@ FileHashResult HashFileSha256(const std::wstring& path, uint64_t expectedSize,
         result.outcome = Outcome::OtherSize;
         return result;
     }
-    result.sha256 = hash.HexDigest();
-    result.outcome = result.sha256.empty() ? Outcome::Unreadable : Outcome::Hashed;
+    uint8_t digest[32];
+    hash.Finish(digest);
+    result.sha256 = Hex(digest);
+    result.outcome = Outcome::Hashed;
     return result;
 }
 
@@ -162,8 +175,38 @@ WholeFileRead ReadWholeFile(const std::wstring& path, std::string& bytes) {
     }
 }
 
+WholeFileRead ReadFileLines(const std::wstring& path, const std::function<bool(const std::string& line, bool ended)>& line) {
+    ScopedFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file.Valid())
+        return IsMissingError(GetLastError()) ? WholeFileRead::Missing : WholeFileRead::Failed;
+    std::string pending;  // the start of a line that goes on in the next block
+    char buffer[65536];
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr)) return WholeFileRead::Failed;
+        if (got == 0) break;
+        const char* start = buffer;
+        const char* end = buffer + got;
+        while (start < end) {
+            const char* lf = static_cast<const char*>(memchr(start, '\n', static_cast<size_t>(end - start)));
+            if (!lf) {
+                pending.append(start, end);
+                break;
+            }
+            pending.append(start, lf);
+            if (!line(pending, true)) return WholeFileRead::Read;
+            pending.clear();
+            start = lf + 1;
+        }
+    }
+    if (!pending.empty()) line(pending, false);
+    return WholeFileRead::Read;
+}
+
 std::string HashBytesSha256(const void* data, size_t size) {
-    Hash hash;
-    if (!hash.Ok() || !hash.Add(data, size)) return {};
-    return hash.HexDigest();
+    Sha256 hash;
+    hash.Add(data, size);
+    uint8_t digest[32];
+    hash.Finish(digest);
+    return Hex(digest);
 }

@@ -1,7 +1,8 @@
 #pragma once
-// SHA-256 of files through the platform's cryptography service. The service's library is not one of
-// the system's known libraries, so it is never linked: it is loaded from the system directory at its
-// first use, where no copy beside the program (on the medium) can stand in for it.
+// SHA-256 of files and of bytes in memory, computed by the program itself: the platform's
+// cryptography library is not on every system the program runs on, and where it is, loading it brings
+// in the whole of the system's cryptography (under Wine its TLS libraries, about 700 KB of private
+// memory) for a digest of a few lines of code.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -12,15 +13,11 @@ struct FileHashResult {
         OtherSize,    // the file's size is not the expected one (read up to where that showed)
         Missing,      // no such file or directory
         Unreadable,   // it exists but cannot be opened or read through
-        NoService,    // the platform has no SHA-256 service
     };
     Outcome outcome = Outcome::Unreadable;
     uint64_t size = 0;    // the bytes read (for OtherSize: at least the file's size, up to the first excess)
     std::string sha256;   // 64 lower-case hex digits
 };
-
-// True when the platform can hash at all (the library loads and has SHA-256).
-bool FileHashAvailable();
 
 // Opens the file once and reads it through in large blocks, hashing as it goes; a file that turns out
 // longer or shorter than expectedSize is OtherSize. `progress` (may be empty) is told the bytes of
@@ -34,5 +31,28 @@ FileHashResult HashFileSha256(const std::wstring& path, uint64_t expectedSize,
 enum class WholeFileRead { Read, Missing, Failed };
 WholeFileRead ReadWholeFile(const std::wstring& path, std::string& bytes);
 
-// The digest of bytes in memory (the same service), for checks that have no file.
+// Reads a text file one line at a time, in large blocks, without holding it whole (a list of a
+// medium's files, a journal of a run's changes). `line` gets each line without its LF (a CR before it
+// stays) and whether an LF ended it; only the last one can lack it, and after a final LF there is no
+// empty line. `line` returns false to stop early (the result is then Read), and may throw.
+WholeFileRead ReadFileLines(const std::wstring& path, const std::function<bool(const std::string& line, bool ended)>& line);
+
+// The digest of bytes in memory as 64 lower-case hex digits, for checks that have no file.
 std::string HashBytesSha256(const void* data, size_t size);
+
+class Sha256 {
+public:
+    Sha256();
+    void Add(const void* data, size_t size);
+    // The 32 bytes of the digest; the object is spent afterwards.
+    void Finish(uint8_t digest[32]);
+
+private:
+    void Block(const uint8_t* block);
+
+    uint32_t state_[8];
+    uint8_t pending_[64];
+    size_t pendingSize_ = 0;
+    uint64_t totalBytes_ = 0;
+};
+

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "dialogs/ControlFonts.h"
 #include "dialogs/ControlIds.h"
 #include "dialogs/Form.h"
 #include "driver/RunContext.h"
@@ -199,7 +200,8 @@ protected:
         SetCaption(L"Kestroval Update");
         SetText(IDC_LANSEL_FRAME, L"Select language / Choisier langue / W\u00e4hle Sprache");
         ApplyFonts();
-        SetInnerSize();
+        // The layout gives the inner size; the border and caption of this system come on top.
+        SetInnerSizeTwips(kClientWidth, kClientHeight);
         CenterDialog(hwnd_);
         for (size_t i = 0; i < kButtons.size(); ++i) {
             HWND button = Item(kButtons[i].id);
@@ -209,15 +211,12 @@ protected:
         MakeTopmost(hwnd_);
     }
 
-    void OnCommand(int id, int code) override {
+    void RouteCommand(int id, int code) override {
         if (code != BN_CLICKED) return;
         for (const LanguageButton& b : kButtons)
             if (b.id == id) {
                 // Enter reaches here for the default button even while it is disabled.
-                if (!IsWindowEnabled(Item(id))) return;
-                Ctx().LanguageFileName = b.languageFile;
-                Ctx().AgreementFileName = b.agreementFile;
-                Unload();
+                if (IsWindowEnabled(Item(id))) LanguageButton_Click(b);
                 return;
             }
         // Esc and anything else: the only way out is a language.
@@ -225,7 +224,7 @@ protected:
 
     bool Form_QueryUnload() override { return true; }
 
-    bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override {
+    bool RouteMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override {
         if (msg != WM_DRAWITEM) return false;
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
         for (const FlagPicture& p : kPictures)
@@ -238,18 +237,17 @@ protected:
     }
 
 private:
-    void ApplyFonts() {
-        std::wstring face = ButtonFace();
-        for (const LanguageButton& b : kButtons) SetFontOf(b.id, face, 7.8, false);
-        SetFontOf(IDC_LANSEL_FRAME, face, 8, false);
+    // usengl, ukengl, german, francais and russian: each sets the files of its language.
+    void LanguageButton_Click(const LanguageButton& b) {
+        Ctx().LanguageFileName = b.languageFile;
+        Ctx().AgreementFileName = b.agreementFile;
+        Unload();
     }
 
-    // The layout gives the inner size; the border and caption of this system come on top.
-    void SetInnerSize() {
-        RECT r{0, 0, Px(kClientWidth), Px(kClientHeight)};
-        AdjustWindowRectEx(&r, GetWindowLongW(hwnd_, GWL_STYLE), FALSE, GetWindowLongW(hwnd_, GWL_EXSTYLE));
-        SetWindowPos(hwnd_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    void ApplyFonts() {
+        std::wstring face = ButtonFace();
+        for (const LanguageButton& b : kButtons) SetControlFont(Item(b.id), face, 7.8, false, Dpi());
+        SetControlFont(Item(IDC_LANSEL_FRAME), face, 8, false, Dpi());
     }
 
     std::array<bool, 5> available_;
@@ -274,6 +272,5 @@ void ShowLanguageSelection() {
         EndProgram(0);
     }
     LanSelForm form(available);
-    if (!form.Load(nullptr)) return;
-    form.ShowModal();
+    form.ShowModal(nullptr);
 }

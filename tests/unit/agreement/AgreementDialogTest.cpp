@@ -58,13 +58,12 @@ protected:
                        std::wstring(captions.deny) + L"\r\nresEULAACCEPT=" + captions.accept + L"\r\n",
                    L"Kestroval", L"Kestroval Update", L"Kestroval Update Message");
         Ctx().AgreementText = text;
-        Ctx().AgreementDeclined = false;
     }
 
     // Shows the dialog until the script has closed it; false when the script did not get through.
     bool Show(UiScript& script) {
         script.Start(30000);
-        ShowAgreementDialog();
+        answer = ShowAgreementDialog();
         script.Stop();
         return script.Done() && !script.TimedOut();
     }
@@ -73,6 +72,8 @@ protected:
     static HWND Text(HWND dlg) { return GetDlgItem(dlg, IDC_EULA_TEXT); }
 
     ScratchDir dir;
+    // How the last dialog shown ended.
+    AgreementAnswer answer = AgreementAnswer::None;
     ScriptedSeam seam;
 };
 
@@ -109,7 +110,7 @@ TEST_F(AgreementDialogTest, TabbingThroughSelectsNothingAndUnlocksNothing) {
     EXPECT_TRUE(selectionEmpty);
     EXPECT_TRUE(stillAtTop);
     EXPECT_TRUE(unlockedAtEnd);
-    EXPECT_FALSE(Ctx().AgreementDeclined);
+    EXPECT_EQ(answer, AgreementAnswer::Accepted);
 }
 
 // Page by page or notch by notch: the button is locked exactly as long as the last line has not been
@@ -151,7 +152,7 @@ TEST_P(AgreementScrollTest, UnlocksWhenTheLastLineHasBeenShown) {
     for (const std::string& f : faults) ADD_FAILURE() << f;
     EXPECT_GT(lockedSteps, 1);
     EXPECT_TRUE(unlocked);
-    EXPECT_TRUE(Ctx().AgreementDeclined);
+    EXPECT_EQ(answer, AgreementAnswer::Declined);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -169,7 +170,7 @@ TEST_F(AgreementDialogTest, AShortTextIsUnlockedAtOnce) {
         .When(IDC_EULA_ACCEPT, [](HWND) { realkeys::Chord({VK_MENU, 'A'}); });
     ASSERT_TRUE(Show(script));
     EXPECT_TRUE(unlocked);
-    EXPECT_FALSE(Ctx().AgreementDeclined);
+    EXPECT_EQ(answer, AgreementAnswer::Accepted);
 }
 
 // Alt with the letter, with or without Shift, presses the button whatever the case of its access letter;
@@ -203,13 +204,13 @@ TEST_P(AgreementAccessKeyTest, AltAndTheLetterPressTheButtons) {
         .When(IDC_EULA_ACCEPT, press('A'), 300);
     ASSERT_TRUE(Show(script)) << "accept, steps run: " << script.StepsRun();
     EXPECT_TRUE(lockedTakesNothing);
-    EXPECT_FALSE(Ctx().AgreementDeclined);
+    EXPECT_EQ(answer, AgreementAnswer::Accepted);
 
     Ctx().AgreementText = LongAgreement(150);
     UiScript deny;
     deny.When(IDC_EULA_DENY, press('N'), 300);
     ASSERT_TRUE(Show(deny)) << "deny";
-    EXPECT_TRUE(Ctx().AgreementDeclined);
+    EXPECT_EQ(answer, AgreementAnswer::Declined);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, AgreementAccessKeyTest,

@@ -114,29 +114,32 @@ protected:
     std::wstring inst, back;
 };
 
-TEST_F(UndoTest, WriterJournalsEachFileOnceWithItsSavedCopyAndTheDirectoriesItMakes) {
+TEST_F(UndoTest, WriterJournalsEachChangeWithItsSavedCopyAndTheDirectoriesItMakes) {
     WriteFileBytes(inst + L"one.pro", "old one");
     WriteFileBytes(back + L"one.pro", "old one");
     ASSERT_EQ(JournalBeforeReplacing(inst + L"one.pro", back + L"one.pro"), 0u);
-    // The same file again (a second medium file of its base name): its state before the run stays.
+    // The same file again (a second medium file of its base name): a second line, which the reader
+    // passes over, since the first is the file's state before the run.
     ASSERT_EQ(JournalBeforeReplacing(inst + L"one.pro", back + L"one.pro"), 0u);
     ASSERT_EQ(JournalBeforeCreating(inst + L"data\\drag\\Кривая.drg"), 0u);
     ASSERT_EQ(JournalBeforeCreating(inst + L"data\\drag\\two.drg"), 0u);
 
     const JournalContents read = ParseJournal(Journal());
     EXPECT_FALSE(read.cut);
-    ASSERT_EQ(read.entries.size(), 5u);
-    EXPECT_TRUE(SameEntry(read.entries[0], {JournalKind::Replaced, inst + L"one.pro", back + L"one.pro", 7, Sha("old one")}));
-    EXPECT_TRUE(SameEntry(read.entries[1], {JournalKind::CreatedDir, inst + L"data\\", {}, 0, {}}));
-    EXPECT_TRUE(SameEntry(read.entries[2], {JournalKind::CreatedDir, inst + L"data\\drag\\", {}, 0, {}}));
-    EXPECT_TRUE(SameEntry(read.entries[3], {JournalKind::Created, inst + L"data\\drag\\Кривая.drg", {}, 0, {}}));
-    EXPECT_TRUE(SameEntry(read.entries[4], {JournalKind::Created, inst + L"data\\drag\\two.drg", {}, 0, {}}));
-    EXPECT_EQ(JournaledPaths().size(), 3u);
+    ASSERT_EQ(read.entries.size(), 6u);
+    const JournalEntry one{JournalKind::Replaced, inst + L"one.pro", back + L"one.pro", 7, Sha("old one")};
+    EXPECT_TRUE(SameEntry(read.entries[0], one));
+    EXPECT_TRUE(SameEntry(read.entries[1], one));
+    EXPECT_TRUE(SameEntry(read.entries[2], {JournalKind::CreatedDir, inst + L"data\\", {}, 0, {}}));
+    EXPECT_TRUE(SameEntry(read.entries[3], {JournalKind::CreatedDir, inst + L"data\\drag\\", {}, 0, {}}));
+    EXPECT_TRUE(SameEntry(read.entries[4], {JournalKind::Created, inst + L"data\\drag\\Кривая.drg", {}, 0, {}}));
+    EXPECT_TRUE(SameEntry(read.entries[5], {JournalKind::Created, inst + L"data\\drag\\two.drg", {}, 0, {}}));
+    EXPECT_EQ(JournaledFileLines(), 4u);
 
     // Without a backup there is no journal, and nothing is written anywhere.
     Ctx().UndoJournalPath.clear();
     EXPECT_EQ(JournalBeforeCreating(inst + L"three.drg"), 0u);
-    EXPECT_TRUE(JournaledPaths().empty());
+    EXPECT_EQ(JournaledFileLines(), 0u);
 }
 
 TEST_F(UndoTest, WriterRefusesWhatItCannotRecord) {
@@ -145,7 +148,24 @@ TEST_F(UndoTest, WriterRefusesWhatItCannotRecord) {
     // The journal's directory is gone.
     Ctx().UndoJournalPath = dir / L"gone\\UNDO.LST";
     EXPECT_NE(JournalBeforeCreating(inst + L"two.pro"), 0u);
-    EXPECT_TRUE(JournaledPaths().empty());
+    EXPECT_EQ(JournaledFileLines(), 0u);
+
+    // Paths its lines would not give back as they are: an undo could not find the file again.
+    Ctx().UndoJournalPath = back + L"UNDO.LST";
+    WriteFileBytes(back + L"one.pro", "old one");
+    const std::wstring unpaired = inst + L"half \xD800 pair.pro";
+    const std::wstring reversed = inst + L"\xDC00\xD800.pro";
+    const std::wstring tab = inst + L"tab\t.pro";
+    for (const std::wstring& path : {unpaired, reversed, tab}) {
+        EXPECT_EQ(JournalBeforeCreating(path), static_cast<DWORD>(ERROR_INVALID_NAME));
+        EXPECT_EQ(JournalBeforeReplacing(path, back + L"one.pro"), static_cast<DWORD>(ERROR_INVALID_NAME));
+    }
+    EXPECT_EQ(JournalBeforeCreatingDirectory(inst + L"\xD800\\"), static_cast<DWORD>(ERROR_INVALID_NAME));
+    EXPECT_FALSE(FileExists(back + L"UNDO.LST"));
+    EXPECT_EQ(JournaledFileLines(), 0u);
+    // A pair is a character like any other.
+    EXPECT_EQ(JournalBeforeCreating(inst + L"\xD83D\xDE00.pro"), 0u);
+    EXPECT_EQ(ParseJournal(Journal()).entries.back().path, inst + L"\xD83D\xDE00.pro");
 }
 
 TEST_F(UndoTest, UndoPutsBackReplacedFilesAndRemovesCreatedOnes) {
@@ -166,7 +186,7 @@ TEST_F(UndoTest, UndoPutsBackReplacedFilesAndRemovesCreatedOnes) {
 
     EXPECT_TRUE(undo.journalRead);
     EXPECT_TRUE(undo.notRestored.empty());
-    EXPECT_EQ(undo.accounted.size(), 5u);
+    EXPECT_EQ(undo.fileLines, 5u);
     EXPECT_EQ(ReadFileBytes(inst + L"one.pro"), "old one");
     EXPECT_EQ(ReadFileBytes(inst + L"kept.pro"), "newer than the medium's");
     EXPECT_EQ(ReadFileBytes(inst + L"ro.pro"), "old read-only");
@@ -210,7 +230,6 @@ TEST_F(UndoTest, SavedCopyThatDoesNotMatchIsNotPutBack) {
 TEST_F(UndoTest, FirstEntryOfAFileCountsAndACutLineIsNotActedOn) {
     Create(L"a.pro", "made by the run");
     WriteFileBytes(back + L"a.pro", "made by the run");
-    // Journaled by hand: the writer itself keeps a file's first entry only.
     std::string bytes = Journal() +
                         JournalLine({JournalKind::Replaced, inst + L"a.pro", back + L"a.pro", 15, Sha("made by the run")});
     WriteFileBytes(inst + L"b.pro", "there before");
@@ -381,6 +400,42 @@ TEST_F(UnfinishedEndTest, FileThatCannotBePutBackIsListed) {
     EXPECT_FALSE(FileExists(inst + L"two.txt"));
     const JournalContents journal = ParseJournal(ReadFileBytes(back + L"UNDO.LST"));
     EXPECT_FALSE(journal.undone || journal.finished);
+}
+
+// The run keeps no list of its changes, only their count: lines the journal on the disk no longer
+// holds (cut short or gone since they were written) make the undo incomplete and are counted, since
+// their names went with them.
+TEST_F(UnfinishedEndTest, LinesTheJournalLostSinceAreCountedAsNotPutBack) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::wstring& journal)> damage;
+        std::wstring listed;
+    };
+    const Case cases[] = {
+        {"cut after its first line",
+         [](const std::wstring& journal) {
+             const std::string bytes = ReadFileBytes(journal);
+             WriteFileBytes(journal, bytes.substr(0, bytes.find('\n') + 1));
+         },
+         L"\nand 3 more."},
+        {"gone", [](const std::wstring& journal) { DeleteFileW(journal.c_str()); }, L"\nand 4 more."},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        SetUp();
+        Update(true);
+        // Four file lines: one.txt, two.txt, three.drg, and one.txt again from a second medium file of
+        // its base name, which the reader passes over.
+        ASSERT_EQ(JournalBeforeReplacing(inst + L"one.txt", back + L"one.txt"), 0u);
+        k.damage(back + L"UNDO.LST");
+        seam.Answer(kAnswerYes);
+        seam.Answer(kAnswerYes);
+        End(ExitReason::AskToQuit);
+        EXPECT_EQ(seam.asked.back().text, L"Not all put back; the backup stays in " + back + L". Not put back:" +
+                                              k.listed + L"\n\n" + Interrupted());
+        const JournalContents journal = ParseJournal(ReadFileBytes(back + L"UNDO.LST"));
+        EXPECT_FALSE(journal.undone);
+    }
 }
 
 // Without its line in the journal a change could not be undone, so it is not made: the user is asked

@@ -150,23 +150,21 @@ TEST_F(DiskSpaceDialogTest, ButtonsAndKeysSetTheResult) {
     struct Case {
         const char* name;
         UiScript::Action action;
-        int result;
+        SpaceChoice result;
     };
     const Case cases[] = {
-        {"install now", UiScript::Click(IDC_DSK_INSTALL), 1},
-        {"change drive", UiScript::Click(IDC_DSK_CHGDRV), 2},
-        {"Enter", UiScript::Key(VK_RETURN), 2},
+        {"install now", UiScript::Click(IDC_DSK_INSTALL), SpaceChoice::InstallNow},
+        {"change drive", UiScript::Click(IDC_DSK_CHGDRV), SpaceChoice::ChangeDrive},
+        {"Enter", UiScript::Key(VK_RETURN), SpaceChoice::ChangeDrive},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Ctx().DialogResult = 0;
         UiScript script;
         script.When(IDC_DSK_CHGDRV, c.action);
         script.Start();
-        ShowDiskSpaceDialog();
+        EXPECT_EQ(ShowDiskSpaceDialog(), c.result);
         EXPECT_TRUE(script.Done());
         EXPECT_FALSE(script.TimedOut());
-        EXPECT_EQ(Ctx().DialogResult, c.result);
         EXPECT_TRUE(seam.asked.empty());
     }
 }

@@ -130,11 +130,10 @@ TEST_F(PathTest, TheCurrentDestinationInAnotherCaseIsAcceptedWithoutAQuestion) {
         script.When(IDC_PATH_TXTPATH,
                     UiScript::Then(UiScript::SetText(IDC_PATH_TXTPATH, typed), UiScript::Click(IDC_PATH_OK)));
         script.Start();
-        ChooseDestination();
+        EXPECT_EQ(ChooseDestination(), DestinationChoice::Accepted);
         EXPECT_TRUE(script.Done());
         EXPECT_FALSE(script.TimedOut());
         EXPECT_TRUE(seam.asked.empty());
-        EXPECT_EQ(Ctx().DialogResult, 1);
         EXPECT_TRUE(EqualsNoCase(Ctx().InstallDir, current));
     }
 }
@@ -155,7 +154,7 @@ TEST_F(PathTest, ANewDirectoryIsAcceptedOnlyAfterTheCreateQuestion) {
             UiScript::Click(IDC_PATH_OK)(dlg);
         });
     script.Start();
-    ChooseDestination();
+    EXPECT_EQ(ChooseDestination(), DestinationChoice::Accepted);
     EXPECT_TRUE(script.Done());
     EXPECT_TRUE(stayed);
     ASSERT_EQ(seam.asked.size(), 2u);
@@ -164,7 +163,6 @@ TEST_F(PathTest, ANewDirectoryIsAcceptedOnlyAfterTheCreateQuestion) {
         EXPECT_EQ(box.style, kIconQuestion | kStyleYesNo);
         EXPECT_EQ(box.title, L"Kestroval data Update");
     }
-    EXPECT_EQ(Ctx().DialogResult, 1);
     EXPECT_EQ(Ctx().InstallDir, fresh);
     // Accepting does not create it: that happens when files are copied.
     EXPECT_EQ(GetFileAttributesW(fresh.c_str()), INVALID_FILE_ATTRIBUTES);
@@ -179,12 +177,13 @@ TEST_F(PathTest, AnInvalidPathKeepsTheDialogOpen) {
             stayed = true;
             UiScript::Click(IDC_PATH_CANCEL)(dlg);
         });
+    const std::wstring before = Ctx().InstallDir;
     script.Start();
-    ChooseDestination();
+    EXPECT_EQ(ChooseDestination(), DestinationChoice::Cancelled);
     EXPECT_TRUE(stayed);
     ASSERT_EQ(seam.asked.size(), 1u);
     EXPECT_EQ(seam.asked[0].title, L"Invalid Directory");
-    EXPECT_EQ(Ctx().DialogResult, 2);
+    EXPECT_EQ(Ctx().InstallDir, before);
 }
 
 TEST_F(PathTest, CancelEscAndTheCloseBoxLeaveTheDestinationWithoutAsking) {
@@ -200,14 +199,12 @@ TEST_F(PathTest, CancelEscAndTheCloseBoxLeaveTheDestinationWithoutAsking) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Ctx().DialogResult = 1;
         UiScript script;
         script.When(IDC_PATH_TXTPATH, UiScript::Then(UiScript::SetText(IDC_PATH_TXTPATH, dir / L"Elsewhere\\"), c.action));
         script.Start();
-        ChooseDestination();
+        EXPECT_EQ(ChooseDestination(), DestinationChoice::Cancelled);
         EXPECT_TRUE(script.Done());
         EXPECT_FALSE(script.TimedOut());
-        EXPECT_EQ(Ctx().DialogResult, 2);
         EXPECT_EQ(Ctx().InstallDir, before);
         EXPECT_TRUE(seam.asked.empty());
     }

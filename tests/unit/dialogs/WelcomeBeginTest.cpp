@@ -7,6 +7,7 @@
 #include "dialogs/ControlIds.h"
 #include "dialogs/Dialogs.h"
 #include "dialogs/frmBegin.h"
+#include "dialogs/LabelFit.h"
 #include "dialogs/frmWelcome.h"
 
 namespace {
@@ -37,7 +38,7 @@ TEST_F(WelcomeTest, WidensOnlyForACaptionWiderThanTheDesign) {
         int tol = OnePixel(form);
         int frameWidth = form.WidthTwips() - form.InnerWidthTwips();
         RECT ok = form.ControlTwips(IDC_WELCOME_OK);
-        int wanted = 2 * WidthOf(ok) + form.TextExtentTwips(c.title, nullptr).cx;
+        int wanted = 2 * WidthOf(ok) + TextExtentTwips(form, c.title).cx;
         if (c.widens) {
             EXPECT_GT(wanted, frmWelcome::kDesignWidth + frameWidth);
             EXPECT_NEAR(form.WidthTwips(), wanted, tol);

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 
 #include "MediumBuilder.h"
 #include "TestSupport.h"
@@ -167,7 +168,8 @@ TEST_F(BuiltMedium, ListOfTheBuilderReadsBackAndTheWholeMediumPasses) {
 
     uint64_t lastDone = 0, total = 0;
     std::vector<std::wstring> shown;
-    EXPECT_TRUE(FindDamagedFiles(Ctx().SourceDir, m, [&](const std::wstring& path, uint64_t done, uint64_t all) {
+    MediumList list;
+    EXPECT_TRUE(FindDamagedFiles(Ctx().SourceDir, list, [&](const std::wstring& path, uint64_t done, uint64_t all) {
                     EXPECT_GE(done, lastDone);
                     lastDone = done;
                     total = all;
@@ -176,6 +178,13 @@ TEST_F(BuiltMedium, ListOfTheBuilderReadsBackAndTheWholeMediumPasses) {
     EXPECT_EQ(lastDone, total);
     ASSERT_EQ(shown.size(), expected.size());
     EXPECT_EQ(shown.front(), Medium(expected.front()));
+    // What the run keeps of the list: every listed path, letter case aside, and no other.
+    EXPECT_TRUE(list.present && list.whole);
+    EXPECT_EQ(list.paths.Size(), expected.size());
+    for (const std::wstring& p : expected) EXPECT_TRUE(list.Lists(p));
+    EXPECT_TRUE(list.Lists(L"DATA\\POWDERS\\N140.PR_"));
+    for (const std::wstring& p : {L"data\\powders\\n140.pro", L"data\\powders", L"n140.pr_", L"MEDIUM.SUM"})
+        EXPECT_FALSE(list.Lists(p));
 }
 
 // Each fault of the medium on its own: exactly the file concerned is named.
@@ -202,16 +211,34 @@ TEST_F(BuiltMedium, CheckNamesTheDamagedFile) {
              CreateDirectoryW(p.c_str(), nullptr);
          }},
     };
-    const Manifest m = ReadList();
+    MediumList list;
     for (const Fault& f : faults) {
         SCOPED_TRACE(f.name);
         const std::wstring path = Medium(f.path);
         const std::string original = ReadFileBytes(path);
         f.make(path);
-        EXPECT_EQ(FindDamagedFiles(Ctx().SourceDir, m, nullptr), std::vector<std::wstring>{f.path});
+        EXPECT_EQ(FindDamagedFiles(Ctx().SourceDir, list, nullptr), std::vector<std::wstring>{f.path});
         RemoveDirectoryW(path.c_str());
         WriteFileBytes(path, original);
-        EXPECT_TRUE(FindDamagedFiles(Ctx().SourceDir, m, nullptr).empty());
+        EXPECT_TRUE(FindDamagedFiles(Ctx().SourceDir, list, nullptr).empty());
+    }
+}
+
+// Read from its file, the list is held to the same rules as its text: a path named twice, or a line
+// that is no entry at its end, makes it no list of this medium, and nothing of it is kept.
+TEST_F(BuiltMedium, ListFileNamingAPathTwiceOrEndingBadlyIsDamaged) {
+    const std::string list = ReadFileBytes(Medium(L"MEDIUM.SUM"));
+    const size_t eol = list.find("\r\n");
+    std::string first = list.substr(0, eol + 2);
+    for (char& ch : first) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    const std::string sameAgain = list.substr(0, eol + 2).substr(0, 65) + first.substr(65);
+    for (const std::string& text : {list + sameAgain, list + "not an entry"}) {
+        WriteFileBytes(Medium(L"MEDIUM.SUM"), text);
+        MediumList read;
+        EXPECT_EQ(FindDamagedFiles(Ctx().SourceDir, read, nullptr), std::vector<std::wstring>{L"MEDIUM.SUM"});
+        EXPECT_TRUE(read.present);
+        EXPECT_FALSE(read.whole);
+        EXPECT_FALSE(read.Lists(L"SETUP.LST"));
     }
 }
 

@@ -1,15 +1,15 @@
-// SHA-256 through the platform's cryptography service, loaded at run time.
+// SHA-256 of bytes and of files, the program's own.
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
 #include "platform/FileHash.h"
+#include "platform/NameDigest.h"
 
 namespace {
 
 using Outcome = FileHashResult::Outcome;
 
 TEST(FileHash, PublishedVectorsFromMemoryAndFromFiles) {
-    ASSERT_TRUE(FileHashAvailable());
     struct Case {
         std::string input;
         const char* digest;
@@ -39,8 +39,8 @@ TEST(FileHash, PublishedVectorsFromMemoryAndFromFiles) {
         EXPECT_EQ(r.sha256, expected);
         EXPECT_EQ(r.size, c.input.size());
         EXPECT_EQ(lastRead, c.input.size());
-        // Large blocks: a few reads for a file of megabytes, not thousands.
-        EXPECT_LE(calls, static_cast<int>(c.input.size() / (1 << 20)) + 1);
+        // Blocks of 64 KB: a small file in one read, one of megabytes in dozens, not thousands.
+        EXPECT_LE(calls, static_cast<int>(c.input.size() / (1 << 16)) + 1);
     }
 }
 
@@ -65,6 +65,99 @@ TEST(FileHash, FilesThatCannotBeProvenAreToldApart) {
     EXPECT_EQ(bytes, "12345");
     EXPECT_EQ(ReadWholeFile(dir / L"none", bytes), WholeFileRead::Missing);
     EXPECT_EQ(ReadWholeFile(dir / L"no\\such\\dir", bytes), WholeFileRead::Missing);
+}
+
+// Lines as the list and the journal are read: across the reads of the file, with the end of the last
+// line told apart.
+TEST(FileLines, ReadInBlocksWithTheLastLineToldApart) {
+    struct Line {
+        std::string text;
+        bool ended;
+        bool operator==(const Line& o) const { return text == o.text && ended == o.ended; }
+    };
+    const std::string longLine(70000, 'x');  // longer than one read
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<Line> lines;
+    };
+    const Case cases[] = {
+        {"empty", "", {}},
+        {"CR LF kept up to the LF", "a\r\nb\r\n", {{"a\r", true}, {"b\r", true}}},
+        {"last line without its end", "a\nb", {{"a", true}, {"b", false}}},
+        {"empty lines inside", "\n\na\n", {{"", true}, {"", true}, {"a", true}}},
+        {"a line across reads", std::string(65530, 'y') + "\n" + longLine + "\nz",
+         {{std::string(65530, 'y'), true}, {longLine, true}, {"z", false}}},
+        {"an LF as the last byte of a read", std::string(65535, 'y') + "\nz\n", {{std::string(65535, 'y'), true}, {"z", true}}},
+    };
+    ScratchDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(dir / L"lines.txt", c.bytes);
+        std::vector<Line> got;
+        EXPECT_EQ(ReadFileLines(dir / L"lines.txt",
+                                [&](const std::string& line, bool ended) {
+                                    got.push_back({line, ended});
+                                    return true;
+                                }),
+                  WholeFileRead::Read);
+        EXPECT_TRUE(got == c.lines) << got.size();
+    }
+    // Stopped by the caller at the second line.
+    WriteFileBytes(dir / L"lines.txt", "a\nb\nc\n");
+    std::vector<std::string> seen;
+    EXPECT_EQ(ReadFileLines(dir / L"lines.txt",
+                            [&](const std::string& line, bool) {
+                                seen.push_back(line);
+                                return seen.size() < 2;
+                            }),
+              WholeFileRead::Read);
+    EXPECT_EQ(seen, (std::vector<std::string>{"a", "b"}));
+
+    const auto none = [](const std::string&, bool) { return true; };
+    EXPECT_EQ(ReadFileLines(dir / L"none.txt", none), WholeFileRead::Missing);
+    EXPECT_EQ(ReadFileLines(dir / L"no\\such\\lines.txt", none), WholeFileRead::Missing);
+    HANDLE held = CreateFileW((dir / L"lines.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(ReadFileLines(dir / L"lines.txt", none), WholeFileRead::Failed);
+    CloseHandle(held);
+}
+
+TEST(NameDigest, SameNameInAnyLetterCaseAndNoOtherName) {
+    // Pinned: the SHA-256 of the UTF-16LE lower-case name, its first eight bytes read big-endian.
+    EXPECT_EQ(NameDigest(L"A"), 0xffe9aaeaa2a2d504ull);
+    EXPECT_EQ(NameDigest(L"DATA\\Powders\\N140.PR_"), 0x5267bf57071ea823ull);
+    EXPECT_EQ(NameDigest(L"data\\user\\\x041F\x0420\x041E.gp_"), NameDigest(L"DATA\\USER\\\x043F\x0440\x043E.GP_"));
+    EXPECT_NE(NameDigest(L"n140.pr_"), NameDigest(L"n140.pro"));
+    EXPECT_NE(NameDigest(L"ab"), NameDigest(L"ba"));
+    EXPECT_NE(NameDigest(L""), NameDigest(L"\\"));
+}
+
+TEST(NameDigestSet, HoldsWhatWentInThroughEveryGrowth) {
+    NameDigestSet set;
+    EXPECT_FALSE(set.Contains(NameDigest(L"a")));
+    std::vector<uint64_t> in;
+    for (int i = 0; i < 20000; ++i) in.push_back(NameDigest(L"file" + std::to_wstring(i)));
+    // Digests whose low bits agree land on one slot and must be told apart by the rest.
+    for (uint64_t k = 1; k <= 8; ++k) in.push_back(k << 40);
+    for (uint64_t d : in) EXPECT_TRUE(set.Insert(d));
+    EXPECT_EQ(set.Size(), in.size());
+    for (uint64_t d : in) {
+        EXPECT_FALSE(set.Insert(d));
+        EXPECT_TRUE(set.Contains(d));
+    }
+    EXPECT_EQ(set.Size(), in.size());
+    for (int i = 20000; i < 21000; ++i) EXPECT_FALSE(set.Contains(NameDigest(L"file" + std::to_wstring(i))));
+    set.Clear();
+    EXPECT_EQ(set.Size(), 0u);
+    EXPECT_FALSE(set.Contains(in.front()));
+    EXPECT_TRUE(set.Insert(in.front()));
+    // Room made after the fact keeps what is in.
+    set.Reserve(in.size());
+    EXPECT_TRUE(set.Contains(in.front()));
+    EXPECT_FALSE(set.Contains(in.back()));
+    for (uint64_t d : in) set.Insert(d);
+    for (uint64_t d : in) EXPECT_TRUE(set.Contains(d));
 }
 
 }  // namespace

@@ -1,0 +1,160 @@
+#include "dialogs/LabelFit.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "dialogs/Form.h"
+#include "platform/Fonts.h"
+#include "platform/Scoped.h"
+
+namespace {
+
+std::wstring WindowText(HWND w) {
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(w)) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(w, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+HFONT FontOf(HWND w) { return reinterpret_cast<HFONT>(SendMessageW(w, WM_GETFONT, 0, 0)); }
+
+// The flags the static control itself draws its text with.
+UINT DrawFlagsOf(HWND label) {
+    LONG_PTR style = GetWindowLongPtrW(label, GWL_STYLE);
+    UINT flags = DT_WORDBREAK | DT_EXPANDTABS;
+    if (style & SS_NOPREFIX) flags |= DT_NOPREFIX;
+    if (style & SS_EDITCONTROL) flags |= DT_EDITCONTROL;
+    switch (style & SS_TYPEMASK) {
+    case SS_RIGHT: flags |= DT_RIGHT; break;
+    case SS_CENTER: flags |= DT_CENTER; break;
+    default: break;
+    }
+    return flags;
+}
+
+// The room kept free at the right of a label, in pixels of a text or label `width` wide: about three
+// per cent, what the widest script needs, and never less than two pixels.
+int InkRoomPixels(int width) { return std::max(2, width / 32); }
+
+void PaintLabel(HWND w, HDC dc) {
+    RECT rc;
+    GetClientRect(w, &rc);
+    // The colours the dialog gives its static controls.
+    auto brush = reinterpret_cast<HBRUSH>(
+        SendMessageW(GetParent(w), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(w)));
+    FillRect(dc, &rc, brush ? brush : GetSysColorBrush(COLOR_BTNFACE));
+    SetBkMode(dc, TRANSPARENT);
+    if (!IsWindowEnabled(w)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    ScopedSelect font(dc, FontOf(w));
+    rc.right -= InkRoomPixels(rc.right);
+    // DT_NOCLIP: the ink that runs past the measured text belongs in the margin.
+    std::wstring text = WindowText(w);
+    DrawTextW(dc, text.c_str(), -1, &rc, DrawFlagsOf(w) | DT_NOCLIP);
+}
+
+LRESULT CALLBACK LabelProc(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+    switch (msg) {
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(w, &ps);
+        PaintLabel(w, dc);
+        EndPaint(w, &ps);
+        return 0;
+    }
+    case WM_PRINTCLIENT: PaintLabel(w, reinterpret_cast<HDC>(wp)); return 0;
+    case WM_SETTEXT:
+    case WM_ENABLE: {
+        // The static control paints these changes at once in its own way; paint them again.
+        LRESULT r = DefSubclassProc(w, msg, wp, lp);
+        InvalidateRect(w, nullptr, TRUE);
+        return r;
+    }
+    case WM_NCDESTROY: RemoveWindowSubclass(w, &LabelProc, 1); break;
+    }
+    return DefSubclassProc(w, msg, wp, lp);
+}
+
+// The text's rectangle as one line, in the label's font and with its prefix rule.
+RECT MeasureSingleLine(HWND label) {
+    ScopedGetDC dc(label);
+    ScopedSelect font(dc.Get(), FontOf(label));
+    std::wstring text = WindowText(label);
+    RECT calc{0, 0, 0, 0};
+    UINT prefix = (GetWindowLongPtrW(label, GWL_STYLE) & SS_NOPREFIX) ? DT_NOPREFIX : 0;
+    DrawTextW(dc.Get(), text.empty() ? L" " : text.c_str(), -1, &calc, DT_CALCRECT | DT_SINGLELINE | prefix);
+    return calc;
+}
+
+void Resize(HWND w, int width, int height) {
+    SetWindowPos(w, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace
+
+void PaintLabelWithMargin(HWND label) {
+    if (label) SetWindowSubclass(label, &LabelProc, 1, 0);
+}
+
+RECT MeasureLabelText(HDC dc, HWND label, const std::wstring& text, int width) {
+    ScopedSelect font(dc, FontOf(label));
+    RECT r{0, 0, width, 0};
+    DrawTextW(dc, text.empty() ? L" " : text.c_str(), -1, &r, DrawFlagsOf(label) | DT_CALCRECT);
+    return r;
+}
+
+void FitWrappedLabelHeight(HWND label) {
+    RECT rc{};
+    GetClientRect(label, &rc);
+    RECT needed = MeasureLabelText(ScopedGetDC(label).Get(), label, WindowText(label), rc.right - InkRoomPixels(rc.right));
+    Resize(label, rc.right, needed.bottom);
+}
+
+void FitSingleLineLabel(HWND label, InkRoom room) {
+    RECT calc = MeasureSingleLine(label);
+    int width = calc.right + 2 + (room == InkRoom::Kept ? InkRoomPixels(calc.right) : 0);
+    Resize(label, width, calc.bottom);
+}
+
+int LineHeightPixels(HWND control) {
+    ScopedGetDC dc(control);
+    ScopedSelect font(dc.Get(), FontOf(control));
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc.Get(), &tm);
+    return tm.tmHeight;
+}
+
+SIZE TextExtentTwips(const Form& form, const std::wstring& text) {
+    ScopedGetDC dc(form.Hwnd());
+    HFONT font = GetFormFont(form.Hwnd());
+    // Without a font of its own the form measures in the DC's.
+    ScopedSelect selected(dc.Get(), font ? static_cast<HGDIOBJ>(font) : GetCurrentObject(dc.Get(), OBJ_FONT));
+    SIZE s{};
+    GetTextExtentPoint32W(dc.Get(), text.c_str(), static_cast<int>(text.size()), &s);
+    return SIZE{form.Tw(s.cx), form.Tw(s.cy)};
+}
+
+int MakeRoomUnder(Form& form, int labelId, int belowId, int gap) {
+    int below = form.ControlTwips(belowId).top;
+    int push = form.ControlTwips(labelId).bottom + gap - below;
+    if (push <= 0) return 0;
+    struct Move {
+        HWND form;
+        int fromTop, by;
+    } move{form.Hwnd(), form.Px(below), form.Px(push)};
+    EnumChildWindows(
+        form.Hwnd(),
+        [](HWND child, LPARAM p) -> BOOL {
+            const auto* m = reinterpret_cast<const Move*>(p);
+            if (GetParent(child) != m->form) return TRUE;
+            RECT r{};
+            GetWindowRect(child, &r);
+            MapWindowPoints(nullptr, m->form, reinterpret_cast<POINT*>(&r), 2);
+            if (r.top >= m->fromTop)
+                SetWindowPos(child, nullptr, r.left, r.top + m->by, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&move));
+    form.SetSizeTwips(form.WidthTwips(), form.HeightTwips() + push);
+    return push;
+}
