@@ -1,6 +1,4 @@
 // Install actions: every logging call goes to the support library, and a failing one is reported here.
-#include <windows.h>
-
 #include "actions/Actions.h"
 
 #include "driver/RunContext.h"

@@ -18,6 +18,7 @@
 #include "platform/AttemptStep.h"
 #include "platform/CaseRules.h"
 #include "platform/DirList.h"
+#include "platform/FileOps.h"
 #include "platform/FileVersion.h"
 #include "platform/Messages.h"
 #include "platform/EndProgram.h"
@@ -70,7 +71,7 @@ void SettleDataRoot() {
     RunContext& c = Ctx();
     AttemptStep([&c] {
         EnsureTrailingSeparator(c.InstallDir);
-        DeleteFileW((c.InstallDir + L"update.log").c_str());
+        DeleteFileAsIs(c.InstallDir + L"update.log");
     });
     std::wstring q;
     AttemptStep([&c, &q] { q = LocateInDocuments(c.MainWindow, c.AppFolderName + L"\\kstrvfw.set"); });

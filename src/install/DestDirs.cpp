@@ -45,7 +45,7 @@ bool CheckDriveReadable(const std::wstring& path, const std::wstring& title) {
     ScopedHourglass busy;
     bool readable = false;
     for (;;) {
-        SetLastError(ERROR_SUCCESS);
+        ClearLastError();
         DWORD error = ListingError(place);
         if (error == ERROR_SUCCESS) {
             readable = true;
@@ -57,7 +57,7 @@ bool CheckDriveReadable(const std::wstring& path, const std::wstring& title) {
         else
             message += FormatText(L"resDRVREAD") + path + c.LFLF + FormatText(L"resDRVCHK");
         if (ShowMessage(message, kExclamationRetryCancel, title) != kAnswerRetry) {
-            SetLastError(ERROR_SUCCESS);
+            ClearLastError();
             break;
         }
     }
@@ -76,10 +76,8 @@ std::wstring ValidateDirectory(const std::wstring& typed) {
     // A drive with colon alone, a bare name and a relative name without a backslash are no directory.
     if (typed.find(L'\\', 2) == std::wstring::npos) return refuse();
 
-    std::wstring buffer(MAX_PATH, L'\0');
-    DWORD n = GetFullPathNameW(typed.c_str(), MAX_PATH, buffer.data(), nullptr);
-    if (n > 0 && n < MAX_PATH) {
-        std::wstring full = StripAtNul(buffer);
+    std::wstring full;
+    if (FullPathOf(typed, full)) {
         if (!CheckDriveReadable(full, c.SetupTitle)) return refuse();
         EnsureTrailingSeparator(full);
         return full;
@@ -87,9 +85,9 @@ std::wstring ValidateDirectory(const std::wstring& typed) {
 
     // No full path from the platform: the directory is good if it can be made the current one.
     std::wstring path = typed;
-    bool changed = SetCurrentDirectoryW(path.c_str()) != FALSE;
+    bool changed = MakeCurrentDirectory(path);
     EnsureTrailingSeparator(path);
-    if (!changed && !SetCurrentDirectoryW(path.c_str())) return refuse();
+    if (!changed && !MakeCurrentDirectory(path)) return refuse();
     return path;
 }
 

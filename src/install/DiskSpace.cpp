@@ -1,30 +1,16 @@
 // The run's temporary directory and the free space of its drive, checked before anything is copied.
 #include "install/DiskSpace.h"
 
-#include <windows.h>
-
 #include <cstdint>
 
 #include "driver/RunContext.h"
 #include "install/DestDirs.h"
 #include "platform/CaseRules.h"
 #include "platform/Drives.h"
+#include "platform/Environment.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "text/Text.h"
-
-namespace {
-
-std::wstring EnvironmentValue(const wchar_t* name) {
-    DWORD n = GetEnvironmentVariableW(name, nullptr, 0);
-    if (n == 0) return {};
-    std::wstring value(n, L'\0');
-    n = GetEnvironmentVariableW(name, value.data(), n);
-    value.resize(n);
-    return value;
-}
-
-}  // namespace
 
 std::wstring& DiskSpaceDrives() {
     static std::wstring drives;

@@ -6,7 +6,7 @@
 
 #include "platform/DirList.h"
 
-std::wstring DriveSearch::SearchAllDrives(DWORD mask) {
+std::wstring DriveSearch::SearchAllDrives(uint32_t mask) {
     state = Searching;
     DirsSearched = 0;
     if (mask != 0) {

@@ -1,6 +1,5 @@
 #pragma once
 // The search for the application's executable when it is not where the run expected it.
-#include <windows.h>
 #include <cstdint>
 #include <string>
 
@@ -20,7 +19,7 @@ public:
     DriveSearch(std::wstring name, Observer& observer) : name_(std::move(name)), observer_(observer) {}
 
     // Walks the drives C: upward of the given logical-drive mask; returns the accepted path or empty.
-    std::wstring SearchAllDrives(DWORD driveMask);
+    std::wstring SearchAllDrives(uint32_t driveMask);
     void SearchDirTree(const std::wstring& dir);
 
     State state = Searching;

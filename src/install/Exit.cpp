@@ -10,9 +10,11 @@
 #include "platform/AttemptStep.h"
 #include "platform/CaseRules.h"
 #include "platform/EndProgram.h"
+#include "platform/FileOps.h"
 #include "platform/Messages.h"
 #include "platform/OsFamily.h"
 #include "platform/Paths.h"
+#include "platform/WindowOps.h"
 #include "shell/Shell.h"
 #include "text/Text.h"
 
@@ -66,7 +68,7 @@ void FinishRun(HWND form, ExitReason reason) {
         if (IsVersionTempName(name)) {
             std::wstring dir = c.InstallTempDir;
             EnsureTrailingSeparator(dir);
-            DeleteFileW((dir + name).c_str());
+            DeleteFileAsIs(dir + name);
         }
     });
     // The empty file of a copy that the end of the run interrupted was never the user's.
@@ -75,11 +77,9 @@ void FinishRun(HWND form, ExitReason reason) {
         c.InstallPlaceholder.clear();
     });
     AttemptStep([form, &c] {
-        if (form && form != c.MainWindow && IsWindow(form)) DestroyWindow(form);
+        if (form != c.MainWindow) DestroyWindowIfAlive(form);
     });
-    AttemptStep([&c] {
-        if (c.MainWindow && IsWindow(c.MainWindow)) SetFocus(c.MainWindow);
-    });
+    AttemptStep([&c] { FocusWindowIfAlive(c.MainWindow); });
 
     // A run that stops in the middle of the data update leaves old and new data files side by side:
     // the user may have it undone from the backup, or at least hears how far it got.
@@ -106,9 +106,7 @@ void FinishRun(HWND form, ExitReason reason) {
 
     AttemptStep([] { StopLogging(); });
     AttemptStep([] { RemoveStartupLeftover(); });
-    AttemptStep([&c] {
-        if (c.MainWindow && IsWindow(c.MainWindow)) DestroyWindow(c.MainWindow);
-    });
+    AttemptStep([&c] { DestroyWindowIfAlive(c.MainWindow); });
     EndProgram(static_cast<int>(reason));
 }
 

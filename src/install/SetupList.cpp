@@ -1,8 +1,6 @@
 #include "install/SetupList.h"
 
-#include <windows.h>
-
-#include <algorithm>
+#include "platform/ProfileFile.h"
 
 namespace {
 // The longest value a caller ever gets, whatever the file holds.
@@ -13,12 +11,7 @@ std::wstring ReadSetupValue(const std::wstring& fileName, const std::wstring& se
     // A buffer of 255 characters holds 254 and the NUL. The service is told about one slot more:
     // Wine drops the last character of a quoted value that exactly fills the buffer it was given,
     // so the extra slot keeps a 254-character quoted value whole; the cut below restores the limit.
-    wchar_t buffer[kMaxValueLength + 2];
-    for (wchar_t& c : buffer) c = L' ';
-    DWORD count = GetPrivateProfileStringW(section.c_str(), key.c_str(), L"", buffer,
-                                           static_cast<DWORD>(kMaxValueLength + 2), fileName.c_str());
-    if (static_cast<int>(count) <= 0) return std::wstring();
-    std::wstring value(buffer, std::min<size_t>(count, kMaxValueLength + 1));
+    std::wstring value = ReadProfileString(fileName, section, key, kMaxValueLength + 2);
     size_t nul = value.find(L'\0');
     if (nul != std::wstring::npos) value.resize(nul);
     if (value.size() > kMaxValueLength) value.resize(kMaxValueLength);

@@ -75,6 +75,8 @@ DWORD ReplaceWithCopyOf(const std::wstring& from, const std::wstring& to) {
     return 0;
 }
 
+bool DeleteFileAsIs(const std::wstring& path) { return DeleteFileW(path.c_str()) != FALSE; }
+
 DWORD DeleteFileEvenReadOnly(const std::wstring& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {

@@ -15,6 +15,9 @@ DWORD AppendFlushed(const std::wstring& path, const std::string& bytes);
 // platform error (and `to` as it was).
 DWORD ReplaceWithCopyOf(const std::wstring& from, const std::wstring& to);
 
+// Deletes a file as it stands: a read-only or held file stays. True when it was deleted.
+bool DeleteFileAsIs(const std::wstring& path);
+
 // Deletes a file, read-only or not. 0 when it is gone or was never there, else the platform error.
 DWORD DeleteFileEvenReadOnly(const std::wstring& path);
 

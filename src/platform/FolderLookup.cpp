@@ -54,10 +54,13 @@ std::wstring LocateInAppData(HWND owner, const std::wstring& rel) {
 }
 
 std::wstring LookupAppPath(const std::wstring& exe) {
+    return ReadRegStringAt(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\" + exe, L"");
+}
+
+std::wstring ReadRegStringAt(HKEY root, const std::wstring& subKey, const std::wstring& name) {
     ScopedKey key;
-    std::wstring subKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\" + exe;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, subKey.c_str(), 0, KEY_READ, key.Receive()) != ERROR_SUCCESS) return {};
-    return ReadRegString(key.Get(), L"");
+    if (RegOpenKeyExW(root, subKey.c_str(), 0, KEY_READ, key.Receive()) != ERROR_SUCCESS) return {};
+    return ReadRegString(key.Get(), name);
 }
 
 std::wstring ReadRegString(HKEY key, const std::wstring& name) {

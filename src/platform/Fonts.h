@@ -8,3 +8,21 @@ HFONT CachedFont(const std::wstring& name, double points, bool bold, bool italic
 // The font a form was given (used to measure its caption and texts); nullptr when none was set.
 void SetFormFont(HWND form, HFONT font);
 HFONT GetFormFont(HWND form);
+
+// Whether a font family of that name is installed; a family that merely stands in for the name does
+// not count.
+bool IsFontInstalled(const std::wstring& name);
+
+// What a font is, in the terms the run sets fonts in. A window that was never given a font (nullptr)
+// draws with the system's GUI font; a font that cannot be read counts as MS Sans Serif 8.
+struct FontParts {
+    std::wstring name;
+    double points;
+    bool bold;
+    bool italic;
+};
+FontParts DescribeFont(HFONT font, int dpi);
+
+// The font a control draws with (nullptr: the system's), and giving it another, redrawn at once.
+HFONT WindowFont(HWND window);
+void SetWindowFont(HWND window, HFONT font);

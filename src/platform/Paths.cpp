@@ -45,6 +45,22 @@ void EnsureTrailingSeparator(std::wstring& path) {
     path.push_back(L'\\');
 }
 
+bool MakeCurrentDirectory(const std::wstring& dir) { return SetCurrentDirectoryW(dir.c_str()) != FALSE; }
+
+bool FullPathOf(const std::wstring& path, std::wstring& full) {
+    std::wstring buffer(MAX_PATH, L'\0');
+    DWORD n = GetFullPathNameW(path.c_str(), MAX_PATH, buffer.data(), nullptr);
+    if (n == 0 || n >= MAX_PATH) return false;
+    full = StripAtNul(buffer);
+    return true;
+}
+
+bool IsNormalFilePresent(const std::wstring& path) {
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) == 0;
+}
+
 bool IsFilePresent(const std::wstring& path) {
     std::wstring name = UnquoteText(path);
     if (!name.empty() && name.back() == L'\\') name.pop_back();

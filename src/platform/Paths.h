@@ -28,3 +28,10 @@ int64_t FileLengthOf(const std::wstring& path);
 std::wstring ExeDirectory();
 // The process's current directory; empty when it cannot be read.
 std::wstring CurrentDirectory();
+// Makes dir the process's current directory; false when it cannot be.
+bool MakeCurrentDirectory(const std::wstring& dir);
+// The full form of a path as the platform resolves it (against the current directory of its drive);
+// false when there is none or it would not fit MAX_PATH characters.
+bool FullPathOf(const std::wstring& path, std::wstring& full);
+// A file that is there and is neither a directory nor hidden nor a system file.
+bool IsNormalFilePresent(const std::wstring& path);

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "platform/Scoped.h"
 
 namespace {
@@ -25,6 +27,16 @@ std::wstring FromUtf16(const std::string& bytes, bool bigEndian) {
 }
 
 }  // namespace
+
+std::wstring ReadProfileString(const std::wstring& file, const std::wstring& section, const std::wstring& key,
+                               size_t bufferChars) {
+    std::wstring buffer(bufferChars, L' ');
+    DWORD count = GetPrivateProfileStringW(section.c_str(), key.c_str(), L"", buffer.data(),
+                                           static_cast<DWORD>(bufferChars), file.c_str());
+    if (static_cast<int>(count) <= 0) return std::wstring();
+    buffer.resize(std::min<size_t>(count, bufferChars > 0 ? bufferChars - 1 : 0));
+    return buffer;
+}
 
 std::wstring DecodeProfileBytes(const std::string& bytes) {
     auto at = [&bytes](size_t i) { return static_cast<unsigned char>(bytes[i]); };

@@ -14,6 +14,8 @@ std::wstring SystemErrorText(unsigned long code) {
     return text;
 }
 
+void ClearLastError() { SetLastError(ERROR_SUCCESS); }
+
 void ThrowLastError() {
     DWORD code = GetLastError();
     throw RunError(static_cast<long>(code), SystemErrorText(code));

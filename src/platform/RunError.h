@@ -12,6 +12,8 @@ struct RunError : std::runtime_error {
 
 // The system's description of a platform error code (FormatMessage), without trailing line breaks.
 std::wstring SystemErrorText(unsigned long code);
+// Leaves the platform's last error at "no error", so a failure that was dealt with is not reported later.
+void ClearLastError();
 // Throws RunError for the last platform error.
 [[noreturn]] void ThrowLastError();
 // The run-time error for a missing file ("File not found", number 53).

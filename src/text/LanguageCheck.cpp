@@ -6,9 +6,10 @@
 
 #include "driver/RunContext.h"
 #include "driver/RunExit.h"
+#include "platform/CaseRules.h"
 #include "platform/Messages.h"
 #include "platform/RunError.h"
-#include "text/NormalFile.h"
+#include "platform/Paths.h"
 #include "text/ProfileText.h"
 #include "text/Text.h"
 
@@ -27,15 +28,10 @@ const MissingFileTexts kGerman{L"Die sprachenabh\u00e4ngige Datei", L"ist nicht 
 const MissingFileTexts kFrench{L"Impossible d'ouvrir le fichier:",
                                L"Une erreur d'installation inattendue s'est produite!", L" Setup1 Erreur Fatal"};
 
-std::wstring LowerCase(std::wstring text) {
-    if (!text.empty()) CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
-    return text;
-}
-
 // Russian has no text of its own here: English is the one the Russian user is likeliest to read.
 const MissingFileTexts& TextsFor(const std::wstring& path) {
     size_t dot = path.rfind(L'.');
-    std::wstring ext = LowerCase(dot == std::wstring::npos ? path : path.substr(dot + 1));
+    std::wstring ext = ToLower(dot == std::wstring::npos ? path : path.substr(dot + 1));
     if (ext == L"ger") return kGerman;
     if (ext == L"fra") return kFrench;
     return kEnglish;
@@ -44,7 +40,7 @@ const MissingFileTexts& TextsFor(const std::wstring& path) {
 void CheckOrEnd() {
     RunContext& ctx = Ctx();
     const MissingFileTexts& texts = TextsFor(ctx.LanguageFilePath);
-    bool usable = IsNormalFile(ctx.LanguageFilePath);
+    bool usable = IsNormalFilePresent(ctx.LanguageFilePath);
     if (usable) {
         LoadLanguageTexts();
         usable = AreLanguageTextsUsable();

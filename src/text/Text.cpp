@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "driver/RunContext.h"
+#include "platform/CaseRules.h"
 #include "platform/ProfileFile.h"
 #include "text/ProfileText.h"
 
@@ -29,8 +30,7 @@ namespace {
 
 bool MatchesAtNoCase(const std::wstring& text, size_t pos, const std::wstring& placeholder) {
     if (pos + placeholder.size() > text.size()) return false;
-    return CompareStringOrdinal(text.c_str() + pos, static_cast<int>(placeholder.size()), placeholder.c_str(),
-                                static_cast<int>(placeholder.size()), TRUE) == CSTR_EQUAL;
+    return EqualsNoCase(text.substr(pos, placeholder.size()), placeholder);
 }
 
 // One pair: the search always starts again at the first character, so a placeholder that forms

@@ -5,6 +5,9 @@
 #include <utility>
 #include <vector>
 
+// The fallback choice of a face is made with IsFontInstalled, whose home is the platform's fonts.
+#include "platform/Fonts.h"
+
 using Placeholders = std::vector<std::pair<std::wstring, std::wstring>>;
 
 // The text of `key` in section [message] of the language file in use; empty when anything is missing.
@@ -37,5 +40,3 @@ const std::vector<const wchar_t*>& RequiredTextKeys();
 // Whether the texts read from a language file hold the [message] section with every required key.
 bool AreLanguageTextsUsable();
 
-// Reports whether a font family of that name is installed (used for the fallback decision).
-bool IsFontInstalled(const std::wstring& name);

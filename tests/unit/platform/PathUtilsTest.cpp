@@ -130,6 +130,54 @@ TEST(IsFilePresent, QuotedTrailingSlashAndDirectory) {
     EXPECT_EQ(GetLastError(), 0u);
 }
 
+TEST(IsNormalFilePresent, OnlyAPlainFileCountsReadOnlyIncluded) {
+    ScratchDir dir;
+    CreateDirectoryW((dir / L"folder").c_str(), nullptr);
+    struct Case {
+        const wchar_t* name;
+        DWORD attributes;  // 0: no file made
+        bool normal;
+    };
+    const Case cases[] = {
+        {L"plain.eng", FILE_ATTRIBUTE_NORMAL, true},
+        {L"readonly.eng", FILE_ATTRIBUTE_READONLY, true},
+        {L"archive.eng", FILE_ATTRIBUTE_ARCHIVE, true},
+        {L"hidden.eng", FILE_ATTRIBUTE_HIDDEN, false},
+        {L"system.eng", FILE_ATTRIBUTE_SYSTEM, false},
+        {L"missing.eng", 0, false},
+    };
+    for (const Case& c : cases) {
+        if (!c.attributes) continue;
+        WriteFileBytes(dir / c.name, "x");
+        ASSERT_TRUE(SetFileAttributesW((dir / c.name).c_str(), c.attributes)) << c.name;
+    }
+    for (const Case& c : cases) EXPECT_EQ(IsNormalFilePresent(dir / c.name), c.normal) << c.name;
+    EXPECT_FALSE(IsNormalFilePresent(dir / L"folder"));
+    for (const Case& c : cases) SetFileAttributesW((dir / c.name).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(FullPathOf, ResolvedAgainstTheCurrentDirectoryAndRefusedPastMaxPath) {
+    ScratchDir dir;
+    const std::wstring saved = CurrentDir();
+    ASSERT_TRUE(MakeCurrentDirectory(dir.Path()));
+    std::wstring full;
+    EXPECT_TRUE(FullPathOf(L"sub\\..\\data", full));
+    EXPECT_EQ(full, dir / L"data");
+    EXPECT_FALSE(MakeCurrentDirectory(dir / L"missing"));
+    EXPECT_EQ(CurrentDir() + L"\\", dir.Path());
+
+    // MAX_PATH holds 259 characters and the NUL: one more and no full path is given back at all.
+    const std::wstring root = L"C:\\";
+    const std::wstring fits = root + std::wstring(MAX_PATH - 1 - root.size(), L'a');
+    full.clear();
+    EXPECT_TRUE(FullPathOf(fits, full));
+    EXPECT_EQ(full, fits);
+    full = L"unchanged";
+    EXPECT_FALSE(FullPathOf(fits + L"a", full));
+    EXPECT_EQ(full, L"unchanged");
+    SetCurrentDirectoryW(saved.c_str());
+}
+
 TEST(IsDirectoryPresent, ExistingMissingAndFile) {
     ScratchDir dir;
     std::wstring sub = dir / L"sub";
