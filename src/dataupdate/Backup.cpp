@@ -1,7 +1,5 @@
 // The backup directory of the installation: a fresh BACKUPnn\ with the data tree the update will
 // save replaced files into, and a copy of the application directory's own files.
-#include <windows.h>
-
 #include <cwchar>
 
 #include "dataupdate/DataUpdate.h"
@@ -10,6 +8,7 @@
 #include "driver/RunExit.h"
 #include "platform/AttemptStep.h"
 #include "platform/CaseRules.h"
+#include "platform/FileOps.h"
 #include "platform/Messages.h"
 #include "text/Text.h"
 
@@ -35,17 +34,17 @@ std::wstring BackupName(int n) {
     return name;
 }
 
-void MakeDirectory(const std::wstring& dir) { CreateDirectoryW(dir.c_str(), nullptr); }
+void MakeDirectory(const std::wstring& dir) { CreateOneDirectory(dir); }
 
 bool IsDirectoryThere(const std::wstring& dir) {
-    DWORD a = GetFileAttributesW(dir.c_str());
+    DWORD a = FileAttributesOf(dir);
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool IsNameTaken(const std::wstring& path) {
     std::wstring p = path;
     if (!p.empty() && p.back() == L'\\') p.pop_back();
-    return GetFileAttributesW(p.c_str()) != INVALID_FILE_ATTRIBUTES;
+    return PathExists(p);
 }
 
 // The first name that is taken neither in the application directory nor under the data root, made
@@ -56,9 +55,9 @@ std::wstring CreateFreeBackupDirectory(const std::wstring& appDir, const std::ws
     for (int n = 0; n < kBackupNames; ++n) {
         const std::wstring name = BackupName(n);
         if (IsNameTaken(appDir + name) || (apart && IsNameTaken(dataRoot + name))) continue;
-        if (!CreateDirectoryW((appDir + name).c_str(), nullptr)) continue;
-        if (apart && !CreateDirectoryW((dataRoot + name).c_str(), nullptr)) {
-            RemoveDirectoryW((appDir + name).c_str());
+        if (!CreateOneDirectory(appDir + name)) continue;
+        if (apart && !CreateOneDirectory(dataRoot + name)) {
+            RemoveEmptyDirectory(appDir + name);
             continue;
         }
         return name;

@@ -1,7 +1,5 @@
 // One file type of one data directory brought up to date from the medium, and the directory walks
 // the backup shares with it.
-#include <windows.h>
-
 #include <cstdint>
 #include <limits>
 
@@ -50,17 +48,15 @@ NameDigestSet& SavedThisRun() {
 // (a disk that fills up leaves a short or empty file) is removed, so no backup is ever a damaged one.
 // `length` receives the copy's length.
 DWORD SavingCopy(const std::wstring& from, const std::wstring& to, int64_t* length = nullptr) {
-    if (!CopyFileW(from.c_str(), to.c_str(), FALSE)) {
-        DWORD error = GetLastError();
+    if (DWORD error = CopyFileTo(from, to, true)) {
         // The target may be a part-written copy, or a file held by another program.
         if (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION && error != ERROR_ACCESS_DENIED)
-            DeleteFileW(to.c_str());
-        return error ? error : ERROR_WRITE_FAULT;
+            DeleteFileAsIs(to);
+        return error;
     }
     const int64_t copied = FileLength(to);
     if (copied != FileLength(from)) {
-        SetFileAttributesW(to.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileW(to.c_str());
+        DeleteFileEvenReadOnly(to);
         return ERROR_DISK_FULL;
     }
     if (length) *length = copied;

@@ -14,6 +14,7 @@
 #include "driver/RunContext.h"
 #include "platform/DialogPlacement.h"
 #include "platform/Events.h"
+#include "platform/Fonts.h"
 #include "platform/Scoped.h"
 #include "text/Text.h"
 

@@ -2,8 +2,6 @@
 // destination, reads the result flags, retries forced where that helps and asks the user otherwise.
 #include "install/CopyInstall.h"
 
-#include <windows.h>
-
 #include "actions/Actions.h"
 #include "driver/RunContext.h"
 #include "driver/RunExit.h"
@@ -11,11 +9,11 @@
 #include "install/VersionInstall.h"
 #include "platform/CaseRules.h"
 #include "platform/EndProgram.h"
+#include "platform/FileOps.h"
 #include "platform/Messages.h"
 #include "platform/OsFamily.h"
 #include "platform/Paths.h"
 #include "platform/RunError.h"
-#include "platform/Scoped.h"
 #include "text/Text.h"
 
 namespace {
@@ -39,10 +37,9 @@ HWND ExitForm() {
 // existing file: one that could not be opened for reading may still hold data. Returns whether this
 // call made it; the exit path removes it too when the run ends while the file is undecided.
 bool CreatePlaceholder(const std::wstring& path) {
-    ScopedFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    const bool made = file.Valid();
+    const bool made = CreateNewEmptyFile(path);
     if (made) Ctx().InstallPlaceholder = path;
-    SetLastError(ERROR_SUCCESS);
+    ClearLastError();
     return made;
 }
 
@@ -70,7 +67,7 @@ CopyState TreatResult(DWORD flags, bool& force, const std::wstring& destDir, con
     case FlagAction::Installed:
         // The Windows 95 family's service put the file under its 8.3 name; on the NT family both
         // names are the same and there is nothing to rename.
-        if (installedName != destName) MoveFileW((destDir + installedName).c_str(), destPath.c_str());
+        if (installedName != destName) MoveFileTo(destDir + installedName, destPath, false);
         return CopyState::Installed;
     case FlagAction::KeepInstalled: return CopyState::KeptInstalled;
     case FlagAction::RetryForced: return CopyState::Undecided;
@@ -212,7 +209,7 @@ CopyOutcome CopyInstallFileOutcome(const std::wstring& srcDir, const std::wstrin
     if (flags & VIF_TEMPFILE) {
         std::wstring temp = StripAtNul(c.InstallTempName);
         if (!temp.empty() && temp.front() == L'\\') temp.erase(0, 1);
-        if (!temp.empty()) DeleteFileW((destDir + temp).c_str());
+        if (!temp.empty()) DeleteFileAsIs(destDir + temp);
     }
     // A file that was not installed leaves nothing in the installation that was not there before.
     if (state == CopyState::Skipped && madePlaceholder) DeleteFileIfEmpty(destPath);

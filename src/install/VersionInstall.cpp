@@ -12,9 +12,11 @@
 
 #include "platform/CaseRules.h"
 #include "platform/DirList.h"
+#include "platform/FileOps.h"
 #include "platform/Paths.h"
 #include "platform/RunError.h"
-#include "platform/Scoped.h"
+#include "platform/SupportLib.h"
+#include "platform/VersionService.h"
 
 namespace {
 
@@ -25,7 +27,7 @@ std::wstring JoinPath(const std::wstring& dir, const std::wstring& name) {
     return dir + L'\\' + name;
 }
 
-DWORD AttributesOf(const std::wstring& path) { return GetFileAttributesW(path.c_str()); }
+DWORD AttributesOf(const std::wstring& path) { return FileAttributesOf(path); }
 
 bool IsFile(DWORD attributes) {
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -90,19 +92,6 @@ std::wstring BareTempName(const std::wstring& buffer) {
     return name;
 }
 
-// A name of our own beside the installed file that nothing else uses.
-std::wstring FreeNameIn(const std::wstring& dir, const wchar_t* prefix) {
-    static unsigned counter = 0;
-    for (int attempt = 0; attempt < 64; ++attempt) {
-        unsigned value = (GetTickCount() + GetCurrentProcessId() * 7919u + ++counter) & 0xFFFFu;
-        wchar_t name[16];
-        swprintf(name, 16, L"%ls%04x.tmp", prefix, value);
-        std::wstring path = JoinPath(dir, name);
-        if (AttributesOf(path) == INVALID_FILE_ATTRIBUTES) return path;
-    }
-    return {};
-}
-
 // What it means for the install that the installed file could not even be copied aside.
 DWORD FlagsForUncopyableDestination(DWORD error) {
     switch (error) {
@@ -126,8 +115,8 @@ public:
         : dir_(dir), file_(file), attributes_(attributes) {}
     ~SafetyCopy() {
         if (!copy_.empty() && !keep_ && !borrowed_) {
-            if (attributes_ & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(copy_.c_str(), FILE_ATTRIBUTE_NORMAL);
-            DeleteFileW(copy_.c_str());
+            if (attributes_ & FILE_ATTRIBUTE_READONLY) SetFileAttributesOf(copy_, FILE_ATTRIBUTE_NORMAL);
+            DeleteFileAsIs(copy_);
         }
     }
     SafetyCopy(const SafetyCopy&) = delete;
@@ -135,18 +124,18 @@ public:
 
     // 0 when the copy is made, else the platform error.
     DWORD Make() {
-        copy_ = FreeNameIn(dir_, L"kus");
+        // A name of our own beside the installed file that nothing else uses.
+        copy_ = FreeFileNameIn(dir_, L"kus");
         if (copy_.empty()) return ERROR_FILE_EXISTS;
-        if (!CopyFileW(file_.c_str(), copy_.c_str(), TRUE)) {
-            DWORD error = GetLastError();
+        if (DWORD error = CopyFileTo(file_, copy_, false)) {
             // A copy that failed half-way (full disk) may still have left its name behind.
-            SetFileAttributesW(copy_.c_str(), FILE_ATTRIBUTE_NORMAL);
-            DeleteFileW(copy_.c_str());
+            SetFileAttributesOf(copy_, FILE_ATTRIBUTE_NORMAL);
+            DeleteFileAsIs(copy_);
             copy_.clear();
-            return error ? error : ERROR_WRITE_FAULT;
+            return error;
         }
         // The copy takes the read-only attribute along; it must be deletable and movable.
-        SetFileAttributesW(copy_.c_str(), FILE_ATTRIBUTE_NORMAL);
+        SetFileAttributesOf(copy_, FILE_ATTRIBUTE_NORMAL);
         return 0;
     }
 
@@ -160,20 +149,19 @@ public:
     // aside first and the copy takes its name.
     bool PutBack() {
         if (IsFile(AttributesOf(file_))) {
-            std::wstring doomed = FreeNameIn(dir_, L"kud");
-            SetFileAttributesW(file_.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (!doomed.empty() && MoveFileExW(file_.c_str(), doomed.c_str(), 0)) DeleteFileW(doomed.c_str());
+            std::wstring doomed = FreeFileNameIn(dir_, L"kud");
+            SetFileAttributesOf(file_, FILE_ATTRIBUTE_NORMAL);
+            if (!doomed.empty() && MoveFileTo(file_, doomed, false)) DeleteFileAsIs(doomed);
         }
-        const bool back = borrowed_ ? CopyFileW(copy_.c_str(), file_.c_str(), FALSE) != FALSE
-                                    : MoveFileExW(copy_.c_str(), file_.c_str(), 0) ||
-                                          MoveFileExW(copy_.c_str(), file_.c_str(), MOVEFILE_REPLACE_EXISTING);
+        const bool back = borrowed_ ? CopyFileTo(copy_, file_, true) == 0
+                                    : MoveFileTo(copy_, file_, false) || MoveFileTo(copy_, file_, true);
         if (!back) {
             // Leave the copy where it is rather than lose the last whole version of the file.
             keep_ = true;
             return false;
         }
         if (!borrowed_) copy_.clear();
-        SetFileAttributesW(file_.c_str(), attributes_);
+        SetFileAttributesOf(file_, attributes_);
         return true;
     }
 
@@ -197,57 +185,13 @@ OfferedCopy g_offered;
 std::wstring OfferedCopyOf(const OfferedCopy& offer, const std::wstring& file, const std::wstring& asPassed) {
     if (offer.saved.empty() || !(EqualsNoCase(offer.installed, file) || EqualsNoCase(offer.installed, asPassed)))
         return {};
-    WIN32_FILE_ATTRIBUTE_DATA a, b;
-    if (!GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &a) ||
-        !GetFileAttributesExW(offer.saved.c_str(), GetFileExInfoStandard, &b))
-        return {};
-    if ((b.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || a.nFileSizeLow != b.nFileSizeLow ||
-        a.nFileSizeHigh != b.nFileSizeHigh || CompareFileTime(&a.ftLastWriteTime, &b.ftLastWriteTime) != 0)
-        return {};
+    FileStamp a, b;
+    if (!ReadFileStamp(file, a) || !ReadFileStamp(offer.saved, b)) return {};
+    if ((b.attributes & FILE_ATTRIBUTE_DIRECTORY) || a.length != b.length || a.lastWrite != b.lastWrite) return {};
     return offer.saved;
 }
 
 // ---- The platform service ----
-
-// The ANSI form of a text when the code page holds every character of it.
-bool ToExactAnsi(const std::wstring& text, std::string& ansi) {
-    if (text.empty()) {
-        ansi.clear();
-        return true;
-    }
-    BOOL usedDefault = FALSE;
-    int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                nullptr, &usedDefault);
-    if (n <= 0 || usedDefault) return false;
-    ansi.assign(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()), ansi.data(), n,
-                        nullptr, &usedDefault);
-    return !usedDefault;
-}
-
-std::wstring FromAnsiText(const std::string& text) {
-    if (text.empty()) return {};
-    int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(n > 0 ? static_cast<size_t>(n) : 0, L'\0');
-    if (n > 0) MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-    return out;
-}
-
-std::wstring ShortForm(const std::wstring& path) {
-    std::wstring buffer(300, L'\0');
-    DWORD n = GetShortPathNameW(path.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (n == 0 || n >= buffer.size()) ThrowLastError();
-    buffer.resize(n);
-    return buffer;
-}
-
-std::wstring LongForm(const std::wstring& path) {
-    std::wstring buffer(300, L'\0');
-    DWORD n = GetLongPathNameW(path.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (n == 0 || n >= buffer.size()) return path;
-    buffer.resize(n);
-    return buffer;
-}
 
 std::wstring LastElement(const std::wstring& path) {
     size_t slash = path.find_last_of(L"\\/:");
@@ -264,7 +208,7 @@ std::wstring LastElement(const std::wstring& path) {
 std::string AnsiDir(const std::wstring& dir) {
     std::string ansi;
     if (ToExactAnsi(dir, ansi)) return ansi;
-    if (!ToExactAnsi(ShortForm(dir), ansi)) ThrowNoAnsiForm();
+    if (!ToExactAnsi(ToShortPath(dir), ansi)) ThrowNoAnsiForm();
     return ansi;
 }
 
@@ -272,7 +216,7 @@ std::string AnsiName(const std::wstring& dir, const std::wstring& name, bool& sh
     std::string ansi;
     shortened = false;
     if (ToExactAnsi(name, ansi)) return ansi;
-    if (!ToExactAnsi(LastElement(ShortForm(JoinPath(dir, name))), ansi)) ThrowNoAnsiForm();
+    if (!ToExactAnsi(LastElement(ToShortPath(JoinPath(dir, name))), ansi)) ThrowNoAnsiForm();
     shortened = true;
     return ansi;
 }
@@ -295,19 +239,19 @@ public:
         std::vector<char> buffer(static_cast<size_t>(tempLength) + 2, '\0');
         std::memcpy(buffer.data(), aTemp.data(), std::min<size_t>(aTemp.size(), tempLength));
 
-        DWORD result = VerInstallFileA(flags, aSrcName.data(), aDestName.data(), aSrcDir.data(), aDestDir.data(),
-                                       nullptr, buffer.data(), &tempLength);
+        DWORD result =
+            InstallFileVersionChecked(flags, aSrcName, aDestName, aSrcDir, aDestDir, buffer.data(), &tempLength);
 
-        std::wstring written = FromAnsiText(std::string(buffer.data()));
+        std::wstring written = FromAnsi(std::string(buffer.data()));
         size_t size = std::max(tempName.size(), written.size());
         tempName = written;
         tempName.resize(size, L'\0');
 
         if (result == 0 && destShortened) {
             // The service put the new file under the 8.3 name; it belongs under the long one.
-            std::wstring installed = JoinPath(destDir, FromAnsiText(aDestName));
+            std::wstring installed = JoinPath(destDir, FromAnsi(aDestName));
             std::wstring wanted = JoinPath(destDir, destName);
-            if (!EqualsNoCase(installed, wanted)) MoveFileExW(installed.c_str(), wanted.c_str(), MOVEFILE_REPLACE_EXISTING);
+            if (!EqualsNoCase(installed, wanted)) MoveFileTo(installed, wanted, true);
         }
         return result;
     }
@@ -321,55 +265,20 @@ VersionInstaller* g_active = nullptr;
 
 // ---- The compressed form ----
 
-SourceChecker::SourceChecker(bool compressedName) : compressedName_(compressedName) {}
-
-void SourceChecker::Feed(const void* data, size_t size) {
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    fed_ += size;
-    if (headerGot_ < szdd::kHeaderSize) {
-        const size_t take = std::min(size, szdd::kHeaderSize - headerGot_);
-        std::memcpy(header_ + headerGot_, bytes, take);
-        headerGot_ += take;
-        bytes += take;
-        size -= take;
-        szdd::Header header;
-        if (headerGot_ == szdd::kHeaderSize && szdd::ReadHeader(header_, headerGot_, &header) == szdd::HeaderForm::Sound)
-            expander_.emplace(header.expandedLength);
-    }
-    if (expander_ && size) expander_->Feed(bytes, size);
-}
-
-SourceCheck SourceChecker::Verdict() const {
-    // An empty file is no compressed file, whatever its name promises; the service would install it
-    // as an empty data file.
-    if (fed_ == 0) return compressedName_ ? SourceCheck::Damaged : SourceCheck::Plain;
-    switch (szdd::ReadHeader(header_, headerGot_)) {
-    case szdd::HeaderForm::NotCompressed: return SourceCheck::Plain;
-    // The service would take a header cut short for a plain file and install those few bytes, and
-    // another method as an empty file.
-    case szdd::HeaderForm::CutShort:
-    case szdd::HeaderForm::OtherMethod: return SourceCheck::Damaged;
-    case szdd::HeaderForm::Sound: break;
-    }
-    return expander_->Finish() == szdd::Expander::End::Whole ? SourceCheck::Compressed : SourceCheck::Damaged;
-}
-
 SourceCheck CheckInstallSource(const std::wstring& path) {
-    ScopedFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    SequentialFile file(path);
     if (!file.Valid()) return SourceCheck::Unreadable;
     SourceChecker checker(!path.empty() && path.back() == L'_');
     // The header first: a plain file is not read any further.
     unsigned char header[szdd::kHeaderSize];
     DWORD got = 0;
-    if (!ReadFile(file.Get(), header, sizeof header, &got, nullptr)) return SourceCheck::Unreadable;
+    if (!file.Read(header, sizeof header, got)) return SourceCheck::Unreadable;
     checker.Feed(header, got);
-    if (got == 0 || szdd::ReadHeader(header, got) == szdd::HeaderForm::NotCompressed) return checker.Verdict();
+    if (got == 0 || checker.Decided()) return checker.Verdict();
 
     std::vector<unsigned char> chunk(64 * 1024);
     for (;;) {
-        if (!ReadFile(file.Get(), chunk.data(), static_cast<DWORD>(chunk.size()), &got, nullptr))
-            return SourceCheck::Unreadable;
+        if (!file.Read(chunk.data(), static_cast<DWORD>(chunk.size()), got)) return SourceCheck::Unreadable;
         if (got == 0) break;
         checker.Feed(chunk.data(), got);
     }
@@ -390,7 +299,7 @@ DWORD GuardedVersionInstaller::Install(DWORD flags, const std::wstring& srcName,
     // The installed file under its long name: an 8.3 name stops naming it once the service has
     // moved it, and the old content must come back under the name the installation knows.
     const std::wstring asPassed = JoinPath(destDir, destName);
-    const std::wstring dest = asPassed.find(L'~') == std::wstring::npos ? asPassed : LongForm(asPassed);
+    const std::wstring dest = asPassed.find(L'~') == std::wstring::npos ? asPassed : LongFormOf(asPassed);
     const DWORD attributes = AttributesOf(dest);
     const bool present = IsFile(attributes);
 
@@ -407,7 +316,7 @@ DWORD GuardedVersionInstaller::Install(DWORD flags, const std::wstring& srcName,
     // being told the file is write-protected, so it has to mean it.
     const bool clearedReadOnly =
         present && (flags & VIFF_FORCEINSTALL) && (attributes & FILE_ATTRIBUTE_READONLY) &&
-        SetFileAttributesW(dest.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+        SetFileAttributesOf(dest, attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
 
     // Listing a directory of thousands of data files costs more than installing one of them, so the
     // temporary copies already there are listed once per directory, not around every call.
@@ -422,7 +331,7 @@ DWORD GuardedVersionInstaller::Install(DWORD flags, const std::wstring& srcName,
         result = inner_.Install(flags, srcName, destName, srcDir, destDir, tempName, tempLength);
     } catch (...) {
         // The call did not happen (a name it cannot take): the file is as it was, attribute included.
-        if (clearedReadOnly) SetFileAttributesW(dest.c_str(), attributes);
+        if (clearedReadOnly) SetFileAttributesOf(dest, attributes);
         throw;
     }
 
@@ -435,7 +344,7 @@ DWORD GuardedVersionInstaller::Install(DWORD flags, const std::wstring& srcName,
         for (const VersionTemp& t : VersionTempsIn(destDir))
             if (!Contains(tempsBefore, t.name) && !EqualsNoCase(t.name, handedOver) &&
                 (IsVersionTempName(t.name) || t.empty))
-                DeleteFileW(JoinPath(destDir, t.name).c_str());
+                DeleteFileAsIs(JoinPath(destDir, t.name));
 
     // Installed under an 8.3 name, the new file is found under that name until the caller renames it.
     const bool gone = !IsFile(AttributesOf(dest)) && !IsFile(AttributesOf(asPassed));
@@ -444,7 +353,7 @@ DWORD GuardedVersionInstaller::Install(DWORD flags, const std::wstring& srcName,
         // The new file did not arrive under its name, whatever the service said.
         if (result == 0) result = VIF_CANNOTRENAME;
     } else if (result != 0 && clearedReadOnly) {
-        SetFileAttributesW(dest.c_str(), attributes);
+        SetFileAttributesOf(dest, attributes);
     }
     return result;
 }

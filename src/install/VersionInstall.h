@@ -9,11 +9,9 @@
 // answers in the service's own flag terms, so the file copy treats every outcome by one table.
 #include <windows.h>
 
-#include <cstdint>
-#include <optional>
 #include <string>
 
-#include "platform/SzddExpander.h"
+#include "platform/SourceCheck.h"
 
 // One attempt at installing a file. Arguments and result are those of the platform service:
 // `flags` 0 or VIFF_FORCEINSTALL, directories with or without trailing backslash, `tempName` the
@@ -67,31 +65,6 @@ VersionInstaller& ActiveVersionInstaller();
 void SetVersionInstaller(VersionInstaller* installer);
 
 // ---- The compressed form ("SZDD", method 'A': LZSS over a 4096-byte window) ----
-
-enum class SourceCheck {
-    Plain,       // not in the compressed form: the service copies it as it is
-    Compressed,  // compressed and complete: it expands to exactly the length its header gives
-    Damaged,     // compressed, but cut short, of another method or of another length
-    Unreadable,  // missing, or a read failed
-};
-
-// The verdict on one source from its bytes, fed in pieces as they are read, so that the file is never
-// held whole.
-class SourceChecker {
-public:
-    // `compressedName`: the name ends in "_" (an empty such file is no compressed file).
-    explicit SourceChecker(bool compressedName);
-    void Feed(const void* data, size_t size);
-    // The bytes fed so far taken as the whole file; never Unreadable.
-    SourceCheck Verdict() const;
-
-private:
-    bool compressedName_;
-    unsigned char header_[szdd::kHeaderSize] = {};
-    size_t headerGot_ = 0;
-    uint64_t fed_ = 0;
-    std::optional<szdd::Expander> expander_;
-};
 
 // Reads the file at `path` through and checks it.
 SourceCheck CheckInstallSource(const std::wstring& path);

@@ -18,17 +18,7 @@ std::wstring DirectoryOf(const std::wstring& path) {
 }
 
 // A name beside the target that nothing uses; "" when none is found.
-std::wstring FreeNameBeside(const std::wstring& target) {
-    static unsigned counter = 0;
-    const std::wstring dir = DirectoryOf(target);
-    for (int attempt = 0; attempt < 64; ++attempt) {
-        unsigned value = (GetTickCount() + GetCurrentProcessId() * 7919u + ++counter) & 0xFFFFu;
-        wchar_t name[16];
-        swprintf(name, 16, L"kuu%04x.tmp", value);
-        if (GetFileAttributesW((dir + name).c_str()) == INVALID_FILE_ATTRIBUTES) return dir + name;
-    }
-    return {};
-}
+std::wstring FreeNameBeside(const std::wstring& target) { return FreeFileNameIn(DirectoryOf(target), L"kuu"); }
 
 void DeleteEvenReadOnly(const std::wstring& path) {
     SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -95,6 +85,61 @@ DWORD DeleteFileEvenReadOnly(const std::wstring& path) {
 bool PathExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 bool RemoveEmptyDirectory(const std::wstring& dir) { return RemoveDirectoryW(dir.c_str()) != FALSE; }
+
+DWORD FileAttributesOf(const std::wstring& path) { return GetFileAttributesW(path.c_str()); }
+
+bool SetFileAttributesOf(const std::wstring& path, DWORD attributes) {
+    return SetFileAttributesW(path.c_str(), attributes) != FALSE;
+}
+
+bool ReadFileStamp(const std::wstring& path, FileStamp& stamp) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return false;
+    stamp.attributes = data.dwFileAttributes;
+    stamp.length = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    stamp.lastWrite = (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                      data.ftLastWriteTime.dwLowDateTime;
+    return true;
+}
+
+DWORD CopyFileTo(const std::wstring& from, const std::wstring& to, bool overwrite) {
+    if (CopyFileW(from.c_str(), to.c_str(), overwrite ? FALSE : TRUE)) return 0;
+    return ErrorOr(ERROR_WRITE_FAULT);
+}
+
+bool MoveFileTo(const std::wstring& from, const std::wstring& to, bool replace) {
+    return MoveFileExW(from.c_str(), to.c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0) != FALSE;
+}
+
+bool CreateOneDirectory(const std::wstring& dir) { return CreateDirectoryW(dir.c_str(), nullptr) != FALSE; }
+
+bool CreateNewEmptyFile(const std::wstring& path) {
+    ScopedFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return file.Valid();
+}
+
+std::wstring FreeFileNameIn(const std::wstring& dir, const wchar_t* prefix) {
+    static unsigned counter = 0;
+    std::wstring base = dir;
+    if (!base.empty() && base.back() != L'\\' && base.back() != L'/') base.push_back(L'\\');
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        unsigned value = (GetTickCount() + GetCurrentProcessId() * 7919u + ++counter) & 0xFFFFu;
+        wchar_t name[16];
+        swprintf(name, 16, L"%ls%04x.tmp", prefix, value);
+        if (GetFileAttributesW((base + name).c_str()) == INVALID_FILE_ATTRIBUTES) return base + name;
+    }
+    return {};
+}
+
+SequentialFile::SequentialFile(const std::wstring& path)
+    : file_(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                        FILE_FLAG_SEQUENTIAL_SCAN, nullptr)) {}
+
+SequentialFile::~SequentialFile() = default;
+
+bool SequentialFile::Read(void* buffer, DWORD size, DWORD& got) {
+    return ReadFile(file_.Get(), buffer, size, &got, nullptr) != FALSE;
+}
 
 std::string ToUtf8Bytes(const std::wstring& text) {
     if (text.empty()) return {};

@@ -3,7 +3,10 @@
 // before the caller goes on, and a file replaced by a copy without ever being left truncated.
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
+
+#include "platform/Scoped.h"
 
 // Appends the bytes to the end of the file (made when missing) and has them on the disk before it
 // returns. 0, or the platform error.
@@ -26,6 +29,52 @@ bool PathExists(const std::wstring& path);
 
 // Removes a directory only while it is empty.
 bool RemoveEmptyDirectory(const std::wstring& dir);
+
+// The attributes of whatever is under the name; INVALID_FILE_ATTRIBUTES when there is nothing.
+DWORD FileAttributesOf(const std::wstring& path);
+bool SetFileAttributesOf(const std::wstring& path, DWORD attributes);
+
+// What says whether a file is still the one it was: its attributes, length and time of last write,
+// all of which a plain copy keeps. False when it cannot be read.
+struct FileStamp {
+    DWORD attributes = 0;
+    uint64_t length = 0;
+    uint64_t lastWrite = 0;
+};
+bool ReadFileStamp(const std::wstring& path, FileStamp& stamp);
+
+// Copies a file; `overwrite` false leaves an existing `to` alone and fails. 0, or the platform error.
+DWORD CopyFileTo(const std::wstring& from, const std::wstring& to, bool overwrite);
+// Renames or moves a file; `replace` false fails when `to` is there. True when it was moved.
+bool MoveFileTo(const std::wstring& from, const std::wstring& to, bool replace);
+
+// Makes one directory under a parent that is there; false when it cannot be made or is there already.
+bool CreateOneDirectory(const std::wstring& dir);
+
+// Makes an empty file under a name nothing has; false when anything is there already (it may hold
+// data) or it cannot be made.
+bool CreateNewEmptyFile(const std::wstring& path);
+
+// A name "<prefix>xxxx.tmp" in `dir` (separator at the end or not) that nothing uses, as a whole
+// path; "" when none is found.
+std::wstring FreeFileNameIn(const std::wstring& dir, const wchar_t* prefix);
+
+// A file read from the start to the end, open for as long as the object lives. Others may read and
+// write it meanwhile, as they may a medium file.
+class SequentialFile {
+public:
+    explicit SequentialFile(const std::wstring& path);
+    // Out of line, as Read is: the calls into the system stay in the platform's own object.
+    ~SequentialFile();
+    SequentialFile(const SequentialFile&) = delete;
+    SequentialFile& operator=(const SequentialFile&) = delete;
+    bool Valid() const { return file_.Valid(); }
+    // Up to `size` bytes into `buffer`; `got` is 0 at the end. False when the read failed.
+    bool Read(void* buffer, DWORD size, DWORD& got);
+
+private:
+    ScopedFile file_;
+};
 
 // Text to UTF-8 and back; `valid` is false when the bytes are not UTF-8 (a character cut in two).
 std::string ToUtf8Bytes(const std::wstring& text);

@@ -129,6 +129,14 @@ std::wstring ToShortPath(const std::wstring& path) {
     return StripAtNul(buffer);
 }
 
+std::wstring LongFormOf(const std::wstring& path) {
+    std::wstring buffer(300, L'\0');
+    DWORD n = GetLongPathNameW(path.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0 || n >= buffer.size()) return path;
+    buffer.resize(n);
+    return buffer;
+}
+
 int64_t FileLengthOf(const std::wstring& path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return -1;

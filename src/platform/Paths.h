@@ -19,6 +19,8 @@ bool IsUncPath(const std::wstring& path);
 bool GetUncShareRoot(const std::wstring& path, std::wstring& root);
 std::wstring ToLongPath(const std::wstring& path);   // throws RunError 53 on failure
 std::wstring ToShortPath(const std::wstring& path);  // throws RunError 53 on failure
+// The long form as the file system gives it, wide all the way; the path as given when it has none.
+std::wstring LongFormOf(const std::wstring& path);
 bool CreateDirectoryPath(const std::wstring& dir);
 // Deletes a file only while it is empty (a placeholder), never one that holds data.
 void DeleteFileIfEmpty(const std::wstring& path);

@@ -18,7 +18,6 @@
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "platform/Scoped.h"
-#include "text/NormalFile.h"
 #include "text/Text.h"
 
 namespace {
@@ -264,7 +263,8 @@ void ShowLanguageSelection() {
     std::array<bool, 5> available{};
     bool any = false;
     for (size_t i = 0; i < kButtons.size(); ++i) {
-        available[i] = IsNormalFile(dir + kButtons[i].languageFile);
+        // Only an ordinary file counts: a directory, or a hidden or system file of the name, is no language file.
+        available[i] = IsNormalFilePresent(dir + kButtons[i].languageFile);
         any = any || available[i];
     }
     if (!any) {

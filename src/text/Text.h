@@ -5,9 +5,6 @@
 #include <utility>
 #include <vector>
 
-// The fallback choice of a face is made with IsFontInstalled, whose home is the platform's fonts.
-#include "platform/Fonts.h"
-
 using Placeholders = std::vector<std::pair<std::wstring, std::wstring>>;
 
 // The text of `key` in section [message] of the language file in use; empty when anything is missing.

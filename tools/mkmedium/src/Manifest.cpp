@@ -5,7 +5,7 @@
 
 #include "SzddCodec.h"
 #include "platform/Sha256.h"
-#include "platform/SzddExpander.h"
+#include "platform/SourceCheck.h"
 
 namespace mkmedium {
 namespace {
@@ -39,14 +39,16 @@ bool IsCompressedName(const fs::path& relative)
 }
 
 // What is wrong with a file under a compressed name, as the program's install sees it; empty when it
-// would install it. Bytes without the compressed form's signature it installs as they stand, so those
-// pass; an empty file it takes for a compressed file with nothing in it.
+// would install it. Whether it would is the program's own verdict; the builder's expansion only puts
+// the fault into words.
 std::string CompressedFileDamage(const Bytes& bytes)
 {
+    SourceChecker checker(true);
+    checker.Feed(bytes.data(), bytes.size());
+    if (checker.Verdict() != SourceCheck::Damaged) return {};
     if (bytes.empty()) return "the file is empty";
-    if (szdd::ReadHeader(bytes.data(), bytes.size()) == szdd::HeaderForm::NotCompressed) return {};
     const ExpandResult check = ExpandSzdd(bytes);
-    return check.ok ? std::string() : check.error;
+    return check.ok ? "it does not expand to the length its header gives" : check.error;
 }
 
 ManifestLine LineOf(const fs::path& relative, const Bytes& bytes)
