@@ -37,6 +37,7 @@
 # with the test command and the benchmark through scripts/wine-env.sh; KU_E2E_SCREEN (default 1024x768);
 # KU_MKMEDIUM a medium builder to use instead of the build's.
 set -u -o pipefail
+ORIGINAL_ARGS=("$@")
 
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 SRC=$(cd "$HERE/../.." && pwd)
@@ -669,6 +670,15 @@ if [ $OK = 1 ]; then
     exit 0
 fi
 [ "$EXPECT" = pass ] || echo "run-scenario: $NAME was expected to fail with /${EXPECT#fail:}/"
+# Now and then Wine cannot make a new process at all: the address every process shares with the
+# server is already taken in it ("failed to map the shared user data", seen on a loaded machine with
+# any row). Such a run stopped in Wine before the program got to do anything, so it says nothing about
+# the program: the row runs once more from a new prefix, and the log says so. Any other failure stands.
+if [ -z "${KU_E2E_WINE_RESTARTED:-}" ] && grep -q 'failed to map the shared user data' "$OUT/wine.log" 2>/dev/null; then
+    echo "run-scenario: Wine could not start a process of $NAME (failed to map the shared user data); the row runs once more from a new prefix"
+    KU_E2E_WINE_RESTARTED=1 "$0" "${ORIGINAL_ARGS[@]}"
+    exit $?
+fi
 echo "---- transcript ($OUT/transcript.log)"
 cat "$OUT/transcript.log" 2>/dev/null
 # Wine's own complaints (a display driver that did not load, a crash) explain many a failed start.
