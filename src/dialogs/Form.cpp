@@ -3,6 +3,7 @@
 #include "platform/Dpi.h"
 #include "platform/Events.h"
 #include "platform/Fonts.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -217,10 +218,8 @@ INT_PTR Form::Route(UINT msg, WPARAM wp, LPARAM lp) {
         if (modal_) owners_.Release(nullptr, owner_);
         return FALSE;
     case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd_, &ps);
-        Form_Paint(dc);
-        EndPaint(hwnd_, &ps);
+        ScopedPaint paint(hwnd_);
+        Form_Paint(paint.Get());
         return TRUE;
     }
     default: return FALSE;

@@ -56,10 +56,8 @@ LRESULT CALLBACK LabelProc(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWO
     switch (msg) {
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(w, &ps);
-        PaintLabel(w, dc);
-        EndPaint(w, &ps);
+        ScopedPaint paint(w);
+        PaintLabel(w, paint.Get());
         return 0;
     }
     case WM_PRINTCLIENT: PaintLabel(w, reinterpret_cast<HDC>(wp)); return 0;

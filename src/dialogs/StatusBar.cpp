@@ -116,9 +116,10 @@ void DrawOn(HDC dc, Surface& s, HFONT font, const std::wstring& text, float frac
 }
 
 void Draw(Surface& s, HFONT font, const std::wstring& text, float fraction, int bar) {
-    HDC dc = CreateCompatibleDC(nullptr);
-    DrawOn(dc, s, font, text, fraction, bar);
-    DeleteDC(dc);
+    {
+        ScopedMemoryDC dc(CreateCompatibleDC(nullptr));
+        DrawOn(dc.Get(), s, font, text, fraction, bar);
+    }
     GdiFlush();
 }
 
@@ -170,12 +171,9 @@ void DrawStatusBarItem(const DRAWITEMSTRUCT& item) {
         FillRect(item.hDC, &r, ScopedGdiObject<HBRUSH>(CreateSolidBrush(kBackground)).Get());
         return;
     }
-    HDC memory = CreateCompatibleDC(item.hDC);
-    {
-        ScopedSelect bitmapIn(memory, it->second.bitmap.Get());
-        BitBlt(item.hDC, r.left, r.top, r.right - r.left, r.bottom - r.top, memory, r.left, r.top, SRCCOPY);
-    }
-    DeleteDC(memory);
+    ScopedMemoryDC memory(CreateCompatibleDC(item.hDC));
+    ScopedSelect bitmapIn(memory.Get(), it->second.bitmap.Get());
+    BitBlt(item.hDC, r.left, r.top, r.right - r.left, r.bottom - r.top, memory.Get(), r.left, r.top, SRCCOPY);
 }
 
 bool ReadStatusBarPixels(HWND picture, std::vector<COLORREF>& out, int& w, int& h) {

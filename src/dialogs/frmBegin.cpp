@@ -67,13 +67,12 @@ HBITMAP MakeInstallPicture(int width, int height, COLORREF background) {
     DWORD* px = nullptr;
     HBITMAP bmp = CreateBitmap32(width, height, &px);
     if (!bmp) return nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
     {
-        ScopedSelect bitmapIn(dc, bmp);
-        DrawPicture(dc, width, height);
+        ScopedMemoryDC dc(CreateCompatibleDC(nullptr));
+        ScopedSelect bitmapIn(dc.Get(), bmp);
+        DrawPicture(dc.Get(), width, height);
         GdiFlush();
     }
-    DeleteDC(dc);
     // The button draws the bitmap as it is, so the transparent colour becomes the button's own.
     const DWORD key = 0x0000FF00;  // green as the DIB stores it (0x00RRGGBB)
     const DWORD face = (GetRValue(background) << 16) | (GetGValue(background) << 8) | GetBValue(background);

@@ -47,7 +47,6 @@ frmCopy::frmCopy() : Form(5916, 1824, Controls()) {}
 
 frmCopy::~frmCopy() {
     Unload();
-    if (measureDc_) DeleteDC(measureDc_);
 }
 
 void frmCopy::Form_Load() {
@@ -96,8 +95,8 @@ std::wstring frmCopy::FittedPath(const std::wstring& path) const {
     GetClientRect(label, &box);
     // Measured on a memory device of the screen's kind: the same metrics as the label's own, without
     // asking the window system for the label's device once per file.
-    if (!measureDc_) measureDc_ = CreateCompatibleDC(nullptr);
-    HDC dc = measureDc_;
+    if (!measureDc_.Valid()) measureDc_ = ScopedMemoryDC(CreateCompatibleDC(nullptr));
+    HDC dc = measureDc_.Get();
     if (!dc) return path;
     // The same breaking as the label's own painting.
     auto fits = [&](const std::wstring& text) { return MeasureLabelText(dc, label, text, box.right).bottom <= box.bottom; };

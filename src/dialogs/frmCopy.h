@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dialogs/Form.h"
+#include "platform/Scoped.h"
 
 class frmCopy : public Form {
 public:
@@ -26,5 +27,5 @@ private:
     void FitClientToControls();
 
     std::wstring shownFile_;
-    mutable HDC measureDc_ = nullptr;
+    mutable ScopedMemoryDC measureDc_;
 };

@@ -142,8 +142,6 @@ frmPath::frmPath()
 
 frmPath::~frmPath() {
     Unload();
-    if (folderClosed_) DestroyIcon(folderClosed_);
-    if (folderOpen_) DestroyIcon(folderOpen_);
 }
 
 void frmPath::Form_Load() {
@@ -172,8 +170,8 @@ void frmPath::Form_Load() {
     MakeRoomUnder(*this, IDC_PATH_LBLPROMPT, IDC_PATH_LBLPATH, kTextGap);
     SendMessageW(Item(IDC_PATH_TXTPATH), EM_SETLIMITTEXT, kMaxPathChars, 0);
 
-    folderClosed_ = FolderIcon(false);
-    folderOpen_ = FolderIcon(true);
+    folderClosed_ = ScopedIcon(FolderIcon(false));
+    folderOpen_ = ScopedIcon(FolderIcon(true));
     HWND dirs = Item(IDC_PATH_DIRS);
     int itemHeight = std::max<int>(LineHeightPixels(dirs), GetSystemMetrics(SM_CYSMICON)) + 2;
     SendMessageW(dirs, LB_SETITEMHEIGHT, 0, itemHeight);
@@ -334,7 +332,7 @@ void frmPath::DrawDirItem(const DRAWITEMSTRUCT& item) {
     FillRect(dc, &rc, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
     int icon = GetSystemMetrics(SM_CXSMICON);
     int x = rc.left + 2 + e.level * (icon * 3 / 4);
-    HICON glyph = e.open ? folderOpen_ : folderClosed_;
+    HICON glyph = e.open ? folderOpen_.Get() : folderClosed_.Get();
     if (glyph) DrawIconEx(dc, x, rc.top + (rc.bottom - rc.top - icon) / 2, glyph, icon, icon, 0, nullptr, DI_NORMAL);
     ScopedSelect font(dc, reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0)));
     SetBkMode(dc, TRANSPARENT);

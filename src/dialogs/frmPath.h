@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "dialogs/Form.h"
+#include "platform/Scoped.h"
 
 // The entries of the directory list: the ancestors of a directory from its root down (opened
 // folders), then its subdirectories. Pure, so the listing rule can be checked without a window.
@@ -60,6 +61,6 @@ private:
     std::vector<DirListEntry> dirEntries_;
     std::vector<wchar_t> driveLetters_;
     int shownDrive_ = -1;  // the entry of the drive list the directory list belongs to
-    HICON folderClosed_ = nullptr;
-    HICON folderOpen_ = nullptr;
+    ScopedIcon folderClosed_;
+    ScopedIcon folderOpen_;
 };

@@ -37,7 +37,6 @@ frmWelcome::frmWelcome()
 
 frmWelcome::~frmWelcome() {
     Unload();
-    if (icon_) DestroyIcon(icon_);
 }
 
 void frmWelcome::Form_Load() {
@@ -62,9 +61,9 @@ void frmWelcome::Form_Load() {
     }
 
     int iconPx = Px(384);
-    icon_ = static_cast<HICON>(
-        LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_KUPDATE), IMAGE_ICON, iconPx, iconPx, 0));
-    HICON shown = icon_ ? icon_ : LoadIconW(nullptr, IDI_INFORMATION);
+    icon_ = ScopedIcon(static_cast<HICON>(
+        LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_KUPDATE), IMAGE_ICON, iconPx, iconPx, 0)));
+    HICON shown = icon_.Valid() ? icon_.Get() : LoadIconW(nullptr, IDI_INFORMATION);
     SendMessageW(Item(IDC_WELCOME_IMG), STM_SETICON, reinterpret_cast<WPARAM>(shown), 0);
 
     MakeRoomForTexts();

@@ -1,6 +1,7 @@
 #pragma once
 // frmWelcome: the greeting shown once after the language is chosen; OK goes on, Exit asks to quit.
 #include "dialogs/PaintedForm.h"
+#include "platform/Scoped.h"
 
 class frmWelcome : public PaintedForm {
 public:
@@ -23,5 +24,5 @@ private:
     void MakeRoomForTexts();
     void CentreFrameAndButtons();
 
-    HICON icon_ = nullptr;
+    ScopedIcon icon_;
 };

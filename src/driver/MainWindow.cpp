@@ -94,10 +94,8 @@ void DrawBackdrop(HWND w, HDC dc) {
 LRESULT CALLBACK MainProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(w, &ps);
-        if (g_backdrop.drawn) DrawBackdrop(w, dc);
-        EndPaint(w, &ps);
+        ScopedPaint paint(w);
+        if (g_backdrop.drawn) DrawBackdrop(w, paint.Get());
         return 0;
     }
     case WM_ERASEBKGND:

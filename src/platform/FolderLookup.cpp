@@ -88,19 +88,19 @@ std::wstring GetShellFolderPath(HWND owner, int csidl) {
         return converted ? WithoutTrailingSeparator(StripAtNul(std::wstring(buffer, MAX_PATH))) : std::wstring();
     }
     // Older shells only know the folder through the redistributable folder library.
-    HMODULE library = LoadSystemLibrary(L"shfolder.dll");
-    if (!library) {
+    ScopedLibrary library(LoadSystemLibrary(L"shfolder.dll"));
+    if (!library.Valid()) {
         SetLastError(ERROR_SUCCESS);
         return {};
     }
     using GetFolderPathFn = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
     auto getFolderPath =
-        reinterpret_cast<GetFolderPathFn>(reinterpret_cast<void*>(GetProcAddress(library, "SHGetFolderPathW")));
+        reinterpret_cast<GetFolderPathFn>(reinterpret_cast<void*>(GetProcAddress(library.Get(), "SHGetFolderPathW")));
     std::wstring result;
     wchar_t buffer[MAX_PATH] = {};
     if (getFolderPath && getFolderPath(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buffer) == S_OK)
         result = WithoutTrailingSeparator(StripAtNul(std::wstring(buffer, MAX_PATH)));
-    FreeLibrary(library);
+    library.Close();
     SetLastError(ERROR_SUCCESS);
     return result;
 }

@@ -63,6 +63,21 @@ struct RegKeyTraits {
     static Handle Empty() { return nullptr; }
     static void Close(Handle h) { RegCloseKey(h); }
 };
+struct MemoryDcTraits {
+    using Handle = HDC;
+    static Handle Empty() { return nullptr; }
+    static void Close(Handle h) { DeleteDC(h); }
+};
+struct IconTraits {
+    using Handle = HICON;
+    static Handle Empty() { return nullptr; }
+    static void Close(Handle h) { DestroyIcon(h); }
+};
+struct LibraryTraits {
+    using Handle = HMODULE;
+    static Handle Empty() { return nullptr; }
+    static void Close(Handle h) { FreeLibrary(h); }
+};
 template <typename GdiHandle>
 struct GdiObjectTraits {
     using Handle = GdiHandle;
@@ -75,6 +90,12 @@ using ScopedFind = ScopedHandle<FindHandleTraits>;
 // A file from CreateFile, which reports failure as INVALID_HANDLE_VALUE rather than NULL.
 using ScopedFile = ScopedHandle<FileHandleTraits>;
 using ScopedKey = ScopedHandle<RegKeyTraits>;
+// A DC of its own from CreateCompatibleDC; declare it before the ScopedSelect that uses it.
+using ScopedMemoryDC = ScopedHandle<MemoryDcTraits>;
+// An icon the code loaded or made (not a shared one from LoadIcon).
+using ScopedIcon = ScopedHandle<IconTraits>;
+// A library the code loaded itself.
+using ScopedLibrary = ScopedHandle<LibraryTraits>;
 // A pen, brush, region or bitmap the code created. Declare it before the ScopedSelect that puts it
 // into a DC, so that it is put back out of the DC before it is deleted.
 template <typename GdiHandle>
@@ -93,6 +114,21 @@ public:
 
 private:
     HWND window_;
+    HDC dc_;
+};
+
+// The painting of a window in answer to WM_PAINT: BeginPaint now, EndPaint at the end.
+class ScopedPaint {
+public:
+    explicit ScopedPaint(HWND window) : window_(window), dc_(BeginPaint(window, &ps_)) {}
+    ~ScopedPaint() { EndPaint(window_, &ps_); }
+    ScopedPaint(const ScopedPaint&) = delete;
+    ScopedPaint& operator=(const ScopedPaint&) = delete;
+    HDC Get() const { return dc_; }
+
+private:
+    HWND window_;
+    PAINTSTRUCT ps_;
     HDC dc_;
 };
 
