@@ -5,30 +5,11 @@
 #include <string>
 
 #include "FileIo.h"
+#include "TestBytes.h"
 #include "MediumBuilder.h"
 
 namespace mkmedium {
 namespace {
-
-Bytes B(const std::string& text)
-{
-    return Bytes(text.begin(), text.end());
-}
-
-std::string S(const Bytes& bytes)
-{
-    return std::string(bytes.begin(), bytes.end());
-}
-
-Bytes Utf16(const std::u16string& text)
-{
-    Bytes bytes = {0xFF, 0xFE};
-    for (char16_t u : text) {
-        bytes.push_back(static_cast<std::uint8_t>(u & 0xFF));
-        bytes.push_back(static_cast<std::uint8_t>(u >> 8));
-    }
-    return bytes;
-}
 
 TEST(IniText, SetChangesOneLineAndKeepsTheRest)
 {
@@ -67,9 +48,9 @@ TEST(IniText, SetChangesOneLineAndKeepsTheRest)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        IniText ini(B(c.in));
+        IniText ini(FromText(c.in));
         ini.Set(c.section, c.key, c.value);
-        EXPECT_EQ(S(ini.ToBytes()), c.out);
+        EXPECT_EQ(AsText(ini.ToBytes()), c.out);
     }
 }
 
@@ -91,25 +72,25 @@ TEST(IniText, RemoveTakesEveryLineOfTheKeyInTheSection)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        IniText ini(B(c.in));
+        IniText ini(FromText(c.in));
         EXPECT_EQ(ini.Remove("Setup", "Title"), c.removed);
-        EXPECT_EQ(S(ini.ToBytes()), c.out);
+        EXPECT_EQ(AsText(ini.ToBytes()), c.out);
     }
 }
 
 TEST(IniText, Utf16FileStaysUtf16WithItsByteOrderMark)
 {
-    IniText ini(Utf16(u"[Setup]\r\nTitle=Обновление\r\nAppVersion=3.6\r\n[Языки]\r\nКлюч=1\r\n"));
+    IniText ini(Utf16LeWithBom(u"[Setup]\r\nTitle=Обновление\r\nAppVersion=3.6\r\n[Языки]\r\nКлюч=1\r\n"));
     ini.Set("Setup", "AppVersion", "4.0 \xD0\xB1\xD0\xB5\xD1\x82\xD0\xB0");  // "4.0 бета"
     ini.Set("\xD0\xAF\xD0\xB7\xD1\x8B\xD0\xBA\xD0\xB8", "\xD0\x9A\xD0\xBB\xD1\x8E\xD1\x87", "2");  // [Языки] Ключ
     EXPECT_EQ(ini.Remove("Setup", "Title"), 1u);
-    EXPECT_EQ(ini.ToBytes(), Utf16(u"[Setup]\r\nAppVersion=4.0 бета\r\n[Языки]\r\nКлюч=2\r\n"));
+    EXPECT_EQ(ini.ToBytes(), Utf16LeWithBom(u"[Setup]\r\nAppVersion=4.0 бета\r\n[Языки]\r\nКлюч=2\r\n"));
     EXPECT_EQ(ini.Value("setup", "appversion"), std::string("4.0 \xD0\xB1\xD0\xB5\xD1\x82\xD0\xB0"));
 }
 
 TEST(IniText, ValueIsTheFirstAsThePlatformReadsIt)
 {
-    IniText ini(B("[Other]\nK=0\n[Setup]\nX=1\n[Setup]\n K = first \nK=second\n"));
+    IniText ini(FromText("[Other]\nK=0\n[Setup]\nX=1\n[Setup]\n K = first \nK=second\n"));
     EXPECT_EQ(ini.Value("Setup", "K"), std::string("first"));
     EXPECT_EQ(ini.Value("Setup", "Missing"), std::nullopt);
     EXPECT_EQ(ini.Value("Nowhere", "K"), std::nullopt);
@@ -117,14 +98,14 @@ TEST(IniText, ValueIsTheFirstAsThePlatformReadsIt)
 
 TEST(IniText, RemoveSectionTakesItsLinesUpToTheNextSection)
 {
-    IniText ini(B("[a]\r\nX=1\r\n[mkmedium]\r\nKeep=1\r\n\r\n[b]\r\nY=2\r\n[MKMEDIUM]\r\nZ=3"));
+    IniText ini(FromText("[a]\r\nX=1\r\n[mkmedium]\r\nKeep=1\r\n\r\n[b]\r\nY=2\r\n[MKMEDIUM]\r\nZ=3"));
     ini.RemoveSection("mkmedium");
-    EXPECT_EQ(S(ini.ToBytes()), "[a]\r\nX=1\r\n[b]\r\nY=2\r\n");
+    EXPECT_EQ(AsText(ini.ToBytes()), "[a]\r\nX=1\r\n[b]\r\nY=2\r\n");
 }
 
 TEST(IniText, LineEndInsideANameOrValueIsRefused)
 {
-    IniText ini(B("[Setup]\r\n"));
+    IniText ini(FromText("[Setup]\r\n"));
     EXPECT_THROW(ini.Set("Setup", "K", "a\r\nInjected=1"), MediumError);
     EXPECT_THROW(ini.Set("Set\nup", "K", "v"), MediumError);
     EXPECT_THROW(ini.Remove("Setup", "K\n"), MediumError);
@@ -139,10 +120,10 @@ TEST(ToMediumText, LanguageFilesBecomeUtf16OnceAndOldOnesStay)
         Bytes out;
     };
     const Case cases[] = {
-        {"UTF-8 with LF", B("[Lang]\nresA=\xC3\xA4|1\n"), TextForm::Reencoded, Utf16(u"[Lang]\r\nresA=ä|1\r\n")},
-        {"UTF-8 with its byte order mark", B("\xEF\xBB\xBFK=v\r\n"), TextForm::Reencoded, Utf16(u"K=v\r\n")},
-        {"already UTF-16: byte for byte", Utf16(u"K=v\n"), TextForm::AlreadyWide, Utf16(u"K=v\n")},
-        {"a single-byte file is no UTF-8 and stays", B("K=\xE4\r\n"), TextForm::NotUtf8, B("K=\xE4\r\n")},
+        {"UTF-8 with LF", FromText("[Lang]\nresA=\xC3\xA4|1\n"), TextForm::Reencoded, Utf16LeWithBom(u"[Lang]\r\nresA=ä|1\r\n")},
+        {"UTF-8 with its byte order mark", FromText("\xEF\xBB\xBFK=v\r\n"), TextForm::Reencoded, Utf16LeWithBom(u"K=v\r\n")},
+        {"already UTF-16: byte for byte", Utf16LeWithBom(u"K=v\n"), TextForm::AlreadyWide, Utf16LeWithBom(u"K=v\n")},
+        {"a single-byte file is no UTF-8 and stays", FromText("K=\xE4\r\n"), TextForm::NotUtf8, FromText("K=\xE4\r\n")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -10,24 +10,10 @@
 #include "Manifest.h"
 #include "platform/Sha256.h"
 #include "SzddCodec.h"
+#include "TestBytes.h"
 
 namespace mkmedium {
 namespace {
-
-Bytes FromText(const std::string& text)
-{
-    return Bytes(text.begin(), text.end());
-}
-
-Bytes Utf16LeWithBom(const std::u16string& text)
-{
-    Bytes bytes = {0xFF, 0xFE};
-    for (char16_t unit : text) {
-        bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
-        bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
-    }
-    return bytes;
-}
 
 void Put(const fs::path& path, const Bytes& bytes)
 {

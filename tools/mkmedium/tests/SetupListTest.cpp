@@ -5,24 +5,10 @@
 #include <string>
 
 #include "FileIo.h"
+#include "TestBytes.h"
 
 namespace mkmedium {
 namespace {
-
-Bytes B(const std::string& text)
-{
-    return Bytes(text.begin(), text.end());
-}
-
-Bytes Utf16(const std::u16string& text)
-{
-    Bytes bytes = {0xFF, 0xFE};
-    for (char16_t u : text) {
-        bytes.push_back(static_cast<std::uint8_t>(u & 0xFF));
-        bytes.push_back(static_cast<std::uint8_t>(u >> 8));
-    }
-    return bytes;
-}
 
 TEST(SetupListEdit, SetsAddSizesKeepingTheRestOfTheFile)
 {
@@ -50,7 +36,7 @@ TEST(SetupListEdit, SetsAddSizesKeepingTheRestOfTheFile)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const SetupListEdit edit = EditSetupList(B(c.in), 2600000);
+        const SetupListEdit edit = EditSetupList(FromText(c.in), 2600000);
         EXPECT_EQ(std::string(edit.text.begin(), edit.text.end()), c.out);
         EXPECT_FALSE(edit.kept);
     }
@@ -59,7 +45,7 @@ TEST(SetupListEdit, SetsAddSizesKeepingTheRestOfTheFile)
 TEST(SetupListEdit, TemplateCanKeepItsOwnValue)
 {
     const SetupListEdit edit =
-        EditSetupList(B("[Setup]\r\nAddSizes=70000000\r\n[mkmedium]\r\nKeepAddSizes=yes\r\n[Z]\r\nA=1\r\n"), 5);
+        EditSetupList(FromText("[Setup]\r\nAddSizes=70000000\r\n[mkmedium]\r\nKeepAddSizes=yes\r\n[Z]\r\nA=1\r\n"), 5);
     EXPECT_EQ(std::string(edit.text.begin(), edit.text.end()), "[Setup]\r\nAddSizes=70000000\r\n[Z]\r\nA=1\r\n");
     ASSERT_TRUE(edit.kept);
     EXPECT_EQ(*edit.kept, 70000000u);
@@ -67,15 +53,15 @@ TEST(SetupListEdit, TemplateCanKeepItsOwnValue)
 
 TEST(SetupListEdit, Utf16FileStaysUtf16)
 {
-    const SetupListEdit edit = EditSetupList(Utf16(u"[Setup]\r\nTitle=Обновление\r\nAddSizes=1\r\n"), 42);
-    EXPECT_EQ(edit.text, Utf16(u"[Setup]\r\nTitle=Обновление\r\nAddSizes=42\r\n"));
+    const SetupListEdit edit = EditSetupList(Utf16LeWithBom(u"[Setup]\r\nTitle=Обновление\r\nAddSizes=1\r\n"), 42);
+    EXPECT_EQ(edit.text, Utf16LeWithBom(u"[Setup]\r\nTitle=Обновление\r\nAddSizes=42\r\n"));
 }
 
 TEST(SetupListEdit, CountBeyondTheProgramsArithmeticIsAnError)
 {
     // The driver adds up to 50,000,000 for the backup in signed 32 bits.
-    EXPECT_NO_THROW(EditSetupList(B("[Setup]\n"), 2147483647u - 50000000u));
-    EXPECT_THROW(EditSetupList(B("[Setup]\n"), 2147483647u - 50000000u + 1), MediumError);
+    EXPECT_NO_THROW(EditSetupList(FromText("[Setup]\n"), 2147483647u - 50000000u));
+    EXPECT_THROW(EditSetupList(FromText("[Setup]\n"), 2147483647u - 50000000u + 1), MediumError);
 }
 
 }  // namespace
