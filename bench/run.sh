@@ -111,20 +111,10 @@ die() { echo "bench: $*" >&2; exit 1; }
 
 # ------------------------------------------------------------------ packages and build
 
-bench_packages=(python3 rsync nsis wixl msitools)
-missing=()
-for p in "${bench_packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  log "installing ${missing[*]}"
-  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+# The build's packages and the peers' (also with --no-build: the peers are built here).
+"$repo/scripts/deps.sh" python3 rsync nsis wixl msitools
 
 if [ $do_build = 1 ]; then
-  "$repo/scripts/deps.sh"
   mkdir -p "$build"
   log "building into $build"
   cmake -S "$repo" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-x86_64.cmake" \
