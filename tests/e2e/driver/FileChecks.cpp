@@ -76,29 +76,38 @@ bool TreeManifest::Scan(const std::wstring& root) {
     std::wstring base = root;
     if (!base.empty() && base.back() != L'\\')
         base += L'\\';
-    return DirectoryExists(base) && ScanDir(base, L"");
+    if (!DirectoryExists(base))
+        return false;
+    bool read = true;
+    const bool listed = WalkTree(base, [&](const TreeItem& item) {
+        if (item.directory)
+            return true;
+        std::string bytes;
+        if (ReadFileBytes(base + item.rel, bytes))
+            files_[Lower(item.rel)] = TreeEntry{bytes.size(), Fnv1a64(bytes)};
+        else
+            read = false;
+        return false;
+    });
+    return listed && read;
 }
 
-bool TreeManifest::ScanDir(const std::wstring& root, const std::wstring& rel) {
+bool WalkTree(const std::wstring& root, const std::function<bool(const TreeItem&)>& visit, const std::wstring& rel) {
     WIN32_FIND_DATAW fd;
     HANDLE h = FindFirstFileW((root + rel + L"*").c_str(), &fd);
     if (h == INVALID_HANDLE_VALUE)
         return GetLastError() == ERROR_FILE_NOT_FOUND;
     bool ok = true;
     do {
-        std::wstring name = fd.cFileName;
+        const std::wstring name = fd.cFileName;
         if (name == L"." || name == L"..")
             continue;
-        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            ok = ScanDir(root, rel + name + L"\\") && ok;
-            continue;
-        }
-        std::string bytes;
-        if (!ReadFileBytes(root + rel + name, bytes)) {
-            ok = false;
-            continue;
-        }
-        files_[Lower(rel + name)] = TreeEntry{bytes.size(), Fnv1a64(bytes)};
+        TreeItem item;
+        item.directory = (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        item.rel = rel + name + (item.directory ? L"\\" : L"");
+        item.size = (static_cast<uint64_t>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow;
+        if (visit(item) && item.directory)
+            ok = WalkTree(root, visit, item.rel) && ok;
     } while (FindNextFileW(h, &fd));
     FindClose(h);
     return ok;

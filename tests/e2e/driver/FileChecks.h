@@ -2,6 +2,7 @@
 // File-system facts for the scenarios that look at what a run left behind: existence, exact contents,
 // and a manifest of a whole tree whose differences name the files that differ.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +16,18 @@ bool FileContentEquals(const std::wstring& path, const std::string& expected, st
 bool FilesEqual(const std::wstring& a, const std::wstring& b, std::wstring* why = nullptr);
 
 uint64_t Fnv1a64(const std::string& bytes);
+
+// One entry below the root of a walk: its path below the root (a directory's with a backslash at the
+// end) and, for a file, its size.
+struct TreeItem {
+    std::wstring rel;
+    bool directory = false;
+    uint64_t size = 0;
+};
+// Visits every entry below root + rel, entering a directory when visit returns true for it. False
+// when a directory could not be listed (an empty one is no failure).
+bool WalkTree(const std::wstring& root, const std::function<bool(const TreeItem&)>& visit,
+              const std::wstring& rel = L"");
 
 struct TreeEntry {
     uint64_t size = 0;
@@ -31,7 +44,6 @@ public:
     std::vector<std::wstring> Differences(const TreeManifest& expected) const;
 
 private:
-    bool ScanDir(const std::wstring& root, const std::wstring& rel);
     std::map<std::wstring, TreeEntry> files_;
 };
 

@@ -37,20 +37,11 @@ struct FileOnDisk {
 };
 
 void ListFiles(const std::wstring& root, const std::wstring& rel, std::vector<FileOnDisk>& out) {
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((root + rel + L"*").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        const std::wstring name = fd.cFileName;
-        if (name == L"." || name == L"..")
-            continue;
-        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            ListFiles(root, rel + name + L"\\", out);
-        else
-            out.push_back({rel + name, (static_cast<uint64_t>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow});
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
+    WalkTree(root, [&](const TreeItem& item) {
+        if (!item.directory)
+            out.push_back({item.rel, item.size});
+        return item.directory;
+    }, rel);
 }
 
 uint64_t FreeBytes(const std::wstring& root) {

@@ -16,27 +16,14 @@ namespace {
 using namespace run;
 
 // The directories below root, relative and in lower case, the backup left out.
-void CollectDirs(const std::wstring& root, const std::wstring& rel, std::set<std::wstring>& dirs) {
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((root + rel + L"*").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        const std::wstring name = fd.cFileName;
-        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || name == L"." || name == L"..")
-            continue;
-        const std::wstring sub = rel + name + L"\\";
-        if (Lower(sub) == L"backup00\\")
-            continue;
-        dirs.insert(Lower(sub));
-        CollectDirs(root, sub, dirs);
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
-}
-
 std::set<std::wstring> DirsOf(const std::wstring& root) {
     std::set<std::wstring> dirs;
-    CollectDirs(root, L"", dirs);
+    WalkTree(root, [&](const TreeItem& item) {
+        if (!item.directory || Lower(item.rel) == L"backup00\\")
+            return false;
+        dirs.insert(Lower(item.rel));
+        return true;
+    });
     return dirs;
 }
 
