@@ -14,8 +14,8 @@
 #include "driver/RunContext.h"
 #include "platform/DialogPlacement.h"
 #include "platform/Events.h"
+#include "platform/FileHash.h"
 #include "platform/Fonts.h"
-#include "platform/Scoped.h"
 #include "text/Text.h"
 
 namespace eula {
@@ -214,14 +214,8 @@ private:
 }  // namespace
 
 bool LoadAgreementText(const std::wstring& path) {
-    ScopedFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!file.Valid()) return false;
     std::string bytes;
-    char buf[65536];
-    DWORD got = 0;
-    bool ok = true;
-    while ((ok = ReadFile(file.Get(), buf, sizeof buf, &got, nullptr) != FALSE) && got) bytes.append(buf, got);
-    if (!ok) return false;
+    if (ReadWholeFile(path, bytes) != WholeFileRead::Read) return false;
     Ctx().AgreementText += eula::DecodeAgreement(bytes);
     return true;
 }

@@ -61,8 +61,11 @@ FileHashResult HashFileSha256(const std::wstring& path, uint64_t expectedSize,
     return result;
 }
 
-WholeFileRead ReadWholeFile(const std::wstring& path, std::string& bytes) {
-    ScopedFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+WholeFileRead ReadWholeFile(const std::wstring& path, std::string& bytes, OthersMay others) {
+    const DWORD share = others == OthersMay::Read        ? FILE_SHARE_READ
+                        : others == OthersMay::ReadWrite ? FILE_SHARE_READ | FILE_SHARE_WRITE
+                                                         : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    ScopedFile file(CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!file.Valid())
         return IsMissingError(GetLastError()) ? WholeFileRead::Missing : WholeFileRead::Failed;
     bytes.clear();

@@ -25,10 +25,12 @@ struct FileHashResult {
 FileHashResult HashFileSha256(const std::wstring& path, uint64_t expectedSize,
                               const std::function<void(uint64_t bytesRead)>& progress);
 
-// Reads a small file whole (the manifest itself). Missing only when there is no such file or
-// directory: a file that is there but cannot be opened or read is Failed.
+// Reads a small file whole (a manifest, a language file, an agreement, a dependency file). Missing only
+// when there is no such file or directory: a file that is there but cannot be opened or read is
+// Failed. `others`: what other programs may do with the file while it is read.
 enum class WholeFileRead { Read, Missing, Failed };
-WholeFileRead ReadWholeFile(const std::wstring& path, std::string& bytes);
+enum class OthersMay { Read, ReadWrite, ReadWriteDelete };
+WholeFileRead ReadWholeFile(const std::wstring& path, std::string& bytes, OthersMay others = OthersMay::Read);
 
 // Reads a text file one line at a time, in large blocks, without holding it whole (a list of a
 // medium's files, a journal of a run's changes). `line` gets each line without its LF (a CR before it

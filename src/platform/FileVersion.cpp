@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/CaseRules.h"
+#include "platform/FileHash.h"
 #include "platform/Paths.h"
-#include "platform/Scoped.h"
 #include "platform/SupportLib.h"
 
 namespace {
@@ -55,25 +55,11 @@ std::vector<std::string> SplitLines(const std::string& bytes) {
     return lines;
 }
 
-bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
-    ScopedFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.Valid()) return false;
-    bytes.clear();
-    char buffer[16384];
-    DWORD got = 0;
-    for (;;) {
-        if (!ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr)) return false;
-        if (got == 0) return true;
-        bytes.append(buffer, got);
-    }
-}
-
 // Dependency files of the setup toolkit carry their version as a "Version=" line instead of a resource.
 bool ReadDependencyFileVersion(const std::wstring& file, VS_FIXEDFILEINFO& record) {
     record.dwFileVersionMS = (record.dwFileVersionMS & 0xFFFFu) | (32767u << 16);
     std::string bytes;
-    if (!ReadWholeFile(file, bytes)) return false;
+    if (ReadWholeFile(file, bytes, OthersMay::ReadWrite) != WholeFileRead::Read) return false;
     for (const std::string& raw : SplitLines(bytes)) {
         std::wstring line = FromAnsi(raw);
         if (line.size() >= 8 && EqualsNoCase(line.substr(0, 8), L"Version=")) {

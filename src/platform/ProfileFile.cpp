@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/Scoped.h"
+#include "platform/FileHash.h"
 
 namespace {
 
@@ -48,15 +48,8 @@ std::wstring DecodeProfileBytes(const std::string& bytes) {
 }
 
 bool ReadProfileFileText(const std::wstring& path, std::wstring& text) {
-    ScopedFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.Valid()) return false;
     std::string bytes;
-    char buffer[65536];
-    DWORD got = 0;
-    bool ok = true;
-    while ((ok = ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr) != FALSE) && got) bytes.append(buffer, got);
-    if (!ok) return false;
+    if (ReadWholeFile(path, bytes, OthersMay::ReadWriteDelete) != WholeFileRead::Read) return false;
     text = DecodeProfileBytes(bytes);
     return true;
 }
