@@ -1,0 +1,46 @@
+#pragma once
+// The places the run acts under, resolved once as the file system resolves them, and the checks that
+// keep every change of the run inside them: nothing planted in a place other programs can write (a
+// link, a second name of a file) may aim the run at anything else.
+#include <string>
+#include <vector>
+
+#include "platform/PathGuard.h"
+
+struct RunRoots {
+    std::wstring appDir;                // final path of the application directory
+    std::wstring dataRoot;              // final path of the data root (the same as appDir when the data is there)
+    std::vector<std::wstring> backups;  // final paths of the BACKUPnn directories this run made
+    // The root of the installation an installed path (as the run names it) belongs to, as a final
+    // path; "" for a path under neither.
+    std::wstring InstalledRootOf(const std::wstring& finalPath) const;
+    std::wstring BackupRootOf(const std::wstring& finalPath) const;
+};
+
+// The roots of this run; empty until SettleRoots.
+RunRoots& Roots();
+// Resolves the application directory and the data root of the run (RunContext) into Roots(), forgetting
+// any backups. False, with `redirected` naming it, when a root cannot be resolved or is itself a link.
+bool SettleRoots(std::wstring& redirected);
+// A backup directory the run has just made (as the run names it).
+bool AddBackupRoot(const std::wstring& dir);
+
+// Before anything of the installation changes: the roots and every data directory the update will
+// write into must lead where their names say. A path that leads elsewhere is named (resREDIRECTED) and
+// the run ends with its error message.
+void CheckPlacesBeforeUpdate();
+
+// What the update does with one installed file, judged before it is saved or replaced: the opened file
+// (valid when it is there and could be opened for reading) and the verdict against its root.
+struct InstalledFile {
+    OpenedObject object;
+    PlaceVerdict verdict = PlaceVerdict::Missing;
+};
+InstalledFile OpenInstalledFile(const std::wstring& installed);
+
+// The user is told that the path leads elsewhere (unless failing files are skipped without a word).
+void ReportRedirected(const std::wstring& path);
+
+// Deletes the file only when it lies under `dir` as the file system resolves both, through the handle
+// that was checked (a link's target is never deleted). False when it was not deleted.
+bool DeleteFileWithin(const std::wstring& path, const std::wstring& dir);

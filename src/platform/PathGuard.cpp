@@ -1,0 +1,182 @@
+#include "platform/PathGuard.h"
+
+#include <cwctype>
+#include <vector>
+
+#include "platform/Sha256.h"
+
+namespace {
+
+DWORD ErrorOr(DWORD fallback) {
+    DWORD error = GetLastError();
+    return error ? error : fallback;
+}
+
+// "\\?\C:\dir" and "\\?\UNC\server\share\dir" in the form the rest of the program writes paths in.
+std::wstring PlainForm(std::wstring path) {
+    if (path.compare(0, 8, L"\\\\?\\UNC\\") == 0) path = L"\\\\" + path.substr(8);
+    else if (path.compare(0, 4, L"\\\\?\\") == 0) path.erase(0, 4);
+    while (path.size() > 3 && path.back() == L'\\') path.pop_back();
+    return path;
+}
+
+std::wstring FinalPathOfHandle(HANDLE handle) {
+    std::vector<wchar_t> buffer(MAX_PATH + 1);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        DWORD n = GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                            FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (n == 0) return {};
+        if (n < buffer.size()) return PlainForm(std::wstring(buffer.data(), n));
+        buffer.resize(static_cast<size_t>(n) + 1);
+    }
+    return {};
+}
+
+wchar_t Folded(wchar_t ch) { return static_cast<wchar_t>(towlower(ch)); }
+
+}  // namespace
+
+std::wstring FinalPathOf(const std::wstring& path) {
+    ScopedFile handle(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!handle.Valid()) return {};
+    return FinalPathOfHandle(handle.Get());
+}
+
+bool IsPathWithin(const std::wstring& path, const std::wstring& root) {
+    std::wstring r = root;
+    while (!r.empty() && r.back() == L'\\') r.pop_back();
+    if (r.empty() || path.size() < r.size()) return false;
+    for (size_t i = 0; i < r.size(); ++i)
+        if (Folded(path[i]) != Folded(r[i])) return false;
+    return path.size() == r.size() || path[r.size()] == L'\\';
+}
+
+bool IsReparsePointAt(const std::wstring& path) {
+    std::wstring p = path;
+    while (p.size() > 3 && p.back() == L'\\') p.pop_back();
+    ScopedFile handle(CreateFileW(p.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                  nullptr));
+    if (!handle.Valid()) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle.Get(), &info)) return false;
+    return (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+OpenedObject OpenObject(const std::wstring& path, OpenFor purpose) {
+    OpenedObject o;
+    DWORD access = 0, share = 0, flags = 0;
+    switch (purpose) {
+    case OpenFor::Reading:
+        access = GENERIC_READ;
+        share = FILE_SHARE_READ;
+        flags = FILE_FLAG_SEQUENTIAL_SCAN;
+        break;
+    case OpenFor::Inspecting:
+        access = FILE_READ_ATTRIBUTES;
+        share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+        flags = FILE_FLAG_BACKUP_SEMANTICS;
+        break;
+    case OpenFor::Deleting:
+        access = DELETE | FILE_READ_ATTRIBUTES;
+        share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+        break;
+    case OpenFor::Directory:
+        access = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES;
+        // Others may read and write in it, but it keeps its name and place while it is held.
+        share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+        flags = FILE_FLAG_BACKUP_SEMANTICS;
+        break;
+    }
+    std::wstring p = path;
+    while (p.size() > 3 && p.back() == L'\\') p.pop_back();
+    o.handle = ScopedFile(CreateFileW(p.c_str(), access, share, nullptr, OPEN_EXISTING, flags, nullptr));
+    if (!o.handle.Valid()) {
+        o.error = ErrorOr(ERROR_OPEN_FAILED);
+        return o;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(o.handle.Get(), &info)) {
+        o.error = ErrorOr(ERROR_READ_FAULT);
+        o.handle.Close();
+        return o;
+    }
+    o.finalPath = FinalPathOfHandle(o.handle.Get());
+    if (o.finalPath.empty()) {
+        o.error = ErrorOr(ERROR_BAD_PATHNAME);
+        o.handle.Close();
+        return o;
+    }
+    o.attributes = info.dwFileAttributes;
+    o.links = info.nNumberOfLinks;
+    o.size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    o.lastWrite = info.ftLastWriteTime;
+    return o;
+}
+
+PlaceVerdict JudgeOpened(const OpenedObject& object, const std::wstring& rootFinal) {
+    if (!object.Valid()) return object.Missing() ? PlaceVerdict::Missing : PlaceVerdict::Unknown;
+    if (!IsPathWithin(object.finalPath, rootFinal)) return PlaceVerdict::LeadsOut;
+    // A second name of a file lets whatever is done to this one reach the other, wherever it is.
+    if (!(object.attributes & FILE_ATTRIBUTE_DIRECTORY) && object.links > 1) return PlaceVerdict::LeadsOut;
+    return PlaceVerdict::Inside;
+}
+
+ScopedFile CreateNewFileWithin(const std::wstring& path, const std::wstring& rootFinal, DWORD& error) {
+    error = 0;
+    // CREATE_NEW never opens what is there, and a link under the name counts as something there.
+    ScopedFile file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid()) {
+        error = ErrorOr(ERROR_WRITE_FAULT);
+        return file;
+    }
+    const std::wstring landed = FinalPathOfHandle(file.Get());
+    if (landed.empty() || !IsPathWithin(landed, rootFinal)) {
+        DeleteThroughHandle(file.Get());
+        file.Close();
+        error = ERROR_BAD_PATHNAME;
+    }
+    return file;
+}
+
+DWORD CopyHandleContents(HANDLE from, HANDLE to, uint64_t& length, std::string& sha256) {
+    length = 0;
+    sha256.clear();
+    LARGE_INTEGER zero{};
+    if (!SetFilePointerEx(from, zero, nullptr, FILE_BEGIN)) return ErrorOr(ERROR_READ_FAULT);
+    Sha256 hash;
+    char buffer[1u << 16];
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(from, buffer, sizeof buffer, &got, nullptr)) return ErrorOr(ERROR_READ_FAULT);
+        if (got == 0) break;
+        DWORD written = 0;
+        if (!WriteFile(to, buffer, got, &written, nullptr)) return ErrorOr(ERROR_WRITE_FAULT);
+        // A disk that fills up takes fewer bytes than it was given.
+        if (written != got) return ERROR_DISK_FULL;
+        hash.Add(buffer, got);
+        length += got;
+    }
+    FILE_BASIC_INFO source{};
+    if (!GetFileInformationByHandleEx(from, FileBasicInfo, &source, sizeof source)) return ErrorOr(ERROR_READ_FAULT);
+    FILE_BASIC_INFO copy{};
+    if (!GetFileInformationByHandleEx(to, FileBasicInfo, &copy, sizeof copy)) return ErrorOr(ERROR_WRITE_FAULT);
+    // The time of last write is what tells later whether the installed file is still the one saved.
+    copy.LastWriteTime = source.LastWriteTime;
+    copy.FileAttributes = source.FileAttributes &
+                          (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
+    if (copy.FileAttributes == 0) copy.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    if (!SetFileInformationByHandle(to, FileBasicInfo, &copy, sizeof copy)) return ErrorOr(ERROR_WRITE_FAULT);
+    uint8_t digest[32];
+    hash.Finish(digest);
+    sha256 = Sha256Hex(digest);
+    return 0;
+}
+
+bool DeleteThroughHandle(HANDLE file) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = TRUE;
+    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
+}

@@ -1,0 +1,69 @@
+#pragma once
+// Where a path really leads. The program runs with administrator rights in places that other programs
+// can write to (the data root in the user's documents, an installation outside Program Files, the
+// backup tree it makes there), so a name is only a claim: a directory may have been replaced by a link
+// to the system's directory, a file by a link or a second name (hard link) of a file elsewhere. Before
+// the program acts on a path it opens it, asks the file system where the open object really is, and acts
+// on that handle where the platform allows it.
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "platform/Scoped.h"
+
+// The final path of what the name leads to once every link is followed, in plain form ("C:\dir\file",
+// "\\server\share\dir"), without a trailing backslash; "" when it cannot be opened. Directories and
+// files alike; the object is opened for no access at all, so a file another program holds is no obstacle.
+std::wstring FinalPathOf(const std::wstring& path);
+
+// Whether `path` (a final path) is `root` (a final path) or lies below it; letter case ignored.
+bool IsPathWithin(const std::wstring& path, const std::wstring& root);
+
+// Whether the name itself is a link or another reparse point (a junction, a mount point, a symbolic
+// link), without following it. False when there is nothing under the name.
+bool IsReparsePointAt(const std::wstring& path);
+
+// A file or directory opened where its name leads, with what a caller needs to judge it.
+struct OpenedObject {
+    ScopedFile handle;
+    DWORD error = 0;          // when the handle is not valid: why (ERROR_FILE_NOT_FOUND when nothing is there)
+    std::wstring finalPath;   // as FinalPathOf gives it
+    DWORD attributes = 0;
+    DWORD links = 0;          // the number of names the file has (hard links)
+    uint64_t size = 0;
+    FILETIME lastWrite{};
+    bool Valid() const { return handle.Valid(); }
+    bool Missing() const { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+};
+
+enum class OpenFor {
+    Reading,      // read access; others may read it meanwhile, nobody may write, rename or delete it
+    Inspecting,   // no data access; others may do anything meanwhile
+    Directory,    // a directory, held so that it cannot be renamed or removed while the handle lives
+    Deleting,     // delete access only, for DeleteThroughHandle; others may do anything meanwhile
+};
+OpenedObject OpenObject(const std::wstring& path, OpenFor purpose);
+
+// The verdict on a file the run is about to save, replace or delete under `root`.
+enum class PlaceVerdict {
+    Inside,    // it is there, under the root, and has no other name
+    Missing,   // nothing under the name (the directory above was judged by itself)
+    LeadsOut,  // its final path lies outside the root, or it has a second name (a hard link)
+    Unknown,   // it is there but cannot be opened (held by another program); nothing can be said
+};
+PlaceVerdict JudgeOpened(const OpenedObject& object, const std::wstring& rootFinal);
+
+// Makes a new file that nothing was under (never one that is there, link or not) and checks that it
+// landed under `rootFinal`; a file that landed elsewhere (its directory was re-pointed) is removed again
+// through its handle. Returns the open handle (write and read access, no sharing) or an invalid one with
+// `error` set (ERROR_FILE_EXISTS for a name taken, ERROR_BAD_PATHNAME for a file that landed outside).
+ScopedFile CreateNewFileWithin(const std::wstring& path, const std::wstring& rootFinal, DWORD& error);
+
+// Copies the whole of `from` (an open handle, read from its start) into `to` (a new file's handle),
+// hashing what it writes; gives the copy the attributes and the time of last write of `from`. 0, or
+// the platform error; `length` and `sha256` (64 lower-case hex digits) describe the copy.
+DWORD CopyHandleContents(HANDLE from, HANDLE to, uint64_t& length, std::string& sha256);
+
+// Removes the file the handle is open on (opened with DELETE access), not whatever the name leads to now.
+bool DeleteThroughHandle(HANDLE file);
