@@ -2,6 +2,7 @@
 // save replaced files into, and a copy of the application directory's own files.
 #include <cwchar>
 
+#include "dataupdate/Containment.h"
 #include "dataupdate/DataUpdate.h"
 #include "dataupdate/UndoJournal.h"
 #include "driver/RunContext.h"
@@ -10,6 +11,7 @@
 #include "platform/CaseRules.h"
 #include "platform/FileOps.h"
 #include "platform/Messages.h"
+#include "platform/ProtectedDirectory.h"
 #include "text/Text.h"
 
 namespace {
@@ -50,13 +52,26 @@ bool IsNameTaken(const std::wstring& path) {
 // The first name that is taken neither in the application directory nor under the data root, made
 // new in both; "" when there is none (all 100 taken by directories or files, or the directory cannot
 // be written to). An older backup is never reused: its files would be overwritten by this run's.
+// Made new (never one that is there) with a descriptor of its own, and judged where it landed: the
+// run's backup roots are only directories this run made, inside the installation.
+bool MakeBackupRoot(const std::wstring& dir, const std::wstring& sddl) {
+    DWORD error = 0;
+    if (!CreateDirectoryWithSddl(dir, sddl, error)) return false;
+    if (AddBackupRoot(dir)) return true;
+    RemoveEmptyDirectory(dir);
+    return false;
+}
+
 std::wstring CreateFreeBackupDirectory(const std::wstring& appDir, const std::wstring& dataRoot) {
     const bool apart = !EqualsNoCase(appDir, dataRoot);
+    const std::wstring sddl = BackupDirectorySddl();
+    if (sddl.empty()) return {};
     for (int n = 0; n < kBackupNames; ++n) {
         const std::wstring name = BackupName(n);
         if (IsNameTaken(appDir + name) || (apart && IsNameTaken(dataRoot + name))) continue;
-        if (!CreateOneDirectory(appDir + name)) continue;
-        if (apart && !CreateOneDirectory(dataRoot + name)) {
+        if (!MakeBackupRoot(appDir + name, sddl)) continue;
+        if (apart && !MakeBackupRoot(dataRoot + name, sddl)) {
+            Roots().backups.pop_back();
             RemoveEmptyDirectory(appDir + name);
             continue;
         }

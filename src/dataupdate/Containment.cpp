@@ -41,6 +41,7 @@ bool StartsWithNoCase(const std::wstring& text, const std::wstring& start) {
 const std::wstring& RootForName(const std::wstring& installed) {
     const RunContext& c = Ctx();
     const RunRoots& r = Roots();
+
     if (!EqualsNoCase(c.DataRoot, c.AppDir) && StartsWithNoCase(installed, c.DataRoot)) return r.dataRoot;
     return r.appDir;
 }
@@ -68,6 +69,14 @@ bool LeadsOutOfRoot(const std::wstring& dir, const std::wstring& rootFinal) {
 
 RunRoots& Roots() {
     static RunRoots roots;
+    static bool settling = false;
+    const RunContext& c = Ctx();
+    if (!settling && (roots.appDirName != c.AppDir || roots.dataRootName != c.DataRoot)) {
+        settling = true;
+        std::wstring ignored;
+        SettleRoots(ignored);
+        settling = false;
+    }
     return roots;
 }
 
@@ -87,6 +96,8 @@ bool SettleRoots(std::wstring& redirected) {
     const RunContext& c = Ctx();
     RunRoots& r = Roots();
     r = RunRoots{};
+    r.appDirName = c.AppDir;
+    r.dataRootName = c.DataRoot;
     for (const std::wstring* root : {&c.AppDir, &c.DataRoot}) {
         // A root in a place the user can write could have been swapped for a link to anywhere.
         if (IsReparsePointAt(*root)) {
@@ -139,18 +150,30 @@ void CheckPlacesBeforeUpdate() {
     }
 }
 
-InstalledFile OpenInstalledFile(const std::wstring& installed) {
+InstalledFile OpenInstalledFile(const std::wstring& installed, bool forReading) {
     InstalledFile f;
     const std::wstring& root = RootForName(installed);
-    f.object = OpenObject(installed, OpenFor::Reading);
-    if (f.object.Valid() || f.object.Missing()) {
+    f.object = OpenObject(installed, forReading ? OpenFor::Reading : OpenFor::Inspecting);
+    if (f.object.Valid()) {
         f.verdict = root.empty() ? PlaceVerdict::LeadsOut : JudgeOpened(f.object, root);
+        return f;
+    }
+    if (f.object.Missing()) {
+        // A new file goes where its directory really is.
+        const std::wstring dir = installed.substr(0, installed.find_last_of(L'\\') + 1);
+        const bool out = root.empty() || JudgeOpened(OpenObject(dir, OpenFor::Inspecting), root) == PlaceVerdict::LeadsOut;
+        f.verdict = out ? PlaceVerdict::LeadsOut : PlaceVerdict::Missing;
         return f;
     }
     // Held by another program: whether it leads out can still be told without reading it.
     OpenedObject look = OpenObject(installed, OpenFor::Inspecting);
     f.verdict = JudgeOpened(look, root) == PlaceVerdict::LeadsOut ? PlaceVerdict::LeadsOut : PlaceVerdict::Unknown;
     return f;
+}
+
+bool DirectoryLeadsOut(const std::wstring& dir, const OpenedObject& opened) {
+    const std::wstring& root = RootForName(dir);
+    return opened.Valid() && (root.empty() || JudgeOpened(opened, root) == PlaceVerdict::LeadsOut);
 }
 
 void ReportRedirected(const std::wstring& path) {

@@ -11,13 +11,17 @@ struct RunRoots {
     std::wstring appDir;                // final path of the application directory
     std::wstring dataRoot;              // final path of the data root (the same as appDir when the data is there)
     std::vector<std::wstring> backups;  // final paths of the BACKUPnn directories this run made
+    // The names they were settled for (RunContext's AppDir and DataRoot).
+    std::wstring appDirName, dataRootName;
     // The root of the installation an installed path (as the run names it) belongs to, as a final
     // path; "" for a path under neither.
     std::wstring InstalledRootOf(const std::wstring& finalPath) const;
     std::wstring BackupRootOf(const std::wstring& finalPath) const;
 };
 
-// The roots of this run; empty until SettleRoots.
+// The roots of this run, settled again whenever the run's application directory or data root is no
+// longer the one they were settled for (an operation called on its own, a test); empty when they
+// cannot be settled.
 RunRoots& Roots();
 // Resolves the application directory and the data root of the run (RunContext) into Roots(), forgetting
 // any backups. False, with `redirected` naming it, when a root cannot be resolved or is itself a link.
@@ -36,7 +40,11 @@ struct InstalledFile {
     OpenedObject object;
     PlaceVerdict verdict = PlaceVerdict::Missing;
 };
-InstalledFile OpenInstalledFile(const std::wstring& installed);
+// `forReading`: opened for reading its content (the backup copy), else only looked at.
+InstalledFile OpenInstalledFile(const std::wstring& installed, bool forReading);
+
+// Whether a directory of the installation, opened where its name leads, lies outside its root.
+bool DirectoryLeadsOut(const std::wstring& dir, const OpenedObject& opened);
 
 // The user is told that the path leads elsewhere (unless failing files are skipped without a word).
 void ReportRedirected(const std::wstring& path);

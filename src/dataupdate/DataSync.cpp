@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "actions/Actions.h"
+#include "dataupdate/Containment.h"
 #include "dataupdate/DataUpdate.h"
 #include "dataupdate/UndoJournal.h"
 #include "dialogs/Dialogs.h"
@@ -18,6 +19,7 @@
 #include "platform/FileOps.h"
 #include "platform/Messages.h"
 #include "platform/NameDigest.h"
+#include "platform/PathGuard.h"
 #include "platform/Paths.h"
 #include "platform/RunError.h"
 #include "text/Text.h"
@@ -44,24 +46,37 @@ NameDigestSet& SavedThisRun() {
     return saved;
 }
 
-// 0 when `to` holds all of `from`, else the platform error; a copy that failed or came out short
-// (a disk that fills up leaves a short or empty file) is removed, so no backup is ever a damaged one.
-// `length` receives the copy's length.
-DWORD SavingCopy(const std::wstring& from, const std::wstring& to, int64_t* length = nullptr) {
-    if (DWORD error = CopyFileTo(from, to, true)) {
-        // The target may be a part-written copy, or a file held by another program.
-        if (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION && error != ERROR_ACCESS_DENIED)
-            DeleteFileAsIs(to);
+// What a backup copy made of the installed file: its length and SHA-256, for the journal.
+struct SavedCopy {
+    uint64_t length = 0;
+    std::string sha256;
+};
+
+// 0 when `to`, a new file in the backup, holds all of the installed file, else the platform error.
+// The copy is read through the handle that was checked and written into a file this call makes (never
+// one that was there, link or not, and never one that landed outside the backup); a copy that failed
+// or came out short (a disk that fills up) is removed again, so no backup is ever a damaged one.
+DWORD SavingCopy(const OpenedObject& from, const std::wstring& to, const std::wstring& backupRoot, SavedCopy& copy) {
+    if (!from.Valid()) return from.error ? from.error : ERROR_OPEN_FAILED;
+    DWORD error = 0;
+    ScopedFile out = CreateNewFileWithin(to, backupRoot, error);
+    if (!out.Valid()) return error;
+    error = CopyHandleContents(from.handle.Get(), out.Get(), copy.length, copy.sha256);
+    if (!error && copy.length != from.size) error = ERROR_DISK_FULL;
+    if (error) {
+        DeleteThroughHandle(out.Get());
         return error;
     }
-    const int64_t copied = FileLength(to);
-    if (copied != FileLength(from)) {
-        DeleteFileEvenReadOnly(to);
-        return ERROR_DISK_FULL;
-    }
-    if (length) *length = copied;
     SavedThisRun().Insert(NameDigest(to));
     return 0;
+}
+
+// A plain copy of an application directory file into the backup, by the same rules.
+DWORD SavingCopy(const std::wstring& from, const std::wstring& to, const std::wstring& backupRoot) {
+    InstalledFile installed = OpenInstalledFile(from, true);
+    if (installed.verdict == PlaceVerdict::LeadsOut) return ERROR_BAD_PATHNAME;
+    SavedCopy copy;
+    return SavingCopy(installed.object, to, backupRoot, copy);
 }
 
 // What the question says about a backup copy that could not be made: the reason, in the words the
@@ -85,38 +100,60 @@ std::wstring JournalFailureText(DWORD error) {
     return SystemErrorText(error) + Ctx().LFLF + FormatText(L"resUNDOLISTFAILED", {{L"|1", Ctx().UndoJournalPath}});
 }
 
+// The final path of the backup directory of one data type, under one of the run's backup roots; "" when
+// it is not there or leads elsewhere.
+std::wstring BackupRootFor(const std::wstring& backdir) {
+    const std::wstring final = FinalPathOf(backdir);
+    return final.empty() || Roots().BackupRootOf(final).empty() ? std::wstring() : final;
+}
+
 // Saves the installed file before it is replaced, and writes the change into the run's journal before
 // it is made. True when the file may be changed; false when the user chose to skip the file, which
-// must then stay as it is.
-bool SaveBeforeReplacing(const std::wstring& installed, const std::wstring& saved) {
-    for (;;) {
+// must then stay as it is, or when it turned out to lead elsewhere.
+bool SaveBeforeReplacing(const std::wstring& installed, const std::wstring& saved, const std::wstring& backupRoot,
+                         InstalledFile& file) {
+    for (bool first = true;; first = false) {
+        if (!first) {
+            file = OpenInstalledFile(installed, true);
+            if (file.verdict == PlaceVerdict::LeadsOut) {
+                ReportRedirected(installed);
+                return false;
+            }
+        }
         DWORD error = 0;
         bool journalFailed = false;
-        int64_t savedLength = -1;  // known when this attempt made the copy
         // Whether it can be opened or not: a file another program holds is no file the run creates,
         // and without its saved copy it must not be replaced.
-        if (PathExists(installed)) {
+        if (file.verdict != PlaceVerdict::Missing) {
+            SavedCopy copy;
+            bool made = false;
             if (!SavedThisRun().Contains(NameDigest(saved))) {
-                error = SavingCopy(installed, saved, &savedLength);
+                error = backupRoot.empty() ? ERROR_PATH_NOT_FOUND : SavingCopy(file.object, saved, backupRoot, copy);
                 // The backup tree was made before the update; a directory that went missing comes back.
                 // Asked only when the copy says so: listing a backup directory of thousands of files
                 // for every one of them would cost more than the copy.
                 if (error == ERROR_PATH_NOT_FOUND) {
                     CreateDirectoryPath(saved.substr(0, saved.find_last_of(L'\\') + 1));
-                    error = SavingCopy(installed, saved, &savedLength);
+                    const std::wstring root = BackupRootFor(saved.substr(0, saved.find_last_of(L'\\') + 1));
+                    error = root.empty() ? ERROR_BAD_PATHNAME : SavingCopy(file.object, saved, root, copy);
                 }
                 if (error == 0) {
+                    made = true;
                     OfferSavedCopy(installed, saved);
                     // The copy has just opened the installed file for reading and read it through.
                     NoteInstalledFileRead(installed);
                 }
             }
-            if (error == 0) journalFailed = (error = JournalBeforeReplacing(installed, saved, savedLength)) != 0;
+            if (error == 0)
+                journalFailed = (error = made ? JournalBeforeReplacing(installed, saved, static_cast<int64_t>(copy.length))
+                                              : JournalBeforeReplacing(installed, saved)) != 0;
         } else {
             journalFailed = (error = JournalBeforeCreating(installed)) != 0;
         }
         if (error == 0) return true;
         const std::wstring reason = journalFailed ? JournalFailureText(error) : BackupFailureText(error, saved);
+        // The installed file is let go while the user decides: another program may need it.
+        file.object.handle.Close();
         if (AskAboutFile(installed + Ctx().LFLF + reason) == FileAnswer::Skip) return false;
     }
 }
@@ -168,6 +205,15 @@ void collect_inSrc_andCopy_toDest(const std::wstring& SrcDir, const std::wstring
                                   std::wstring filext, std::wstring filex_) {
     std::wstring srcDir = SrcDir;
     AttemptStep([&] { getfiles(srcDir, L"*" + filex_); });
+    // Held for the whole type: while the run writes into them, neither directory can be renamed away
+    // and replaced by a link.
+    const OpenedObject destHeld = OpenObject(DestDir, OpenFor::Directory);
+    const OpenedObject backupHeld = Ctx().SkipBackup ? OpenedObject{} : OpenObject(backdir, OpenFor::Directory);
+    const std::wstring backupRoot = Ctx().SkipBackup ? std::wstring() : BackupRootFor(backdir);
+    // A directory re-pointed since the check before the update: nothing of the type goes through it.
+    bool destLeadsOut = false;
+    AttemptStep([&] { destLeadsOut = DirectoryLeadsOut(DestDir, destHeld); });
+    if (destLeadsOut && FileList().size() > 1) AttemptStep([&] { ReportRedirected(DestDir); });
     // By index and re-checked every time: the list belongs to the whole program.
     for (size_t i = 1; i < FileList().size(); ++i) {
         std::wstring base;
@@ -183,12 +229,27 @@ void collect_inSrc_andCopy_toDest(const std::wstring& SrcDir, const std::wstring
             AttemptStep([&] { NoteNotUpdated(installed); });
             continue;
         }
+        // Where the installed file really is, before anything is done to it: through a link or a second
+        // name the run would save, replace or delete a file elsewhere.
+        InstalledFile file;
+        file.verdict = PlaceVerdict::LeadsOut;
+        if (!destLeadsOut) AttemptStep([&] { file = OpenInstalledFile(installed, !Ctx().SkipBackup); });
+        if (file.verdict == PlaceVerdict::LeadsOut) {
+            AttemptStep([&] {
+                NoteNotUpdated(installed);
+                if (!destLeadsOut) ReportRedirected(installed);
+            });
+            AttemptStep([&] { myStatusUpdate(installed); });
+            continue;
+        }
         // The user asked for a backup: a file that cannot be saved first is not replaced.
         bool saved = true;
         if (!Ctx().SkipBackup) {
             saved = false;
-            AttemptStep([&] { saved = SaveBeforeReplacing(installed, backdir + base + filext); });
+            AttemptStep([&] { saved = SaveBeforeReplacing(installed, backdir + base + filext, backupRoot, file); });
         }
+        // The platform's install replaces the file by its name and must be able to.
+        file.object.handle.Close();
         bool copied = false;
         if (saved) {
             AttemptStep([&] { BeginLogAction(L"PrivateFile", L"\"" + installed + L"\""); });
@@ -216,8 +277,10 @@ void collect_inSrc_andCopy_toDest(const std::wstring& SrcDir, const std::wstring
 void collect_inSrc_andCopyAll_toDest(const std::wstring& FromDir, const std::wstring& ToDir) {
     std::wstring fromDir = FromDir;
     AttemptStep([&] { getfiles(fromDir, L"*.*"); });
+    const std::wstring backupRoot = BackupRootFor(ToDir);
+    if (backupRoot.empty()) return;
     for (size_t i = 1; i < FileList().size(); ++i)
-        AttemptStep([&] { SavingCopy(fromDir + FileList()[i], ToDir + FileList()[i]); });
+        AttemptStep([&] { SavingCopy(fromDir + FileList()[i], ToDir + FileList()[i], backupRoot); });
 }
 
 void myStatusUpdate(const std::wstring& fullfil_N_path) {

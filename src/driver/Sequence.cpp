@@ -2,6 +2,7 @@
 #include <shlobj.h>
 
 #include "actions/Actions.h"
+#include "dataupdate/Containment.h"
 #include "dataupdate/DataUpdate.h"
 #include "dialogs/Dialogs.h"
 #include "driver/Driver.h"
@@ -71,7 +72,8 @@ void SettleDataRoot() {
     RunContext& c = Ctx();
     AttemptStep([&c] {
         EnsureTrailingSeparator(c.InstallDir);
-        DeleteFileAsIs(c.InstallDir + L"update.log");
+        // Only the file in the installation itself: through a link it would be another one.
+        DeleteFileWithin(c.InstallDir + L"update.log", c.InstallDir);
     });
     std::wstring q;
     AttemptStep([&c, &q] { q = LocateInDocuments(c.MainWindow, c.AppFolderName + L"\\kstrvfw.set"); });
@@ -239,6 +241,9 @@ bool DestinationPathsFit() {
     });
     // The medium proves itself against its list before the installation is touched.
     step([] { CheckMediumBeforeUpdate(); });
+    // Nothing planted where the user can write may aim the run elsewhere: the places it will change are
+    // judged where they really lead before the first of them changes.
+    step([] { CheckPlacesBeforeUpdate(); });
     step([&] { make_backup_of_Maindir(backupName, c.SiblingInstalled); });
 
     // The agreement, installed as NOTE.TXT and read before anything else changes.

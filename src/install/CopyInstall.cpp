@@ -6,10 +6,12 @@
 #include "driver/RunContext.h"
 #include "driver/RunExit.h"
 #include "install/DestDirs.h"
+#include "install/MediumCheck.h"
 #include "install/VersionInstall.h"
 #include "platform/CaseRules.h"
 #include "platform/EndProgram.h"
 #include "platform/FileOps.h"
+#include "platform/HeldSource.h"
 #include "platform/Messages.h"
 #include "platform/OsFamily.h"
 #include "platform/Paths.h"
@@ -93,6 +95,35 @@ void CloseLogAction(CopyState state) {
     }
 }
 
+// Reads the medium file once more, now, and keeps it open with read sharing only until it is installed,
+// so that what the platform installs is what was compared with the medium's list. A file that differs
+// from the list is reported as the damaged medium is (Retry reads it again, Cancel ends the run); false
+// when it is not to be installed. One that cannot be opened or read is left to the install to report.
+bool HoldMatchingSource(const std::wstring& path, HeldSource& held) {
+    RunContext& c = Ctx();
+    for (;;) {
+        held = HoldSource(path, !path.empty() && path.back() == L'_');
+        if (!held.Valid() || MediumFileMatchesList(path, held.size, held.sha256)) return true;
+        held.handle.Close();
+        if (c.SkipFailedFiles) return false;
+        const bool onMedium = path.size() > c.SourceDir.size() && EqualsNoCase(path.substr(0, c.SourceDir.size()), c.SourceDir);
+        const std::wstring message = onMedium ? MediumDamagedMessage(c.SourceDir, {path.substr(c.SourceDir.size())})
+                                              : MediumDamagedMessage(L"", {path});
+        if (ShowMessage(message, kExclamationRetryCancel, c.MessageTitle) != kAnswerRetry)
+            ExitUpdate(ExitForm(), ExitReason::UserChoseToQuit);
+    }
+}
+
+// The guard goes by the verdict of the held read for as long as the file is held.
+struct SourceOffer {
+    SourceOffer(const std::wstring& path, const HeldSource& held) {
+        OfferCheckedSource(path, held.Valid() ? held.verdict : SourceCheck::Unreadable);
+    }
+    ~SourceOffer() { WithdrawCheckedSource(); }
+    SourceOffer(const SourceOffer&) = delete;
+    SourceOffer& operator=(const SourceOffer&) = delete;
+};
+
 }  // namespace
 
 std::wstring OutOfSpaceText(const std::wstring& path) {
@@ -154,6 +185,12 @@ CopyOutcome CopyInstallFileOutcome(const std::wstring& srcDir, const std::wstrin
         ExitUpdate(ExitForm(), ExitReason::Failed);
         return CopyOutcome::NotInstalled;
     }
+    HeldSource held;
+    if (!HoldMatchingSource(srcDir + srcName, held)) {
+        AbortLogAction();
+        return CopyOutcome::NotInstalled;
+    }
+    const SourceOffer offer(srcDir + srcName, held);
     EnsureDestDirectory(destDirGiven);
     std::wstring destDir = destDirGiven;
     // Every file of a data type goes into the same directory; its long form is asked for once.

@@ -1,5 +1,7 @@
 #include "install/MediumCheck.h"
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "dialogs/Dialogs.h"
@@ -56,6 +58,12 @@ bool DecodeUtf8(const std::string& in, std::wstring& out) {
         i += n;
     }
     return true;
+}
+
+// 64 hex digits (already checked) into the 32 bytes they write.
+void HexToBytes(const std::string& hex, uint8_t out[32]) {
+    auto value = [](char c) { return static_cast<uint8_t>(c <= '9' ? c - '0' : c - 'a' + 10); };
+    for (size_t i = 0; i < 32; ++i) out[i] = static_cast<uint8_t>((value(hex[2 * i]) << 4) | value(hex[2 * i + 1]));
 }
 
 bool IsLowerHex(const std::string& text) {
@@ -215,6 +223,14 @@ bool MediumList::Lists(const std::wstring& relativePath) const {
     return whole && paths.Contains(NameDigest(relativePath));
 }
 
+const ListedFile* MediumList::Find(const std::wstring& relativePath) const {
+    if (!whole) return nullptr;
+    const uint64_t digest = NameDigest(relativePath);
+    auto it = std::lower_bound(files.begin(), files.end(), digest,
+                               [](const ListedFile& f, uint64_t d) { return f.name < d; });
+    return it != files.end() && it->name == digest ? &*it : nullptr;
+}
+
 bool ParseManifest(const std::string& bytes, Manifest& manifest, size_t* badLine) {
     manifest.entries.clear();
     NameDigestSet paths;
@@ -258,6 +274,8 @@ std::vector<std::wstring> FindDamagedFiles(const std::wstring& root, MediumList&
     }
     NameDigestSet paths;
     paths.Reserve(entries);
+    std::vector<ListedFile> files;
+    files.reserve(entries);
 
     uint64_t done = 0;
     std::wstring last;
@@ -270,11 +288,18 @@ std::vector<std::wstring> FindDamagedFiles(const std::wstring& root, MediumList&
         });
         if (r.outcome != FileHashResult::Outcome::Hashed || r.sha256 != e.sha256) damaged.push_back(e.path);
         done += e.size;
+        ListedFile f;
+        f.name = NameDigest(e.path);
+        f.size = e.size;
+        HexToBytes(e.sha256, f.sha256);
+        files.push_back(f);
     });
     // A path named twice, or the list changed between the two readings.
     if (second != ListReading::Whole) return {kManifestName};
     if (progress) progress(last, done, total);
     list.paths = std::move(paths);
+    std::sort(files.begin(), files.end(), [](const ListedFile& a, const ListedFile& b) { return a.name < b.name; });
+    list.files = std::move(files);
     list.whole = true;
     return damaged;
 }
@@ -307,6 +332,16 @@ bool MediumListAllows(const std::wstring& srcDir, const std::wstring& srcName) {
     if (!list.present) return true;
     std::wstring relative = RelativeToSource(srcDir + srcName);
     return !relative.empty() && list.Lists(relative);
+}
+
+bool MediumFileMatchesList(const std::wstring& path, uint64_t size, const std::string& sha256) {
+    const MediumList& list = State().list;
+    if (!list.present) return true;
+    const ListedFile* f = list.Find(RelativeToSource(path));
+    if (!f || f->size != size || sha256.size() != 64) return false;
+    uint8_t digest[32];
+    HexToBytes(sha256, digest);
+    return std::memcmp(digest, f->sha256, sizeof digest) == 0;
 }
 
 void ResetMediumCheck() { State() = MediumState{}; }

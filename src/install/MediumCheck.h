@@ -50,12 +50,23 @@ private:
 using MediumCheckProgress = std::function<void(const std::wstring& path, uint64_t bytesDone, uint64_t bytesTotal)>;
 
 // What the check learnt of the medium's list.
+struct ListedFile {
+    uint64_t name = 0;  // NameDigest of the relative path
+    uint64_t size = 0;
+    uint8_t sha256[32] = {};
+};
+
 struct MediumList {
     bool present = false;  // the medium has a list, whether or not it could be read
     bool whole = false;    // it was read to its end and every line is an entry
     NameDigestSet paths;   // the listed paths, when whole
+    // The size and digest of every listed file, sorted by name digest, for the install to compare the
+    // file it reads with: 48 bytes a file.
+    std::vector<ListedFile> files;
     // True when the list names the path (relative, letter case ignored).
     bool Lists(const std::wstring& relativePath) const;
+    // The entry of the path; null when the list does not name it.
+    const ListedFile* Find(const std::wstring& relativePath) const;
 };
 
 // Reads root's MEDIUM.SUM (root with trailing backslash) and checks every file it lists below root.
@@ -80,5 +91,9 @@ void CheckMediumBeforeUpdate();
 // For the data update: whether the medium file srcDir + srcName may be installed (always, when the
 // medium has no list).
 bool MediumListAllows(const std::wstring& srcDir, const std::wstring& srcName);
+// For the install, which reads each medium file again and holds it until the file is installed: whether
+// what it read (size and SHA-256, 64 lower-case hex digits) is what the list names for that file. True
+// when the medium has no list.
+bool MediumFileMatchesList(const std::wstring& path, uint64_t size, const std::string& sha256);
 // Forgets the list of the run (tests).
 void ResetMediumCheck();

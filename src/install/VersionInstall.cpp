@@ -191,6 +191,13 @@ std::wstring OfferedCopyOf(const OfferedCopy& offer, const std::wstring& file, c
     return offer.saved;
 }
 
+// The verdict on the source that the caller holds open.
+struct CheckedSource {
+    std::wstring path;
+    SourceCheck verdict = SourceCheck::Unreadable;
+};
+CheckedSource g_checkedSource;
+
 // ---- The platform service ----
 
 std::wstring LastElement(const std::wstring& path) {
@@ -293,7 +300,10 @@ DWORD GuardedVersionInstaller::Install(DWORD flags, const std::wstring& srcName,
     // Taken first, so that an offer never outlives the attempt it was made for.
     OfferedCopy offer;
     std::swap(offer, g_offered);
-    SourceCheck source = CheckInstallSource(JoinPath(srcDir, srcName));
+    const std::wstring srcPath = JoinPath(srcDir, srcName);
+    SourceCheck source = !g_checkedSource.path.empty() && EqualsNoCase(g_checkedSource.path, srcPath)
+                             ? g_checkedSource.verdict
+                             : CheckInstallSource(srcPath);
     if (source == SourceCheck::Damaged || source == SourceCheck::Unreadable) return VIF_CANNOTREADSRC;
 
     // The installed file under its long name: an 8.3 name stops naming it once the service has
@@ -361,6 +371,10 @@ DWORD GuardedVersionInstaller::Install(DWORD flags, const std::wstring& srcName,
 void OfferSavedCopy(const std::wstring& installedPath, const std::wstring& savedPath) {
     g_offered = {installedPath, savedPath};
 }
+
+void OfferCheckedSource(const std::wstring& srcPath, SourceCheck verdict) { g_checkedSource = {srcPath, verdict}; }
+
+void WithdrawCheckedSource() { g_checkedSource = CheckedSource{}; }
 
 VersionInstaller& PlatformVersionInstaller() { return g_platform; }
 

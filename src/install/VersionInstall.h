@@ -59,6 +59,12 @@ private:
 // offer holds for the next install only, of whichever file.
 void OfferSavedCopy(const std::wstring& installedPath, const std::wstring& savedPath);
 
+// The caller holds the source `srcPath` open (nobody can change it meanwhile) and has read it through
+// already: the guard takes this verdict instead of reading the file once more, for every attempt at
+// that source until the offer is withdrawn.
+void OfferCheckedSource(const std::wstring& srcPath, SourceCheck verdict);
+void WithdrawCheckedSource();
+
 // The installer the file copy uses: the guarded platform service unless a test has put in another.
 VersionInstaller& ActiveVersionInstaller();
 // Tests put in their own installer; nullptr restores the guarded platform service.

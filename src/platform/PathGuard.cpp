@@ -176,6 +176,14 @@ DWORD CopyHandleContents(HANDLE from, HANDLE to, uint64_t& length, std::string& 
 }
 
 bool DeleteThroughHandle(HANDLE file) {
+    // A copy of a read-only file is read-only itself once its attributes are copied; a handle that may
+    // not change attributes keeps them and the delete then fails as it would by name.
+    FILE_BASIC_INFO basic{};
+    if (GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) &&
+        (basic.FileAttributes & FILE_ATTRIBUTE_READONLY)) {
+        basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+        SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);
+    }
     FILE_DISPOSITION_INFO disposition{};
     disposition.DeleteFile = TRUE;
     return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;

@@ -158,7 +158,8 @@ KUD_SCENARIO(fault_backup_blocked, L"a backup copy that another program blocks: 
     HANDLE held = CreateFileW(saved.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     Expect(held != INVALID_HANDLE_VALUE, L"cannot hold " + saved);
     run.Agreement(true);
-    IgnoreWithWarning(run, installed + L"\n\n" + run.Text(L"resSHARINGVIOLATION") + L"\n\n" +
+    // The name is taken: the run never writes over a file it did not make, held or not.
+    IgnoreWithWarning(run, installed + L"\n\n" + SystemText(ERROR_FILE_EXISTS) + L"\n\n" +
                                ReplacePlaceholder(run.Text(L"resBACKUPCOPYFAILED"), L"|1", saved));
     run.EndsWith(SuccessWithList(run, {installed}), 60000);
     CloseHandle(held);

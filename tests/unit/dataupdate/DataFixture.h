@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "dataupdate/Containment.h"
 #include "dataupdate/DataUpdate.h"
 #include "driver/RunContext.h"
 
@@ -31,10 +32,22 @@ protected:
                    L"resOUTOFSPACE=Out of space on drive:\r\n"
                    L"resACCESSVIOLATION=Access violation.\r\n"
                    L"resBACKUPCOPYFAILED=Not saved as |1, so not replaced.\r\n"
+                   L"resREDIRECTED=|1 leads elsewhere.\r\n"
                    L"resNOBACKUPDIR=No new backup directory in |1. Go on without one?\r\n",
                    L"Kestroval", L"Kestroval Setup", L"Kestroval");
         RunContext& c = Ctx();
         c.BytesExpected = 1000000;
+    }
+
+    // The installation the run updates and the backup directory it made there, as the run's roots: the
+    // update acts on nothing outside them.
+    static void UseInstallation(const std::wstring& inst, const std::wstring& back = {}) {
+        RunContext& c = Ctx();
+        c.AppDir = inst;
+        c.InstallDir = inst;
+        c.DataRoot = inst;
+        Roots();
+        if (!back.empty()) ASSERT_TRUE(AddBackupRoot(back)) << "backup root " << std::string(back.begin(), back.end());
     }
 
     static std::vector<std::wstring> ListedNames() {

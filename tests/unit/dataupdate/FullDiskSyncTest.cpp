@@ -21,6 +21,7 @@ protected:
         inst = root + L"kusync\\";
         back = inst + L"BACKUP00\\";
         for (const std::wstring& d : {med, inst, back}) CreateDirectoryW(d.c_str(), nullptr);
+        UseInstallation(inst, back);
         for (size_t i = 0; old.size() < 600 * 1024; ++i) old += "old edition, line " + std::to_string(i) + "\r\n";
         WriteFileBytes(med + L"one.dat", "new one");
         WriteFileBytes(inst + L"one.dat", old);
@@ -58,6 +59,7 @@ TEST_F(FullDiskSyncTest, BackupCopyThatDoesNotFitStopsTheReplacement) {
     for (uint64_t leave : {uint64_t{128 * 1024}, uint64_t{0}}) {
         SCOPED_TRACE(leave);
         DataFixture::SetUp();
+        UseInstallation(inst, back);
         FillLeaving(leave);
         seam.asked.clear();
         seam.Answer(kAnswerIgnore);

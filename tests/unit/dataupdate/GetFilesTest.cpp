@@ -35,9 +35,10 @@ TEST_F(GetFilesTest, UnreadableDirectoryReplacesTheListWithTheEmptyEntryOnly) {
     EXPECT_EQ(FileList(), std::vector<std::wstring>{L""});
 }
 
+// Into the run's backup directory, and never over a file that is there already.
 TEST_F(GetFilesTest, CopyAllTakesOnlyTheNormalFilesDirectlyInTheDirectory) {
     std::wstring from = dir / L"app\\";
-    std::wstring to = dir / L"to\\";
+    std::wstring to = from + L"BACKUP00\\";
     WriteFileBytes(from + L"readme.txt", "r");
     WriteFileBytes(from + L"noext", "n");
     WriteFileBytes(from + L"hidden.txt", "h");
@@ -45,10 +46,11 @@ TEST_F(GetFilesTest, CopyAllTakesOnlyTheNormalFilesDirectlyInTheDirectory) {
     SetFileAttributesW((from + L"hidden.txt").c_str(), FILE_ATTRIBUTE_HIDDEN);
     CreateDirectoryW(to.c_str(), nullptr);
     WriteFileBytes(to + L"readme.txt", "old");
+    UseInstallation(from, to);
 
     collect_inSrc_andCopyAll_toDest(from, to);
 
-    EXPECT_EQ(ReadFileBytes(to + L"readme.txt"), "r");
+    EXPECT_EQ(ReadFileBytes(to + L"readme.txt"), "old");
     EXPECT_EQ(ReadFileBytes(to + L"noext"), "n");
     EXPECT_FALSE(FileExists(to + L"hidden.txt"));
     EXPECT_FALSE(DirExists(to + L"sub"));

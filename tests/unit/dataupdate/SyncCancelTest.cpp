@@ -45,6 +45,8 @@ TEST_F(SyncCancelTest, NoGoesOnWithTheNextFileAndYesEndsTheRunWithMessageI) {
         WriteFileBytes(med + name, "new picture " + std::to_string(i));
         WriteFileBytes(inst + name, "old");
     }
+    CreateDirectoryW((inst + L"BACKUP00").c_str(), nullptr);
+    UseInstallation(inst, inst + L"BACKUP00\\");
     // The order the platform lists them in is the order of the update.
     std::wstring probe = med;
     getfiles(probe, L"*.jpg");

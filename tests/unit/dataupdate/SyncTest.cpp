@@ -36,6 +36,7 @@ protected:
         CreateDirectoryW(t.med.c_str(), nullptr);
         CreateDirectoryW(t.inst.c_str(), nullptr);
         CreateDirectoryW(t.back.c_str(), nullptr);
+        UseInstallation(t.inst, t.back);
     }
     void TearDown() override { EXPECT_FALSE(IsWithinLogAction()); }
 
@@ -98,13 +99,14 @@ TEST_F(SyncTest, FileThatCannotBeSavedIsNotReplaced) {
     };
     std::unique_ptr<HandleHolder> holder;
     const Fault faults[] = {
-        {"locked target", L"Sharing violation.",
+        // A name taken in the backup is never written over, whatever holds it: the platform says so.
+        {"locked target", L"",
          [&](const std::wstring& saved) {
              WriteFileBytes(saved, "another program's");
              holder = std::make_unique<HandleHolder>(
                  CreateFileW(saved.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
          }},
-        {"directory in the target's place", L"Access violation.",
+        {"directory in the target's place", L"",
          [](const std::wstring& saved) { CreateDirectoryW(saved.c_str(), nullptr); }},
         {"directory blocked by a file", L"",
          [&](const std::wstring&) { WriteFileBytes(t.back + L"sub", "a file where the directory belongs"); }},
@@ -116,6 +118,7 @@ TEST_F(SyncTest, FileThatCannotBeSavedIsNotReplaced) {
         const std::wstring root = dir / (L"fault" + std::to_wstring(++n) + L"\\");
         t = {root + L"med\\", root + L"inst\\", root + L"inst\\BACKUP00\\"};
         for (const std::wstring& d : {root, t.med, t.inst, t.back}) CreateDirectoryW(d.c_str(), nullptr);
+        UseInstallation(t.inst, t.back);
         const std::wstring back = std::string(f.name) == "directory blocked by a file" ? t.back + L"sub\\" : t.back;
         WriteFileBytes(t.med + L"one.txt", "new one");
         WriteFileBytes(t.med + L"two.txt", "new two");
@@ -156,20 +159,25 @@ TEST_F(SyncTest, FileThatCannotBeSavedIsNotReplaced) {
     }
 }
 
-TEST_F(SyncTest, RetryAfterTheBackupTargetIsFreeSavesAndReplaces) {
+// The name of the backup copy is taken by another program's file, which is never overwritten; once it is
+// gone, Retry saves and replaces.
+TEST_F(SyncTest, RetryAfterTheBackupNameIsFreeSavesAndReplaces) {
     WriteFileBytes(t.med + L"one.txt", "new one");
     WriteFileBytes(t.inst + L"one.txt", "old one");
     WriteFileBytes(t.back + L"one.txt", "another program's");
     HandleHolder holder(CreateFileW((t.back + L"one.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
-    // The other program lets go while the question is up.
+    // The other program lets go of its file and removes it while the question is up.
     struct ReleasingSeam : ScriptedSeam {
         HandleHolder* holder = nullptr;
+        std::wstring file;
         int Ask(BoxKind kind, const std::wstring& text, int style, const std::wstring& title) override {
             holder->Close();
+            DeleteFileW(file.c_str());
             return ScriptedSeam::Ask(kind, text, style, title);
         }
     } releasing;
     releasing.holder = &holder;
+    releasing.file = t.back + L"one.txt";
     releasing.Answer(kAnswerRetry);
 
     collect_inSrc_andCopy_toDest(t.med, t.inst, t.back, L".txt", L".txt");
@@ -249,3 +257,90 @@ INSTANTIATE_TEST_SUITE_P(Cases, FailedFileTest,
                                            FailedFileCase{L"c.d.pr_", L"c.pro", "12345", 5}));
 
 }  // namespace
+
+// An installed file that leads elsewhere (a link planted in its place, a second name of a file outside
+// the installation, a directory above it re-pointed during the update) is neither read into the backup,
+// nor replaced, nor deleted: the user is told, the file is listed, the others are updated.
+TEST_F(SyncTest, FileThatLeadsOutsideTheInstallationIsNotTouched) {
+    struct Case {
+        const char* name;
+        std::function<std::wstring(const std::wstring& outside)> plant;  // "" when planted
+        std::wstring installed;                                          // relative to the installation
+    };
+    const Case cases[] = {
+        {"link to a file outside", [&](const std::wstring& outside) {
+             return MakeUnixSymlink(outside + L"secret.txt", t.inst + L"one.txt");
+         }, L"one.txt"},
+        {"second name of a file outside", [&](const std::wstring& outside) {
+             return CreateHardLinkW((t.inst + L"one.txt").c_str(), (outside + L"secret.txt").c_str(), nullptr)
+                        ? std::wstring() : L"no hard link";
+         }, L"one.txt"},
+        {"directory re-pointed outside", [&](const std::wstring& outside) {
+             WriteFileBytes(outside + L"one.txt", "outside's one");
+             return MakeUnixSymlink(outside, t.inst + L"sub");
+         }, L"sub\\one.txt"},
+    };
+    int n = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        DataFixture::SetUp();
+        const std::wstring root = dir / (L"case" + std::to_wstring(++n) + L"\\");
+        const std::wstring outside = root + L"outside\\";
+        t = {root + L"med\\", root + L"inst\\", root + L"inst\\BACKUP00\\"};
+        for (const std::wstring& d : {root, outside, t.med, t.inst, t.back}) CreateDirectoryW(d.c_str(), nullptr);
+        UseInstallation(t.inst, t.back);
+        WriteFileBytes(outside + L"secret.txt", "not the installation's");
+        const std::wstring installed = t.inst + k.installed;
+        const std::wstring medDir = t.med + k.installed.substr(0, k.installed.find_last_of(L'\\') + 1);
+        const std::wstring instDir = installed.substr(0, installed.find_last_of(L'\\') + 1);
+        const std::wstring backDir = t.back + k.installed.substr(0, k.installed.find_last_of(L'\\') + 1);
+        CreateDirectoryW(backDir.c_str(), nullptr);
+        WriteFileBytes(medDir + L"one.txt", "new one");
+        WriteFileBytes(medDir + L"two.txt", "new two");
+        const std::wstring why = k.plant(outside);
+        ASSERT_TRUE(why.empty()) << std::string(why.begin(), why.end());
+        const std::string before = ReadFileBytes(installed);
+        seam.asked.clear();
+
+        collect_inSrc_andCopy_toDest(medDir, instDir, backDir, L".txt", L".txt");
+
+        EXPECT_EQ(ReadFileBytes(installed), before);
+        EXPECT_EQ(ReadFileBytes(outside + L"secret.txt"), "not the installation's");
+        EXPECT_FALSE(FileExists(backDir + L"one.txt")) << "read into the backup";
+        const bool wholeDirectory = std::string(k.name) == "directory re-pointed outside";
+        // A directory that leads elsewhere is named once and none of its files is touched.
+        const std::vector<std::wstring> listed =
+            wholeDirectory ? std::vector<std::wstring>{installed, instDir + L"two.txt"} : std::vector<std::wstring>{installed};
+        EXPECT_EQ(Ctx().NotUpdated, listed);
+        ASSERT_EQ(seam.asked.size(), 1u);
+        const std::wstring named = wholeDirectory ? instDir.substr(0, instDir.size() - 1) : installed;
+        EXPECT_EQ(seam.asked[0].text, named + L" leads elsewhere.");
+        EXPECT_EQ(seam.asked[0].style, kStyleOK + kIconExclamation);
+        if (!wholeDirectory)
+            EXPECT_EQ(ReadFileBytes(instDir + L"two.txt"), "new two");
+        else
+            EXPECT_FALSE(FileExists(outside + L"two.txt")) << "written through the re-pointed directory";
+    }
+}
+
+// A link planted where a backup copy goes is never written through: the copy is asked about like any
+// name that is taken, and the file it points to stays as it is.
+TEST_F(SyncTest, LinkPlantedInTheBackupIsNotWrittenThrough) {
+    const std::wstring outside = dir / L"outside\\";
+    CreateDirectoryW(outside.c_str(), nullptr);
+    WriteFileBytes(outside + L"victim.dll", "system file");
+    WriteFileBytes(t.med + L"one.txt", "new one");
+    WriteFileBytes(t.inst + L"one.txt", "old one");
+    const std::wstring why = MakeUnixSymlink(outside + L"victim.dll", t.back + L"one.txt");
+    ASSERT_TRUE(why.empty()) << std::string(why.begin(), why.end());
+    seam.Answer(kAnswerIgnore);
+    seam.Answer(kAnswerYes);
+
+    collect_inSrc_andCopy_toDest(t.med, t.inst, t.back, L".txt", L".txt");
+
+    EXPECT_EQ(ReadFileBytes(outside + L"victim.dll"), "system file");
+    EXPECT_EQ(ReadFileBytes(t.inst + L"one.txt"), "old one");
+    EXPECT_EQ(Ctx().NotUpdated, std::vector<std::wstring>{t.inst + L"one.txt"});
+    ASSERT_FALSE(seam.asked.empty());
+    EXPECT_EQ(seam.asked[0].style, kExclamationAbortRetryIgnore);
+}

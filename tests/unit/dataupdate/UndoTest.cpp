@@ -94,6 +94,7 @@ protected:
         back = inst + L"BACKUP00\\";
         CreateDirectoryW(inst.c_str(), nullptr);
         CreateDirectoryW(back.c_str(), nullptr);
+        UseInstallation(inst, back);
         Ctx().UndoJournalPath = back + L"UNDO.LST";
         ForgetJournal();
     }
@@ -278,8 +279,10 @@ protected:
         inst = dir / L"inst\\";
         back = inst + L"BACKUP00\\";
         for (const std::wstring& d : {med, inst, back}) CreateDirectoryW(d.c_str(), nullptr);
-        // Each case of a table is a run of its own.
+        UseInstallation(inst, back);
+        // Each case of a table is a run of its own, with a backup directory as new as a run's.
         DeleteFileW((back + L"UNDO.LST").c_str());
+        DeleteFileW((back + L"one.txt").c_str());
         ForgetJournal();
         ForgetSavedCopies();
         WriteFileBytes(med + L"one.txt", "new one");

@@ -138,34 +138,44 @@ TEST_F(NothingLostTest, DestinationNearThePathLimitLeavesNothingBehind) {
     }
 }
 
-TEST_F(NothingLostTest, MediumRemovedBeforeTheInstall) {
+// The medium file is held from the read that checks it until the service has installed it: another
+// program cannot remove or swap it in between, and what is installed is what was checked.
+TEST_F(NothingLostTest, MediumFileCannotBeRemovedOrSwappedDuringItsInstall) {
     const TreeDigest before = kit::DigestTree(install);
-    auto removeMedium = [&](const kit::InstallCall&) { DeleteFileW((srcDir + L"n140.pr_").c_str()); };
-
-    // Gone between the wait for the file and the install.
-    {
-        GuardedVersionInstaller guarded(PlatformVersionInstaller());
-        kit::ScriptedInstaller pulled;
-        pulled.beforeCall = removeMedium;
-        pulled.inner = &guarded;
-        EXPECT_FALSE(Run());
-        ExpectNotInstalledWith(L"Cannot read the source.It was not installed.", kTell);
-        EXPECT_EQ(kit::DigestTree(install), before);
-    }
-    // Gone after the source was checked, when the service itself opens it.
-    WriteFileBytes(srcDir + L"n140.pr_", kit::Compress(kNew, 'o'));
-    StartRun();
-    seam.asked.clear();
-    {
+    const std::wstring source = srcDir + L"n140.pr_";
+    struct Attempt {
+        bool removed = true, swapped = true;
+    };
+    auto tamper = [&](Attempt& a) {
+        a.removed = DeleteFileW(source.c_str()) != FALSE;
+        HANDLE h = CreateFileW(source.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        a.swapped = h != INVALID_HANDLE_VALUE;
+        if (a.swapped) CloseHandle(h);
+    };
+    // Between the wait for the file and the install, and when the service itself opens it.
+    for (bool insideTheService : {false, true}) {
+        SCOPED_TRACE(insideTheService);
+        StartRun();
+        seam.asked.clear();
+        WriteFileBytes(Installed(), kOld);
+        Attempt attempt;
         kit::ScriptedInstaller late(false);
-        late.beforeCall = removeMedium;
+        late.beforeCall = [&](const kit::InstallCall&) { tamper(attempt); };
         late.inner = &PlatformVersionInstaller();
-        GuardedVersionInstaller guarded(late);
+        GuardedVersionInstaller guardedLate(late);
+        GuardedVersionInstaller guarded(PlatformVersionInstaller());
         kit::ScriptedInstaller active;
-        active.inner = &guarded;
-        EXPECT_FALSE(Run());
-        ExpectNotInstalledWith(L"Cannot read the source.It was not installed.", kTell);
-        EXPECT_EQ(kit::DigestTree(install), before);
+        if (insideTheService) {
+            active.inner = &guardedLate;
+        } else {
+            active.beforeCall = [&](const kit::InstallCall&) { tamper(attempt); };
+            active.inner = &guarded;
+        }
+        EXPECT_TRUE(Run());
+        EXPECT_FALSE(attempt.removed);
+        EXPECT_FALSE(attempt.swapped);
+        EXPECT_TRUE(seam.asked.empty());
+        EXPECT_EQ(kit::DigestTree(install), WithNewFile(before));
     }
 }
 

@@ -352,6 +352,8 @@ TEST_F(BuiltMedium, UnlistedFileIsNotInstalledAndIsNamedAsNotUpdated) {
     EXPECT_TRUE(MediumListAllows(Medium(L"data\\powders\\"), L"VARGET.PR_"));
 
     Ctx().SkipBackup = true;
+    // The installation the run updates: nothing outside it is touched.
+    Ctx().AppDir = Ctx().DataRoot = dir / L"install\\";
     const std::wstring install = dir / L"install\\data\\powders\\";
     collect_inSrc_andCopy_toDest(Medium(L"data\\powders\\"), install, dir / L"install\\BACKUP00\\data\\powders\\",
                                  L".pro", L".pr_");
@@ -388,6 +390,8 @@ TEST_F(BuiltMedium, AListedFileThatExpandsShortIsStillRefusedByTheGuard) {
     EXPECT_TRUE(MediumListAllows(Medium(L"data\\powders\\"), L"n140.pr_"));
 
     Ctx().SkipBackup = true;
+    // The installation the run updates: nothing outside it is touched.
+    Ctx().AppDir = Ctx().DataRoot = dir / L"install\\";
     const std::wstring install = dir / L"install\\data\\powders\\";
     WriteFileBytes(install + L"n140.pro", "installed edition");
     collect_inSrc_andCopy_toDest(Medium(L"data\\powders\\"), install, dir / L"install\\BACKUP00\\data\\powders\\",

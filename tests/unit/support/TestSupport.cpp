@@ -130,3 +130,56 @@ std::wstring FillDriveLeaving(const std::wstring& root, const std::wstring& fill
     CloseHandle(h);
     return {};
 }
+
+namespace {
+
+// The Unix path Wine maps a Windows path to ("" when there is none).
+std::string UnixPathOf(const std::wstring& path) {
+    using UnixName = char*(__cdecl*)(const wchar_t*);
+    auto get = reinterpret_cast<UnixName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (!get) return {};
+    char* name = get(path.c_str());
+    if (!name) return {};
+    std::string unix = name;
+    HeapFree(GetProcessHeap(), 0, name);
+    return unix;
+}
+
+std::wstring Quoted(const std::string& utf8) {
+    std::wstring wide(utf8.size(), L'\0');
+    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
+                                static_cast<int>(wide.size()));
+    wide.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return L"\"" + wide + L"\"";
+}
+
+}  // namespace
+
+std::wstring MakeUnixSymlink(const std::wstring& target, const std::wstring& link) {
+    std::wstring t = target, l = link;
+    while (t.size() > 3 && t.back() == L'\\') t.pop_back();
+    while (l.size() > 3 && l.back() == L'\\') l.pop_back();
+    const std::string unixTarget = UnixPathOf(t), unixLink = UnixPathOf(l);
+    if (unixTarget.empty() || unixLink.empty()) return L"no Unix path for the target or the link";
+    std::wstring command = L"ln -s " + Quoted(unixTarget) + L" " + Quoted(unixLink);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(L"Z:\\bin\\ln", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return L"cannot start Z:\\bin\\ln (error " + std::to_wstring(GetLastError()) + L")";
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    // Wine neither waits for a Unix process nor gives its exit code: the link itself tells when it is
+    // made (a link to nothing is listed under its name all the same).
+    for (int waited = 0; waited < 10000; waited += 20) {
+        WIN32_FIND_DATAW found;
+        HANDLE h = FindFirstFileW(l.c_str(), &found);
+        if (h != INVALID_HANDLE_VALUE) {
+            FindClose(h);
+            return {};
+        }
+        Sleep(20);
+    }
+    return L"ln made no link at " + l;
+}

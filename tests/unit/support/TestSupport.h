@@ -71,3 +71,8 @@ void PrepareRun(const ScratchDir& dir, const std::wstring& messageLines, const s
 // it gets). Empty when done; otherwise why not (among others a drive without `roomNeeded` bytes more).
 std::wstring FillDriveLeaving(const std::wstring& root, const std::wstring& filler, uint64_t leave,
                               uint64_t roomNeeded);
+
+// A Unix symbolic link `link` to `target` (Windows paths), made on the Unix side: Wine follows such a
+// link as Windows follows a junction or a symbolic link, and cannot make those itself. The unit tests'
+// prefix keeps its Z: drive, where Wine finds /bin/ln and runs it. Empty when made; otherwise why not.
+std::wstring MakeUnixSymlink(const std::wstring& target, const std::wstring& link);
