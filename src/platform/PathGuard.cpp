@@ -36,6 +36,8 @@ wchar_t Folded(wchar_t ch) { return static_cast<wchar_t>(towlower(ch)); }
 
 }  // namespace
 
+void CloseFileHandle(HANDLE h) { CloseHandle(h); }
+
 std::wstring FinalPathOf(const std::wstring& path) {
     ScopedFile handle(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
@@ -55,6 +57,10 @@ bool IsPathWithin(const std::wstring& path, const std::wstring& root) {
 bool IsReparsePointAt(const std::wstring& path) {
     std::wstring p = path;
     while (p.size() > 3 && p.back() == L'\\') p.pop_back();
+    // The name's own attributes (what a listing shows), and those of the object opened without following
+    // it: either may be the one that tells, depending on the kind of link and the platform.
+    const DWORD attributes = GetFileAttributesW(p.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
     ScopedFile handle(CreateFileW(p.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
                                   nullptr));

@@ -53,10 +53,13 @@ struct FindHandleTraits {
     static Handle Empty() { return INVALID_HANDLE_VALUE; }
     static void Close(Handle h) { FindClose(h); }
 };
+// Out of line: the layers above the platform hold open files too (a checked installed file, a held
+// medium file), and the call into the system stays in the platform's own object.
+void CloseFileHandle(HANDLE h);
 struct FileHandleTraits {
     using Handle = HANDLE;
     static Handle Empty() { return INVALID_HANDLE_VALUE; }
-    static void Close(Handle h) { CloseHandle(h); }
+    static void Close(Handle h) { CloseFileHandle(h); }
 };
 struct RegKeyTraits {
     using Handle = HKEY;

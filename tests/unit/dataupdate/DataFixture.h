@@ -33,6 +33,7 @@ protected:
                    L"resACCESSVIOLATION=Access violation.\r\n"
                    L"resBACKUPCOPYFAILED=Not saved as |1, so not replaced.\r\n"
                    L"resREDIRECTED=|1 leads elsewhere.\r\n"
+                   L"resERROR=|1 failed.\r\n"
                    L"resNOBACKUPDIR=No new backup directory in |1. Go on without one?\r\n",
                    L"Kestroval", L"Kestroval Setup", L"Kestroval");
         RunContext& c = Ctx();

@@ -1,6 +1,8 @@
 // The medium's list of contents: read as the builder writes it, and the medium checked against it
 // before the update changes anything.
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <windows.h>
 
 #include <algorithm>
@@ -403,6 +405,53 @@ TEST_F(BuiltMedium, AListedFileThatExpandsShortIsStillRefusedByTheGuard) {
     ASSERT_EQ(seam.asked.size(), 2u);
     EXPECT_EQ(seam.asked[0].text, L"Cannot read the source.It was not installed.");
     EXPECT_EQ(seam.asked[1].text, L"Cannot write n140.pro");
+}
+
+// A medium file changed after the check (the medium is a folder others can write) is read again when it
+// is installed and held until the install is over: what differs from the list is reported as the damaged
+// medium is and never installed; Retry after the repair installs it, Cancel ends the run.
+TEST_F(BuiltMedium, FileChangedAfterTheCheckIsReportedAndNotInstalled) {
+    const std::wstring src = Medium(L"data\\powders\\varget.pr_");
+    const std::string original = ReadFileBytes(src);
+    for (bool repair : {true, false}) {
+        SCOPED_TRACE(repair);
+        ResetMediumCheck();
+        CheckMediumBeforeUpdate();
+        ASSERT_TRUE(seam.asked.empty());
+        std::string swapped = original;
+        swapped.back() = static_cast<char>(swapped.back() ^ 1);  // the same size, another content
+        WriteFileBytes(src, swapped);
+        struct RepairingSeam : ScriptedSeam {
+            std::function<void()> whileAsked;
+            int Ask(BoxKind kind, const std::wstring& text, int style, const std::wstring& title) override {
+                whileAsked();
+                return ScriptedSeam::Ask(kind, text, style, title);
+            }
+        } boxes;
+        boxes.whileAsked = [&] {
+            if (repair) WriteFileBytes(src, original);
+        };
+        boxes.Answer(repair ? kAnswerRetry : kAnswerCancel);
+        Ctx().SkipBackup = true;
+        Ctx().AppDir = Ctx().DataRoot = dir / L"install\\";
+        const std::wstring install = dir / L"install\\data\\powders\\";
+        DeleteFileW((install + L"varget.pro").c_str());
+        bool ended = false;
+        try {
+            collect_inSrc_andCopy_toDest(Medium(L"data\\powders\\"), install,
+                                         dir / L"install\\BACKUP00\\data\\powders\\", L".pro", L".pr_");
+        } catch (const ProgramEnded&) {
+            ended = true;
+        }
+        ASSERT_FALSE(boxes.asked.empty());
+        EXPECT_EQ(boxes.asked[0].text, L"The medium is damaged (1 files):\n\n" + src);
+        EXPECT_EQ(boxes.asked[0].style, kExclamationRetryCancel);
+        EXPECT_EQ(boxes.asked[0].title, L"Kestroval Messages");
+        EXPECT_EQ(ended, !repair);
+        if (repair) EXPECT_EQ(ReadFileBytes(install + L"varget.pro"), "[Powder]\r\nName=Varget\r\n");
+        else EXPECT_FALSE(FileExists(install + L"varget.pro"));
+        WriteFileBytes(src, original);
+    }
 }
 
 }  // namespace

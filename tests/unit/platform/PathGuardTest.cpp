@@ -1,0 +1,200 @@
+// Where a path really leads: final paths through links, second names, files made new that must land
+// inside, the copy through a checked handle, and the descriptor of the backup directories.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <aclapi.h>
+#include <sddl.h>
+
+#include "TestSupport.h"
+#include "platform/PathGuard.h"
+#include "platform/ProtectedDirectory.h"
+#include "platform/Sha256.h"
+
+namespace {
+
+class PathGuardTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = dir / L"root\\";
+        outside = dir / L"outside\\";
+        CreateDirectoryW(root.c_str(), nullptr);
+        CreateDirectoryW(outside.c_str(), nullptr);
+        CreateDirectoryW((root + L"real").c_str(), nullptr);
+        WriteFileBytes(root + L"real\\inside.txt", "inside");
+        WriteFileBytes(outside + L"secret.txt", "secret");
+        rootFinal = FinalPathOf(root);
+        ASSERT_FALSE(rootFinal.empty());
+    }
+    void Link(const std::wstring& target, const std::wstring& link) {
+        const std::wstring why = MakeUnixSymlink(target, link);
+        ASSERT_TRUE(why.empty()) << std::string(why.begin(), why.end());
+    }
+
+    ScratchDir dir;
+    std::wstring root, outside, rootFinal;
+};
+
+TEST(PathWithin, ComparesWholeElementsAndIgnoresCase) {
+    struct Case {
+        const wchar_t* path;
+        const wchar_t* root;
+        bool within;
+    };
+    const Case cases[] = {
+        {L"C:\\Kestroval", L"C:\\Kestroval", true},
+        {L"C:\\kestroval\\data\\a.pro", L"C:\\Kestroval\\", true},
+        {L"C:\\Kestroval2\\a.pro", L"C:\\Kestroval", false},
+        {L"C:\\Kestrova", L"C:\\Kestroval", false},
+        {L"C:\\windows\\system32\\a.dll", L"C:\\Kestroval", false},
+        {L"\\\\server\\share\\Kestroval\\x", L"\\\\SERVER\\share\\Kestroval", true},
+        {L"C:\\anything", L"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsPathWithin(c.path, c.root), c.within) << c.path << L" in " << c.root;
+}
+
+// A path that stays inside is judged inside, whether it goes through a link or not; through a link to
+// outside, or as a second name of a file outside, it leads out.
+TEST_F(PathGuardTest, JudgesWhereAFileReallyIs) {
+    Link(root + L"real", root + L"linked");
+    Link(outside, root + L"away");
+    Link(outside + L"secret.txt", root + L"secret-link.txt");
+    ASSERT_TRUE(CreateHardLinkW((root + L"second.txt").c_str(), (outside + L"secret.txt").c_str(), nullptr));
+    struct Case {
+        const wchar_t* relative;
+        PlaceVerdict verdict;
+    };
+    const Case cases[] = {
+        {L"real\\inside.txt", PlaceVerdict::Inside},
+        {L"linked\\inside.txt", PlaceVerdict::Inside},
+        {L"away\\secret.txt", PlaceVerdict::LeadsOut},
+        {L"secret-link.txt", PlaceVerdict::LeadsOut},
+        {L"second.txt", PlaceVerdict::LeadsOut},
+        {L"nothing.txt", PlaceVerdict::Missing},
+        {L"away", PlaceVerdict::LeadsOut},
+        {L"linked", PlaceVerdict::Inside},
+    };
+    for (const Case& c : cases) {
+        OpenedObject o = OpenObject(root + c.relative, OpenFor::Inspecting);
+        EXPECT_EQ(JudgeOpened(o, rootFinal), c.verdict) << c.relative;
+    }
+    EXPECT_TRUE(IsReparsePointAt(root + L"away"));
+    EXPECT_FALSE(IsReparsePointAt(root + L"real"));
+    EXPECT_FALSE(IsReparsePointAt(root + L"nothing"));
+}
+
+// A new file is never made over a name that is there (a link included), and one that lands outside
+// the root through a re-pointed directory is removed again.
+TEST_F(PathGuardTest, NewFileIsMadeOnlyWhereNothingWasAndOnlyInside) {
+    Link(outside + L"secret.txt", root + L"planted.txt");
+    Link(outside, root + L"away");
+    DWORD error = 0;
+    EXPECT_FALSE(CreateNewFileWithin(root + L"planted.txt", rootFinal, error).Valid());
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_FILE_EXISTS));
+    EXPECT_FALSE(CreateNewFileWithin(root + L"away\\new.txt", rootFinal, error).Valid());
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_BAD_PATHNAME));
+    EXPECT_FALSE(FileExists(outside + L"new.txt"));
+    EXPECT_EQ(ReadFileBytes(outside + L"secret.txt"), "secret");
+    ScopedFile made = CreateNewFileWithin(root + L"real\\new.txt", rootFinal, error);
+    EXPECT_TRUE(made.Valid());
+    EXPECT_EQ(error, 0u);
+}
+
+// The copy is what was read through the handle, with its digest, attributes and time of last write.
+TEST_F(PathGuardTest, CopyThroughTheHandleKeepsContentTimeAndAttributes) {
+    std::string content;
+    for (int i = 0; i < 5000; ++i) content += "line " + std::to_string(i) + "\r\n";  // more than one block
+    WriteFileBytes(root + L"real\\big.txt", content);
+    SetFileAttributesW((root + L"real\\big.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+    OpenedObject from = OpenObject(root + L"real\\big.txt", OpenFor::Reading);
+    ASSERT_TRUE(from.Valid());
+    DWORD error = 0;
+    {
+        ScopedFile to = CreateNewFileWithin(root + L"copy.txt", rootFinal, error);
+        ASSERT_TRUE(to.Valid());
+        uint64_t length = 0;
+        std::string sha;
+        EXPECT_EQ(CopyHandleContents(from.handle.Get(), to.Get(), length, sha), 0u);
+        EXPECT_EQ(length, content.size());
+        EXPECT_EQ(sha, HashBytesSha256(content.data(), content.size()));
+    }
+    EXPECT_EQ(ReadFileBytes(root + L"copy.txt"), content);
+    WIN32_FILE_ATTRIBUTE_DATA a{}, b{};
+    ASSERT_TRUE(GetFileAttributesExW((root + L"real\\big.txt").c_str(), GetFileExInfoStandard, &a));
+    ASSERT_TRUE(GetFileAttributesExW((root + L"copy.txt").c_str(), GetFileExInfoStandard, &b));
+    EXPECT_EQ(CompareFileTime(&a.ftLastWriteTime, &b.ftLastWriteTime), 0);
+    EXPECT_TRUE(b.dwFileAttributes & FILE_ATTRIBUTE_READONLY);
+    SetFileAttributesW((root + L"real\\big.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+    SetFileAttributesW((root + L"copy.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// While a file is held for reading, nobody can write, rename or delete it.
+TEST_F(PathGuardTest, FileHeldForReadingCannotBeChangedOrSwapped) {
+    OpenedObject held = OpenObject(root + L"real\\inside.txt", OpenFor::Reading);
+    ASSERT_TRUE(held.Valid());
+    EXPECT_FALSE(DeleteFileW((root + L"real\\inside.txt").c_str()));
+    EXPECT_FALSE(MoveFileW((root + L"real\\inside.txt").c_str(), (root + L"moved.txt").c_str()));
+    HANDLE w = CreateFileW((root + L"real\\inside.txt").c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_EQ(w, INVALID_HANDLE_VALUE);
+    if (w != INVALID_HANDLE_VALUE) CloseHandle(w);
+}
+
+// The descriptor of a backup directory, read back from the descriptor the program builds (Wine keeps
+// none of its own on the directory): protected, administrators and SYSTEM full control, the user read
+// and execute only, each inherited by what is made inside.
+TEST(BackupDirectoryDescriptor, GivesTheUserReadOnlyAndInheritsNothingFromAbove) {
+    const std::wstring sddl = BackupDirectorySddl();
+    ASSERT_FALSE(sddl.empty());
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &sd, nullptr));
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    ASSERT_TRUE(GetSecurityDescriptorControl(sd, &control, &revision));
+    EXPECT_TRUE(control & SE_DACL_PROTECTED);
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL dacl = nullptr;
+    ASSERT_TRUE(GetSecurityDescriptorDacl(sd, &present, &dacl, &defaulted));
+    ASSERT_TRUE(present && dacl);
+    ASSERT_EQ(dacl->AceCount, 3);
+
+    HANDLE token = nullptr;
+    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+    unsigned char userBuffer[256];
+    DWORD size = 0;
+    ASSERT_TRUE(GetTokenInformation(token, TokenUser, userBuffer, sizeof userBuffer, &size));
+    CloseHandle(token);
+    PSID user = reinterpret_cast<TOKEN_USER*>(userBuffer)->User.Sid;
+    unsigned char adminsBuffer[SECURITY_MAX_SID_SIZE], systemBuffer[SECURITY_MAX_SID_SIZE];
+    DWORD adminsSize = sizeof adminsBuffer, systemSize = sizeof systemBuffer;
+    ASSERT_TRUE(CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, adminsBuffer, &adminsSize));
+    ASSERT_TRUE(CreateWellKnownSid(WinLocalSystemSid, nullptr, systemBuffer, &systemSize));
+
+    struct Expected {
+        PSID sid;
+        ACCESS_MASK mask;
+    };
+    const Expected expected[] = {{adminsBuffer, FILE_ALL_ACCESS}, {systemBuffer, FILE_ALL_ACCESS},
+                                 {user, FILE_GENERIC_READ | FILE_GENERIC_EXECUTE}};
+    for (DWORD i = 0; i < dacl->AceCount; ++i) {
+        void* ace = nullptr;
+        ASSERT_TRUE(GetAce(dacl, i, &ace));
+        auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+        EXPECT_EQ(allowed->Header.AceType, ACCESS_ALLOWED_ACE_TYPE) << i;
+        EXPECT_EQ(allowed->Header.AceFlags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE),
+                  OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE) << i;
+        EXPECT_TRUE(EqualSid(reinterpret_cast<PSID>(&allowed->SidStart), expected[i].sid)) << i;
+        EXPECT_EQ(allowed->Mask, expected[i].mask) << i;
+    }
+    LocalFree(sd);
+
+    // The directory is made with it, and only where nothing was.
+    ScratchDir dir;
+    DWORD error = 0;
+    EXPECT_TRUE(CreateDirectoryWithSddl(dir / L"BACKUP00", sddl, error));
+    EXPECT_FALSE(CreateDirectoryWithSddl(dir / L"BACKUP00", sddl, error));
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    EXPECT_FALSE(CreateDirectoryWithSddl(dir / L"BACKUP01", L"not a descriptor", error));
+}
+
+}  // namespace
