@@ -218,6 +218,8 @@ CheckedLoad LoadCheckedLibrary() {
     return LoadCheckedLibrary(DefaultLibraryPath(), s.expectedDigest ? s.expectedDigest : kBuiltSupportLibraryDigest);
 }
 
+std::wstring LoadedLibraryPath() { return State().loadedPath; }
+
 void ExpectDigest(const uint8_t* digest) {
     ReleaseLibrary();
     State().expectedDigest = digest;

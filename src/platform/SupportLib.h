@@ -47,6 +47,8 @@ CheckedLoad LoadCheckedLibrary();
 // The same for any library and digest: the check itself, for tests. On success the library is the one
 // the calls above use, until UseLibrary.
 CheckedLoad LoadCheckedLibrary(const std::wstring& source, const uint8_t expected[32]);
+// The file the calls above use, once loaded (the checked copy); empty before.
+std::wstring LoadedLibraryPath();
 // Tests: the digest the library beside the program is checked against (nullptr: the built-in one).
 void ExpectDigest(const uint8_t* digest);
 }  // namespace supportlib
