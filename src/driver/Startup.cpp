@@ -74,7 +74,6 @@ void StartUp() {
         c.LanguageFilePath = c.SourceDir + c.LanguageFileName;
     });
     RunStep([] { CheckLanguageFile(); });
-    RunStep([] { CheckSupportLibrary(); });
     RunStep([&c] {
         c.AppTitle = Setup(L"Title");
         if (c.AppTitle.empty()) {
@@ -84,6 +83,9 @@ void StartUp() {
         }
     });
     RunStep([&c] { c.SetupTitle = FormatText(L"resSETUP", {{L"|1", c.AppTitle}}); });
+    // As soon as its message and the closing message I can be shown whole (the language and the titles
+    // from the setup list), and before the main window, the welcome or anything else needs the library.
+    RunStep([] { CheckSupportLibrary(); });
     RunStep([] { ValidateSetupValues(); });
     RunStep([] { ShowMainWindow(); });
     RunStep([] { ShowWelcomeDialog(); });
