@@ -7,6 +7,7 @@
 #include <sddl.h>
 
 #include <cstring>
+#include <vector>
 
 #include "platform/Sha256.h"
 
@@ -15,15 +16,28 @@ const wchar_t kAdminOnlySddl[] = L"D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)";
 namespace {
 
 constexpr DWORD kBlock = 1u << 16;
-constexpr int kNameAttempts = 16;
+constexpr size_t kNameAttempts = 16;
 
-std::wstring TempDirectory() {
+std::wstring WithBackslash(std::wstring dir) {
+    if (!dir.empty() && dir.back() != L'\\') dir += L'\\';
+    return dir;
+}
+
+// The user's temporary folder, and the system's after it: a TMP that names a drive or folder that is
+// not there must not keep the update from starting (the run names such a TMP itself, later).
+std::vector<std::wstring> TempDirectories() {
+    std::vector<std::wstring> dirs;
     wchar_t buffer[MAX_PATH + 1];
     DWORD n = GetTempPathW(MAX_PATH + 1, buffer);
-    if (n == 0 || n > MAX_PATH) return {};
-    std::wstring dir(buffer, n);
-    if (dir.back() != L'\\') dir += L'\\';
-    return dir;
+    if (n > 0 && n <= MAX_PATH) dirs.push_back(WithBackslash(std::wstring(buffer, n)));
+    UINT w = GetSystemWindowsDirectoryW(buffer, MAX_PATH + 1);
+    if (w > 0 && w <= MAX_PATH) dirs.push_back(WithBackslash(std::wstring(buffer, w)) + L"Temp\\");
+    return dirs;
+}
+
+bool IsMissingPath(DWORD error) {
+    return error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND || error == ERROR_INVALID_DRIVE ||
+           error == ERROR_NOT_READY || error == ERROR_INVALID_NAME || error == ERROR_BAD_NETPATH;
 }
 
 // A name nobody can guess ahead: a directory made in the temporary folder in advance by someone else
@@ -65,17 +79,18 @@ bool AdminOnlyDir::Create(DWORD& error, const wchar_t* sddl) {
         error = descriptor.Error();
         return false;
     }
-    const std::wstring temp = TempDirectory();
-    if (temp.empty()) {
-        error = GetLastError() ? GetLastError() : ERROR_PATH_NOT_FOUND;
-        return false;
-    }
     SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor.Get(), FALSE};
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        std::wstring path = temp + RandomName();
+    const std::vector<std::wstring> temps = TempDirectories();
+    error = ERROR_PATH_NOT_FOUND;
+    for (size_t t = 0, attempt = 0; t < temps.size() && attempt < kNameAttempts; ++attempt) {
+        std::wstring path = temps[t] + RandomName();
         if (!CreateDirectoryW(path.c_str(), &attributes)) {
             error = GetLastError();
             if (error == ERROR_ALREADY_EXISTS) continue;
+            if (IsMissingPath(error)) {
+                ++t;
+                continue;
+            }
             return false;
         }
         // Held without delete sharing, the directory cannot be removed or renamed under the run, nor

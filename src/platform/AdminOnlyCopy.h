@@ -30,9 +30,9 @@ private:
     DWORD error_ = 0;
 };
 
-// A fresh directory under the temporary folder, of a random name, made with the given descriptor and
-// held open (without delete sharing) until it is removed. Removed with what is left in it on
-// destruction, as far as it can be.
+// A fresh directory under the temporary folder (the system's, when the user's is not there), of a
+// random name, made with the given descriptor and held open (without delete sharing) until it is
+// removed. Removed with what is left in it on destruction, as far as it can be.
 class AdminOnlyDir {
 public:
     AdminOnlyDir() = default;
