@@ -10,6 +10,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     // Before any window and any other library: the program runs elevated from the medium's folder, and
     // no DLL lying there may be loaded in place of a system one.
     RestrictDllSearch();
+    EnforceRedirectionTrust();
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&icc);
     // Never let the system ask "insert a disk" on its own: the run asks the user itself, in the

@@ -12,4 +12,7 @@ void RunStep(const std::function<void()>& step);
 
 // The parts of the run, in order; exposed so tests can run them one at a time.
 void StartUp();
+// Once the language and the titles are known: the support library is loaded from a checked copy before any
+// of its code runs (SupportLib.h), or the medium is named damaged (Retry, or Cancel and the run ends).
+void CheckSupportLibrary();
 [[noreturn]] void UpdateSequence();

@@ -3,12 +3,14 @@
 #include "driver/MainWindow.h"
 #include "driver/RunContext.h"
 #include "install/Exit.h"
+#include "install/MediumCheck.h"
 #include "install/SetupList.h"
 #include "platform/CaseRules.h"
 #include "platform/Dpi.h"
 #include "platform/Fonts.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
+#include "platform/SupportLib.h"
 #include "dialogs/Dialogs.h"
 #include "text/LanSel.h"
 #include "text/Text.h"
@@ -33,6 +35,17 @@ void ValidateSetupValues() {
 }
 
 }  // namespace
+
+void CheckSupportLibrary() {
+    RunContext& c = Ctx();
+    while (supportlib::LoadCheckedLibrary().outcome != supportlib::CheckedLoad::Outcome::Loaded) {
+        // A library that is not ours is a damaged medium like any other file of it: named in the user's
+        // language, with Retry once it is put right.
+        int answer = ShowMessage(MediumDamagedMessage(L"", {supportlib::LibraryBesideProgram()}),
+                                 kExclamationRetryCancel, c.MessageTitle);
+        if (answer != kAnswerRetry) ExitUpdate(c.MainWindow, ExitReason::UserChoseToQuit);
+    }
+}
 
 void StartUp() {
     RunContext& c = Ctx();
@@ -70,6 +83,9 @@ void StartUp() {
         }
     });
     RunStep([&c] { c.SetupTitle = FormatText(L"resSETUP", {{L"|1", c.AppTitle}}); });
+    // As soon as its message and the closing message I can be shown whole (the language and the titles
+    // from the setup list), and before the main window, the welcome or anything else needs the library.
+    RunStep([] { CheckSupportLibrary(); });
     RunStep([] { ValidateSetupValues(); });
     RunStep([] { ShowMainWindow(); });
     RunStep([] { ShowWelcomeDialog(); });

@@ -9,3 +9,7 @@ struct ProgramEnded {
 using EndProgramHook = void (*)(int reason);
 void SetEndProgramHook(EndProgramHook hook);  // nullptr restores the real ending
 [[noreturn]] void EndProgram(int reason);
+
+// What the platform gives back when the program ends (files of its own in the temporary folder): run
+// by the real ending, last registered first, best effort. The C++ static destructors do not run then.
+void AtProgramEnd(void (*cleanUp)());

@@ -80,6 +80,28 @@ void RestrictDllSearch() {
     LoadSystemLibrary(L"msimg32.dll");
 }
 
+namespace {
+
+// Not in every SDK's headers: the policy's number and its flags, as the system defines them.
+constexpr int kProcessRedirectionTrustPolicy = 16;
+struct RedirectionTrustPolicy {
+    DWORD EnforceRedirectionTrust : 1;
+    DWORD AuditRedirectionTrust : 1;
+    DWORD ReservedFlags : 30;
+};
+static_assert(sizeof(RedirectionTrustPolicy) == sizeof(DWORD), "the policy is one DWORD of flags");
+
+}  // namespace
+
+bool EnforceRedirectionTrust() {
+    using SetPolicyFn = BOOL(WINAPI*)(int policy, PVOID buffer, SIZE_T length);
+    auto setPolicy = KernelFunction<SetPolicyFn>("SetProcessMitigationPolicy");
+    if (!setPolicy) return false;
+    RedirectionTrustPolicy policy{};
+    policy.EnforceRedirectionTrust = 1;
+    return setPolicy(kProcessRedirectionTrustPolicy, &policy, sizeof policy) != FALSE;
+}
+
 HMODULE LoadSystemLibrary(const wchar_t* name) {
     // A delay-loaded call made before the start-up code ran (a static initialiser) still gets the rule.
     RestrictDllSearch();

@@ -13,6 +13,12 @@
 // the current directory. Safe to call more than once; on a system without these calls nothing changes.
 void RestrictDllSearch();
 
+// Also first thing at start: where Windows offers it (from build 20348, Windows 11 and Server 2022),
+// the process follows no junction or mount point that a non-administrator made, so a link planted in
+// a folder the user can write cannot send the elevated run's file operations elsewhere. True when the
+// system took it; false where it lacks the policy (older Windows, Wine), and the run goes on.
+bool EnforceRedirectionTrust();
+
 // A system library by its file name ("version.dll"), from the system directory only; a library the
 // program's manifest redirects (common controls 6) comes from the side-by-side store that the manifest
 // names. Null with the last error set when it cannot be loaded.

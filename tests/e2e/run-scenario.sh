@@ -328,11 +328,20 @@ list_small_drives() {
 # does for a DLL that is not one of its KnownDLLs: the program's own directory first.
 PLANTED=""
 plant_markers() {
-    local name
+    local name existing
     [ -f "$BIN/kumarker.dll" ] || die "no $BIN/kumarker.dll: build the kumarker target"
     for name in ${1//,/ }; do
         [[ $name =~ ^[a-z0-9_]+$ ]] || die "plant step: $name is not a DLL name without extension"
-        cp "$BIN/kumarker.dll" "${MEDIUM:?}/$name.dll"
+        # A DLL the medium itself has (its support library) is replaced: the marker takes its name, and
+        # the genuine one is kept in C:\e2e\genuine\ for a scenario that puts it back.
+        existing=$(find "${MEDIUM:?}" -maxdepth 1 -type f -iname "$name.dll" -print -quit)
+        if [ -n "$existing" ]; then
+            mkdir -p "$E2E/genuine"
+            mv "$existing" "$E2E/genuine/"
+            cp "$BIN/kumarker.dll" "$existing"
+        else
+            cp "$BIN/kumarker.dll" "$MEDIUM/$name.dll"
+        fi
         PLANTED="${PLANTED:+$PLANTED,}$name"
     done
 }

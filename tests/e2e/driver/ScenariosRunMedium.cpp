@@ -1,7 +1,7 @@
 // Runs against a medium that does not match its list of contents (MEDIUM.SUM): a compressed file with
 // one byte changed and a text file that reads back empty leave the installation as it was and are
 // named in the damaged-medium message; Retry after the repair, or Cancel. And a file the list does not
-// name, which is left out and named at the end.
+// name, which is left out and named at the end. And a support library that is not the program's own.
 #include <algorithm>
 
 #include "FileChecks.h"
@@ -133,6 +133,79 @@ KUD_SCENARIO(medium_unlisted_file, L"a medium file its list does not name is not
     // The rest of the medium is installed as always.
     Expect(DeleteFileW(extra.c_str()) != FALSE, L"cannot remove " + extra + L" from the medium");
     CheckUpdatedTree(ctx, inst, Expectation{});
+}
+
+// The program's copies of the support library in its temporary folder; the end of the run removes them.
+std::vector<std::wstring> LibraryCopiesLeft() {
+    wchar_t buffer[MAX_PATH + 1];
+    DWORD n = GetTempPathW(MAX_PATH + 1, buffer);
+    std::vector<std::wstring> left;
+    if (n == 0 || n > MAX_PATH)
+        return left;
+    const std::wstring temp(buffer, n);
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((temp + L"KU*.tmp").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return left;
+    do
+        left.push_back(temp + data.cFileName);
+    while (FindNextFileW(find, &data));
+    FindClose(find);
+    return left;
+}
+
+// The row plants the marker library in the place of the medium's KUSUPP.DLL (plant=kusupp); the runner
+// keeps the genuine one here.
+const wchar_t kGenuineLibrary[] = L"C:\\e2e\\genuine\\KUSUPP.DLL";
+
+KUD_SCENARIO(support_library_swapped,
+             L"another KUSUPP.DLL on the medium stops the run before any of its code runs; Retry after the repair, or Cancel") {
+    const std::wstring answer = ctx.Param(L"answer", L"cancel");
+    Expect(answer == L"retry" || answer == L"cancel", L"--answer takes retry or cancel");
+    Run run(ctx);
+    const std::wstring library = run.medium.Path(L"KUSUPP.DLL");
+    const std::string genuine = ReadAll(kGenuineLibrary);
+    Expect(!genuine.empty(), std::wstring(L"no ") + kGenuineLibrary + L": the row must plant kusupp");
+    Expect(ReadAll(library) != genuine, L"the medium's KUSUPP.DLL is still the genuine one");
+    Installation inst = MakeInstallation(ctx, InstallPlan{});
+    const std::wstring& app = inst.plan.appDir;
+    TreeManifest before;
+    Expect(before.Scan(app), L"cannot read the installation " + app);
+
+    ctx.StartApp();
+    ChooseLanguage(ctx, WaitLanguageDialog(ctx), run.language);
+    // Named as soon as the language is known, before the main window and the welcome: the program has not
+    // looked for the installation yet.
+    ExpectedMessage damaged =
+        Message(L"the damaged-medium message for KUSUPP.DLL", L"", run.Text(L"resSETMSG"), {IDRETRY, IDCANCEL}, IDRETRY, 1);
+    damaged.texts.clear();
+    for (const std::wstring& path : run.medium.PathSpellings(L"KUSUPP.DLL"))
+        damaged.texts.push_back(ReplacePlaceholder(run.Text(L"resMEDIUMDAMAGED"), L"|1", L"1") + L"\n\n" + path);
+    MessageBoxInfo box = ExpectMessage(ctx, damaged, 30000);
+    ctx.Snap(L"support-library-damaged");
+    ExpectText(L"the changes in the installation while the message is up", L"", Join(ChangesSince(before, app), L", "));
+
+    if (answer == L"cancel") {
+        ctx.Answer(box, IDCANCEL);
+        run.EndsWith(run.MessageI());
+        ExpectText(L"the changes in the installation after Cancel", L"", Join(ChangesSince(before, app), L", "));
+        ExpectText(L"the program's copies left in its temporary folder", L"", Join(LibraryCopiesLeft(), L", "));
+        return;
+    }
+
+    // Retry with the library still foreign: the same message again; then the genuine one put back.
+    ctx.Answer(box, IDRETRY);
+    box = ExpectMessage(ctx, damaged, 30000);
+    ctx.Step(L"putting the genuine KUSUPP.DLL back, then Retry");
+    Expect(WriteAll(library, genuine), L"cannot write " + library);
+    ctx.Answer(box, IDRETRY);
+    run.main = WaitMainWindow(ctx, run.title);
+    ctx.Click(WaitWelcomeDialog(ctx, run.title), IDC_WELCOME_OK, L"the welcome dialog's OK");
+    ctx.Click(run.WaitBegin(), IDC_BEGIN_INSTALL, L"the install button");
+    run.Agreement(true);
+    run.EndsWith(run.MessageS(), 60000);
+    CheckUpdatedTree(ctx, inst, Expectation{});
+    ExpectText(L"the program's copies left in its temporary folder", L"", Join(LibraryCopiesLeft(), L", "));
 }
 
 }  // namespace
