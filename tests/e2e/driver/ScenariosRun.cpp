@@ -317,11 +317,6 @@ ExpectedMessage Run::MessageS() const {
     return Message(L"message S", Titled(L"resSUCCESS"), title, {IDOK}, IDOK, 0);
 }
 
-ExpectedMessage Run::HandlerMessage(const std::wstring& errorText) const {
-    return Message(L"the error handler's message", errorText + L"\n\n" + Text(L"resUNEXPECTED"), title,
-                   {IDRETRY, IDCANCEL}, IDRETRY, 1);
-}
-
 void Run::EndsWith(const ExpectedMessage& message, DWORD waitMs) {
     EndsWith(ctx.WaitMessageBox(waitMs, message.what), message);
 }

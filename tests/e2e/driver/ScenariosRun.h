@@ -109,8 +109,6 @@ public:
     ExpectedMessage MessageI() const;
     ExpectedMessage MessageF() const;
     ExpectedMessage MessageS() const;
-    // The driver's error handler: the error's text, LF LF, resUNEXPECTED; Retry and Cancel.
-    ExpectedMessage HandlerMessage(const std::wstring& errorText) const;
     // A final message, answered with OK, after which the program must end.
     void EndsWith(const ExpectedMessage& message, DWORD waitMs = kWindowMs);
     // The same for a final message already waited for.

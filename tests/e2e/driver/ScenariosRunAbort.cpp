@@ -151,40 +151,6 @@ KUD_SCENARIO(keyboard_quit, L"keyboard only: the agreement read and accepted wit
     CheckStoppedInPictures(ctx, inst, shown);
 }
 
-// The support library missing from the medium: the first call into it (reading the installed version)
-// fails before the begin dialog, with a text no Retry can change.
-KUD_SCENARIO(error_handler, L"a run-time error reaches the driver's handler: Retry, Cancel with No, then Cancel with Yes") {
-    const std::wstring fault = ctx.Param(L"fault");
-    Expect(fault == L"support-library-missing", L"--fault takes support-library-missing, not " + Quoted(fault));
-    Run run(ctx);
-    const std::wstring library = run.medium.Path(L"KUSUPP.DLL");
-    Expect(!FileExists(library), L"the medium still holds " + library + L": the row needs rm=KUSUPP.DLL");
-    Installation inst = MakeInstallation(ctx, InstallPlan{});
-    const std::wstring& app = inst.plan.appDir;
-    TreeManifest before;
-    Expect(before.Scan(app), L"cannot read the installation " + app);
-
-    run.StartToWelcomeOk();
-    const ExpectedMessage handler = run.HandlerMessage(L"The support library KUSUPP.DLL could not be loaded from " +
-                                                       library + L": " + SystemText(ERROR_MOD_NOT_FOUND));
-    MessageBoxInfo box = ExpectMessage(ctx, handler);
-    ctx.Snap(L"error-handler");
-    ctx.Answer(box, IDRETRY);
-    box = ExpectMessage(ctx, handler);
-    ctx.Answer(box, IDCANCEL);
-    box = ExpectMessage(ctx, run.QuestionB());
-    ctx.Snap(L"question-b");
-    ctx.Answer(box, IDNO);
-    box = ExpectMessage(ctx, handler);
-    ctx.Answer(box, IDCANCEL);
-    box = ExpectMessage(ctx, run.QuestionB());
-    ctx.Answer(box, IDYES);
-    run.EndsWith(run.MessageI());
-
-    ctx.Step(L"checking the installation");
-    ExpectChanges(ChangesSince(before, app), {});
-}
-
 // A value of SETUP.LST that the run cannot use: named with its key before any window of the run is up,
 // then the fatal end; the installation is not touched.
 KUD_SCENARIO(setup_value_invalid, L"an invalid [Setup] value is named with its key and ends the run before anything changes") {

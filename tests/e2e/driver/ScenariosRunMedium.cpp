@@ -162,11 +162,20 @@ KUD_SCENARIO(support_library_swapped,
              L"another KUSUPP.DLL on the medium stops the run before any of its code runs; Retry after the repair, or Cancel") {
     const std::wstring answer = ctx.Param(L"answer", L"cancel");
     Expect(answer == L"retry" || answer == L"cancel", L"--answer takes retry or cancel");
+    // foreign: another library in its place (plant=kusupp); missing: none at all (rm=KUSUPP.DLL).
+    const std::wstring state = ctx.Param(L"library", L"foreign");
+    Expect(state == L"foreign" || state == L"missing", L"--library takes foreign or missing");
+    Expect(state == L"foreign" || answer == L"cancel", L"a missing library can only be answered with Cancel");
     Run run(ctx);
     const std::wstring library = run.medium.Path(L"KUSUPP.DLL");
-    const std::string genuine = ReadAll(kGenuineLibrary);
-    Expect(!genuine.empty(), std::wstring(L"no ") + kGenuineLibrary + L": the row must plant kusupp");
-    Expect(ReadAll(library) != genuine, L"the medium's KUSUPP.DLL is still the genuine one");
+    std::string genuine;
+    if (state == L"missing") {
+        Expect(!FileExists(library), L"the medium still holds " + library + L": the row needs rm=KUSUPP.DLL");
+    } else {
+        genuine = ReadAll(kGenuineLibrary);
+        Expect(!genuine.empty(), std::wstring(L"no ") + kGenuineLibrary + L": the row must plant kusupp");
+        Expect(ReadAll(library) != genuine, L"the medium's KUSUPP.DLL is still the genuine one");
+    }
     Installation inst = MakeInstallation(ctx, InstallPlan{});
     const std::wstring& app = inst.plan.appDir;
     TreeManifest before;
