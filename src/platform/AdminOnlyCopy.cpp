@@ -61,17 +61,6 @@ std::wstring RandomName() {
 
 }  // namespace
 
-SddlDescriptor::SddlDescriptor(const wchar_t* sddl) {
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor_, nullptr)) {
-        error_ = GetLastError();
-        descriptor_ = nullptr;
-    }
-}
-
-SddlDescriptor::~SddlDescriptor() {
-    if (descriptor_) LocalFree(descriptor_);
-}
-
 bool AdminOnlyDir::Create(DWORD& error, const wchar_t* sddl) {
     Remove();
     SddlDescriptor descriptor(sddl);

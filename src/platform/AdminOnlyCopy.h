@@ -8,27 +8,13 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/ProtectedDirectory.h"
 #include "platform/Scoped.h"
 
 // The copy directory's security descriptor: its DACL protected (nothing inherited from the temporary
 // folder, whose owner may write into it), full access for the administrators and SYSTEM, passed on to
 // everything made inside it.
 extern const wchar_t kAdminOnlySddl[];
-
-// A security descriptor made from SDDL text, given back on destruction. Null when the text is not one.
-class SddlDescriptor {
-public:
-    explicit SddlDescriptor(const wchar_t* sddl);
-    ~SddlDescriptor();
-    SddlDescriptor(const SddlDescriptor&) = delete;
-    SddlDescriptor& operator=(const SddlDescriptor&) = delete;
-    PSECURITY_DESCRIPTOR Get() const { return descriptor_; }
-    DWORD Error() const { return error_; }
-
-private:
-    PSECURITY_DESCRIPTOR descriptor_ = nullptr;
-    DWORD error_ = 0;
-};
 
 // A fresh directory under the temporary folder (the system's, when the user's is not there), of a
 // random name, made with the given descriptor and held open (without delete sharing) until it is

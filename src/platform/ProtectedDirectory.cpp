@@ -34,15 +34,25 @@ std::wstring BackupDirectorySddl() {
     return L"D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;" + user + L")";
 }
 
+SddlDescriptor::SddlDescriptor(const wchar_t* sddl) {
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor_, nullptr)) {
+        error_ = GetLastError() ? GetLastError() : ERROR_INVALID_SECURITY_DESCR;
+        descriptor_ = nullptr;
+    }
+}
+
+SddlDescriptor::~SddlDescriptor() {
+    if (descriptor_) LocalFree(descriptor_);
+}
+
 bool CreateDirectoryWithSddl(const std::wstring& dir, const std::wstring& sddl, DWORD& error) {
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr)) {
-        error = GetLastError() ? GetLastError() : ERROR_INVALID_SECURITY_DESCR;
+    SddlDescriptor descriptor(sddl.c_str());
+    if (!descriptor.Get()) {
+        error = descriptor.Error();
         return false;
     }
-    SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor.Get(), FALSE};
     const bool made = CreateDirectoryW(dir.c_str(), &attributes) != FALSE;
     error = made ? 0 : (GetLastError() ? GetLastError() : ERROR_CANNOT_MAKE);
-    LocalFree(descriptor);
     return made;
 }

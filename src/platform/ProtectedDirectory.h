@@ -7,6 +7,21 @@
 
 #include <string>
 
+// A security descriptor made from SDDL text, given back on destruction. Null when the text is not one.
+class SddlDescriptor {
+public:
+    explicit SddlDescriptor(const wchar_t* sddl);
+    ~SddlDescriptor();
+    SddlDescriptor(const SddlDescriptor&) = delete;
+    SddlDescriptor& operator=(const SddlDescriptor&) = delete;
+    PSECURITY_DESCRIPTOR Get() const { return descriptor_; }
+    DWORD Error() const { return error_; }
+
+private:
+    PSECURITY_DESCRIPTOR descriptor_ = nullptr;
+    DWORD error_ = 0;
+};
+
 // Administrators and SYSTEM full control, the user of the process read and execute, the same for
 // everything made inside, nothing inherited from above (SDDL). "" when the user cannot be told.
 std::wstring BackupDirectorySddl();
