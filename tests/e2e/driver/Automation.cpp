@@ -598,8 +598,8 @@ int MessageBoxIconStyle(const MessageBoxInfo& box) {
         FillRect(mem, &all, brush);
         DeleteObject(brush);
         DrawIconEx(mem, 0, 0, LoadIconW(nullptr, c.id), 0, 0, 0, nullptr, DI_NORMAL | DI_DEFAULTSIZE);
-        SelectObject(mem, old);
         const std::vector<COLORREF> drawn = Pixels(mem, 0, 0, w, h);
+        SelectObject(mem, old);
         size_t diff = 0;
         for (size_t i = 0; i < shown.size(); ++i)
             if (!Near(shown[i] & 0xFFFFFF, drawn[i] & 0xFFFFFF))
