@@ -75,6 +75,16 @@ void ExpectOutsideUnchanged(Context& ctx, const TreeManifest& before) {
     ExpectUnchanged(ctx, before, kOutside, L"the marker tree outside the installation");
 }
 
+// The message, checked only after the marker tree when another one came: what the run did outside
+// tells more than which message it showed instead.
+MessageBoxInfo ExpectMessageOutsideFirst(Context& ctx, const ExpectedMessage& m, DWORD ms, const TreeManifest& outside) {
+    MessageBoxInfo box = ctx.WaitMessageBox(ms, m.what);
+    if (std::find(m.texts.begin(), m.texts.end(), box.text) == m.texts.end())
+        ExpectOutsideUnchanged(ctx, outside);
+    CheckMessage(box, m);
+    return box;
+}
+
 // ---- links ----
 
 DWORD LinkCount(const std::wstring& path) {
@@ -181,7 +191,7 @@ KUD_SCENARIO(elev_data_file_link, L"an installed data file a link or hard link t
     run.StartToWelcomeOk();
     BeginWithBackup(run, true);
     run.Agreement(true);
-    MessageBoxInfo box = ExpectMessage(ctx, Redirected(run, installed, MB_ICONEXCLAMATION), 60000);
+    MessageBoxInfo box = ExpectMessageOutsideFirst(ctx, Redirected(run, installed, MB_ICONEXCLAMATION), 60000, outside);
     ctx.Snap(L"redirected-file");
     ctx.Answer(box, IDOK);
     box = ctx.WaitMessageBox(60000, L"message S with the files not updated");
@@ -218,9 +228,15 @@ KUD_SCENARIO(elev_backup_planted, L"a link planted where a backup copy goes: the
     Expect(DirectoryExists(inst.dataRoot + L"BACKUP00\\data\\powders"), L"no backup tree at the agreement");
     ctx.Unix(kind, target, saved);
     run.Agreement(true);
-    IgnoreWithWarning(run, installed + L"\n\n" + SystemText(ERROR_FILE_EXISTS) + L"\n\n" +
-                               ReplacePlaceholder(run.Text(L"resBACKUPCOPYFAILED"), L"|1", saved));
-    MessageBoxInfo box = ctx.WaitMessageBox(60000, L"message S with the files not updated");
+    const std::wstring question = installed + L"\n\n" + SystemText(ERROR_FILE_EXISTS) + L"\n\n" +
+                                  ReplacePlaceholder(run.Text(L"resBACKUPCOPYFAILED"), L"|1", saved);
+    MessageBoxInfo box = ExpectMessageOutsideFirst(ctx, FileQuestion(run, question), 60000, outside);
+    ctx.Snap(L"file-question");
+    ctx.Answer(box, IDIGNORE);
+    box = ExpectMessage(ctx, Message(L"the warning after Ignore", question + L"\n\n" + run.Text(L"resWARNIGNORE"), run.title,
+                                     {IDYES, IDNO}, IDNO, 1));
+    ctx.Answer(box, IDYES);
+    box = ctx.WaitMessageBox(60000, L"message S with the files not updated");
     ExpectOutsideUnchanged(ctx, outside);
     run.EndsWith(box, SuccessWithList(run, {installed}));
 
@@ -408,7 +424,7 @@ KUD_SCENARIO(elev_medium_swapped, L"a medium file changed after the check: named
     damaged.texts.clear();
     for (const std::wstring& spelling : run.medium.PathSpellings(rel))
         damaged.texts.push_back(ReplacePlaceholder(run.Text(L"resMEDIUMDAMAGED"), L"|1", L"1") + L"\n\n" + spelling);
-    MessageBoxInfo box = ExpectMessage(ctx, damaged, 60000);
+    MessageBoxInfo box = ExpectMessageOutsideFirst(ctx, damaged, 60000, outside);
     ctx.Snap(L"medium-swapped");
     ctx.Step(L"putting the original back, then Retry");
     if (swap == L"link")
