@@ -27,7 +27,9 @@
 # drives and network shares to the prefix, the stub executables (C:\e2e\stubs\NAME\) and generated
 # data files. With mkmedium, C:\e2e\source-data\ holds the data tree before compression. dpi=N sets the
 # prefix's resolution, font=NAME installs one of Wine's own fonts, keymap=LAYOUT the display's keyboard layout. With xdotool installed, scenarios
-# can press real keys on the run's display (Context::XKeys).
+# can press real keys on the run's display (Context::XKeys). Every run has a link agent that makes Unix
+# symbolic links, hard links and moves in the prefix or on the medium when the scenario asks
+# (Context::Unix; its operations are in tests/e2e/README.md).
 #
 # A row whose set-up cannot be made on this machine (smalldrive= without the right to mount) is skipped:
 # the reason is printed and the exit status is 77.
