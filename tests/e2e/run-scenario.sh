@@ -27,7 +27,9 @@
 # drives and network shares to the prefix, the stub executables (C:\e2e\stubs\NAME\) and generated
 # data files. With mkmedium, C:\e2e\source-data\ holds the data tree before compression. dpi=N sets the
 # prefix's resolution, font=NAME installs one of Wine's own fonts, keymap=LAYOUT the display's keyboard layout. With xdotool installed, scenarios
-# can press real keys on the run's display (Context::XKeys).
+# can press real keys on the run's display (Context::XKeys). Every run has a link agent that makes Unix
+# symbolic links, hard links and moves in the prefix or on the medium when the scenario asks
+# (Context::Unix; its operations are in tests/e2e/README.md).
 #
 # A row whose set-up cannot be made on this machine (smalldrive= without the right to mount) is skipped:
 # the reason is printed and the exit status is 77.
@@ -461,6 +463,88 @@ apply_display_steps() {
     done
 }
 
+# ------------------------------------------------------------------ links
+
+LINKS_PID=""
+
+# A Windows path of the run (C:\... in the prefix, D:\... on the medium) as a Unix path. Wine matches
+# names without regard to letter case, so each existing part is looked up that way; a part that is not
+# there (the name of a link to make) stays as written.
+unix_path() {
+    local win=$1 path part match
+    local -a parts
+    case ${win:0:3} in
+    [cC]:\\) path=$PREFIX/drive_c ;;
+    [dD]:\\) path=$MEDIUM ;;
+    *) echo "not a path of drive C: or D:: $win" >&2; return 1 ;;
+    esac
+    IFS='\' read -r -a parts <<<"${win:3}"
+    for part in "${parts[@]}"; do
+        [ -n "$part" ] || continue
+        if [ -e "$path/$part" ] || [ -L "$path/$part" ]; then
+            path=$path/$part
+            continue
+        fi
+        match=$(find "$path/" -mindepth 1 -maxdepth 1 -iname "$part" -print -quit 2>/dev/null)
+        path=${match:-$path/$part}
+    done
+    printf '%s\n' "$path"
+}
+
+# The Unix path of the run as the Windows path the program sees.
+windows_path() {
+    local p=$1 rest
+    if [[ $p == "$PREFIX/drive_c"/* ]]; then
+        rest=${p#"$PREFIX/drive_c/"}
+        printf 'C:\\%s\n' "${rest//\//\\}"
+    elif [[ $p == "$MEDIUM"/* ]]; then
+        rest=${p#"$MEDIUM/"}
+        printf 'D:\\%s\n' "${rest//\//\\}"
+    else
+        printf '%s\n' "$p"
+    fi
+}
+
+# One request of a scenario: an operation and one or two Windows paths.
+link_request() {
+    local op=$1 a b
+    a=$(unix_path "$2") || return 1
+    case $op in
+    symlink | hardlink | move) b=$(unix_path "$3") || return 1 ;;
+    esac
+    case $op in
+    symlink) ln -s "$a" "$b" ;;
+    hardlink) ln "$a" "$b" ;;
+    move) mv "$a" "$b" ;;
+    remove) [ -L "$a" ] || [ -f "$a" ] || { echo "neither a link nor a file: $2" >&2; return 1; }; rm -f "$a" ;;
+    readlink) if [ -L "$a" ]; then windows_path "$(readlink "$a")"; fi ;;
+    *) echo "unknown operation $op" >&2; return 1 ;;
+    esac
+}
+
+# kudrive writes NNN.req (UTF-8 lines: the operation, then its paths) and waits for NNN.done, holding
+# what the operation printed, or NNN.failed, holding its error. The agent ends with the runner, however
+# that ends.
+links_agent() {
+    local dir=$1 owner=$2 req n op a b out
+    while kill -0 "$owner" 2>/dev/null; do
+        for req in "$dir"/*.req; do
+            [ -e "$req" ] || continue
+            n=$(basename "$req" .req)
+            { read -r op; read -r a; read -r b; } < <(tr -d '\r' <"$req")
+            if out=$(link_request "$op" "$a" "${b:-}" 2>&1); then
+                echo "$n $op $a ${b:-}: done ${out}" >>"$OUT/links.log"
+                printf '%s' "$out" >"$dir/$n.tmp" && mv -f "$dir/$n.tmp" "$dir/$n.done"
+            else
+                echo "$n $op $a ${b:-}: FAILED $out" >>"$OUT/links.log"
+                printf '%s' "$out" >"$dir/$n.tmp" && mv -f "$dir/$n.tmp" "$dir/$n.failed"
+            fi
+            rm -f "$req"
+        done
+        sleep 0.1
+    done
+}
+
 # ------------------------------------------------------------------ clean-up
 
 RUN=""
@@ -476,6 +560,10 @@ cleanup() {
     if [ -n "$KEYS_PID" ]; then
         kill "$KEYS_PID" 2>/dev/null
         wait "$KEYS_PID" 2>/dev/null
+    fi
+    if [ -n "$LINKS_PID" ]; then
+        kill "$LINKS_PID" 2>/dev/null
+        wait "$LINKS_PID" 2>/dev/null
     fi
     if [ -n "$PREFIX" ] && [ -d "$PREFIX" ]; then
         WINEPREFIX=$PREFIX timeout 20 wineserver -k >/dev/null 2>&1
@@ -626,6 +714,10 @@ if command -v xdotool >/dev/null; then
     keys_watcher "$E2E/keys" &
     KEYS_PID=$!
 fi
+mkdir -p "$E2E/links"
+KARGS+=(--links-dir 'C:\e2e\links')
+links_agent "$E2E/links" $$ &
+LINKS_PID=$!
 if [ $DESKTOP = 1 ]; then
     CMD=(wine explorer "/desktop=ku,$SCREEN" "${KARGS[@]}")
 else

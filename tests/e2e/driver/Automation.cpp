@@ -530,6 +530,102 @@ HWND FindMessageBox(DWORD pid, const std::set<HWND>& ignore) {
     return nullptr;
 }
 
+namespace {
+
+// The pixels of a rectangle of the screen (bottom-up rows of 32-bit colours).
+std::vector<COLORREF> Pixels(HDC source, int x, int y, int w, int h) {
+    std::vector<COLORREF> pixels(static_cast<size_t>(w) * h);
+    HDC mem = CreateCompatibleDC(source);
+    HBITMAP bmp = CreateCompatibleBitmap(source, w, h);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    BitBlt(mem, 0, 0, w, h, source, x, y, SRCCOPY);
+    SelectObject(mem, old);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    GetDIBits(mem, bmp, 0, h, pixels.data(), &bi, DIB_RGB_COLORS);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    return pixels;
+}
+
+bool Near(COLORREF a, COLORREF b) {
+    auto d = [](int x, int y) { return x > y ? x - y : y - x; };
+    return d(a & 0xFF, b & 0xFF) + d((a >> 8) & 0xFF, (b >> 8) & 0xFF) + d((a >> 16) & 0xFF, (b >> 16) & 0xFF) < 48;
+}
+
+}  // namespace
+
+// An icon handle belongs to the process that loaded it, so the box's icon cannot be asked for its
+// image: what the box painted is compared with each system icon drawn here on the box's background.
+int MessageBoxIconStyle(const MessageBoxInfo& box) {
+    HWND iconControl = nullptr;
+    for (HWND child = GetWindow(box.hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        DWORD style = static_cast<DWORD>(GetWindowLongPtrW(child, GWL_STYLE));
+        if (IEquals(ClassOf(child), L"Static") && (style & SS_TYPEMASK) == SS_ICON && IsWindowVisible(child))
+            iconControl = child;
+    }
+    if (!iconControl)
+        return 0;
+    RECT r;
+    GetWindowRect(iconControl, &r);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    if (w <= 0 || h <= 0)
+        return 0;
+    // Painted by now, as a user would see it.
+    RedrawWindow(box.hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Sleep(200);
+    HDC screen = GetDC(nullptr);
+    const std::vector<COLORREF> shown = Pixels(screen, r.left, r.top, w, h);
+    const COLORREF background = shown.back();  // the top right corner, which no system icon covers
+    const struct {
+        int style;
+        LPCWSTR id;
+    } candidates[] = {{MB_ICONHAND, IDI_HAND}, {MB_ICONQUESTION, IDI_QUESTION},
+                      {MB_ICONEXCLAMATION, IDI_EXCLAMATION}, {MB_ICONASTERISK, IDI_ASTERISK}};
+    int best = 0;
+    size_t bestDiff = shown.size();
+    for (const auto& c : candidates) {
+        HDC mem = CreateCompatibleDC(screen);
+        HBITMAP bmp = CreateCompatibleBitmap(screen, w, h);
+        HGDIOBJ old = SelectObject(mem, bmp);
+        HBRUSH brush = CreateSolidBrush(background & 0xFFFFFF);
+        RECT all = {0, 0, w, h};
+        FillRect(mem, &all, brush);
+        DeleteObject(brush);
+        DrawIconEx(mem, 0, 0, LoadIconW(nullptr, c.id), 0, 0, 0, nullptr, DI_NORMAL | DI_DEFAULTSIZE);
+        const std::vector<COLORREF> drawn = Pixels(mem, 0, 0, w, h);
+        SelectObject(mem, old);
+        size_t diff = 0;
+        for (size_t i = 0; i < shown.size(); ++i)
+            if (!Near(shown[i] & 0xFFFFFF, drawn[i] & 0xFFFFFF))
+                ++diff;
+        DeleteObject(bmp);
+        DeleteDC(mem);
+        if (diff < bestDiff) {
+            bestDiff = diff;
+            best = c.style;
+        }
+    }
+    ReleaseDC(nullptr, screen);
+    // Another icon differs in far more than a tenth of its pixels.
+    return bestDiff * 10 < shown.size() ? best : 0;
+}
+
+std::wstring IconStyleName(int style) {
+    switch (style) {
+    case MB_ICONHAND: return L"the stop icon (16)";
+    case MB_ICONQUESTION: return L"the question icon (32)";
+    case MB_ICONEXCLAMATION: return L"the exclamation icon (48)";
+    case MB_ICONASTERISK: return L"the information icon (64)";
+    default: return L"no system icon";
+    }
+}
+
 bool AnswerMessageBox(const MessageBoxInfo& box, int buttonId, std::wstring& error) {
     for (const MessageBoxButton& b : box.buttons)
         if (b.id == buttonId)

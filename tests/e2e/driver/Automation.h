@@ -128,5 +128,9 @@ bool ReadMessageBox(HWND hwnd, MessageBoxInfo& info);
 HWND FindMessageBox(DWORD pid, const std::set<HWND>& ignore);
 std::wstring ButtonName(int id);  // "OK", "Cancel", "Yes", ... for the standard IDs
 bool AnswerMessageBox(const MessageBoxInfo& box, int buttonId, std::wstring& error);
+// Which of the platform's message icons the box shows (MB_ICONHAND, MB_ICONQUESTION, MB_ICONEXCLAMATION,
+// MB_ICONASTERISK), told apart by the pixels on the screen; 0 when it shows none of them.
+int MessageBoxIconStyle(const MessageBoxInfo& box);
+std::wstring IconStyleName(int style);
 
 }  // namespace kud

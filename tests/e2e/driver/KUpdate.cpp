@@ -87,6 +87,8 @@ void CheckMessage(const MessageBoxInfo& box, const ExpectedMessage& expected) {
         Expect(box.hasIcon == (expected.icon == 1),
                expected.what + (expected.icon ? L": expected an icon, the message box shows none"
                                               : L": expected no icon, the message box shows one"));
+    if (expected.iconStyle)
+        ExpectText(expected.what + L" icon", IconStyleName(expected.iconStyle), IconStyleName(MessageBoxIconStyle(box)));
 }
 
 namespace {

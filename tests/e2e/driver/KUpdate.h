@@ -62,6 +62,7 @@ struct ExpectedMessage {
     std::vector<int> buttons;          // IDs, in order
     int defaultButton = 0;             // 0: not checked
     int icon = -1;                     // -1 not checked, 0 none, 1 shown
+    int iconStyle = 0;                 // MB_ICONHAND etc.: which icon it must be; 0 not checked
 };
 
 // Waits for the message box and checks text, title, buttons, default button and icon.

@@ -1,6 +1,6 @@
 // kudrive: runs one named scenario against a program and reports PASS or FAIL.
 //   kudrive.exe SCENARIO --exe C:\path\KUPDATE.EXE --medium D:\ --log C:\path\transcript.log
-//               [--result FILE] [--snap-dir DIR] [--keys-dir DIR] [--timeout SECONDS] [--exe-args "ARGS"] [--NAME VALUE]...
+//               [--result FILE] [--snap-dir DIR] [--keys-dir DIR] [--links-dir DIR] [--timeout SECONDS] [--exe-args "ARGS"] [--NAME VALUE]...
 //   kudrive.exe --list
 #include "Scenario.h"
 #include "Text.h"
@@ -66,6 +66,7 @@ int wmain(int argc, wchar_t** argv) {
         else if (name == L"result") opt.result = value;
         else if (name == L"snap-dir") opt.snapDir = value;
         else if (name == L"keys-dir") opt.keysDir = value;
+        else if (name == L"links-dir") opt.linksDir = value;
         else if (name == L"timeout") opt.timeoutSec = static_cast<DWORD>(_wtoi(value.c_str()));
         else opt.params[name] = value;
     }

@@ -1,6 +1,7 @@
 #include "Scenario.h"
 
 #include "FileChecks.h"
+#include "IniFile.h"
 #include "Text.h"
 #include "Transcript.h"
 
@@ -296,6 +297,29 @@ void Context::XKeys(const std::wstring& keys, const std::wstring& what) {
     // The program takes the keys from its queue in its own time.
     Sleep(400);
     Log().Line(L"pressed " + keys);
+}
+
+std::wstring Context::Unix(const std::wstring& op, const std::wstring& a, const std::wstring& b) {
+    const std::wstring what = op + L" " + a + (b.empty() ? L"" : L" " + b);
+    Step(L"asking the link agent: " + what);
+    Expect(!opt.linksDir.empty(), L"this run has no link agent (the runner starts one)");
+    ++linksCount_;
+    const std::wstring base = opt.linksDir + Printf(L"\\%03d", linksCount_);
+    Expect(WriteFileBytes(base + L".tmp", ToUtf8(op + L"\n" + a + L"\n" + b + L"\n")) &&
+               MoveFileExW((base + L".tmp").c_str(), (base + L".req").c_str(), MOVEFILE_REPLACE_EXISTING),
+           L"cannot write the link request in " + opt.linksDir);
+    const DWORD start = GetTickCount();
+    std::string out;
+    for (;;) {
+        if (ReadFileBytes(base + L".failed", out))
+            Fail(L"the link agent could not " + what + L": " + FromUtf8(out));
+        if (FileExists(base + L".done") && ReadFileBytes(base + L".done", out))
+            break;
+        Expect(GetTickCount() - start < 20000, L"the link agent did not answer within 20 s: " + what);
+        Sleep(30);
+    }
+    Log().Line(L"link agent: " + what + (out.empty() ? L"" : L" -> " + FromUtf8(out)));
+    return FromUtf8(out);
 }
 
 std::wstring AccessKeyName(const std::wstring& caption) {

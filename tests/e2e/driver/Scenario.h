@@ -20,6 +20,7 @@ struct Options {
     std::wstring result;     // PASS or FAIL and the message, read by the shell runner
     std::wstring snapDir;    // screenshot requests go here; empty: no screenshots
     std::wstring keysDir;    // X keyboard requests go here; empty: the run has no X keyboard
+    std::wstring linksDir;   // requests to the runner's link agent go here; empty: the run has none
     DWORD timeoutSec = 90;   // watchdog for the whole scenario
     std::map<std::wstring, std::wstring> params;  // every other --name value pair
 };
@@ -73,6 +74,11 @@ public:
     // "alt+Cyrillic_pe", "Escape"). They go to whatever window has the keyboard focus, as a user's
     // keys would; nothing is posted to a chosen window.
     void XKeys(const std::wstring& keys, const std::wstring& what);
+    // An operation on the run's files made from the Unix side by the runner's agent, for what a program
+    // under Wine cannot make itself (see tests/e2e/README.md): "symlink TARGET LINK", "hardlink FILE
+    // LINK", "move FROM TO", "remove PATH" (a link or a file), "readlink PATH" (the Windows path the link
+    // leads to, "" when PATH is no link). Paths on C: or D:. Returns what the operation printed.
+    std::wstring Unix(const std::wstring& op, const std::wstring& a, const std::wstring& b = L"");
 
     // Kills the program when it is still running at the end of the scenario.
     void Finish();
@@ -82,6 +88,7 @@ private:
     std::wstring step_;
     int snapCount_ = 0;
     int keysCount_ = 0;
+    int linksCount_ = 0;
 };
 
 // The xdotool name of the key that types the access letter of a caption ("&Next", "Сменить &папку") on

@@ -3,6 +3,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <set>
 #include <cwchar>
 
 #include "FileChecks.h"
@@ -541,6 +542,78 @@ void AcceptSearchHit(Run& run, const std::wstring& appDir, const std::function<v
            L"expected the count of directories searched, got " + Quoted(count));
     if (atHit) atHit(find);
     ctx.Click(find, IDC_FIND_STOP, L"OK of the search dialog");
+}
+
+// The directories below root, relative and in lower case, the backup left out.
+std::set<std::wstring> DirsOf(const std::wstring& root) {
+    std::set<std::wstring> dirs;
+    WalkTree(root, [&](const TreeItem& item) {
+        if (!item.directory || Lower(item.rel) == L"backup00\\")
+            return false;
+        dirs.insert(Lower(item.rel));
+        return true;
+    });
+    return dirs;
+}
+
+// Every file of the installation as it was, by size and hash, the backup and the two changes outside
+// the data update (NOTE.TXT installed, update.log deleted) apart.
+void CheckAsBefore(Context& ctx, const TreeManifest& before, const std::set<std::wstring>& dirsBefore,
+                   const std::wstring& app) {
+    ctx.Step(L"checking the installation file by file");
+    TreeManifest now;
+    Expect(now.Scan(app), L"cannot read the installation " + app);
+    std::vector<std::wstring> changes;
+    for (const std::wstring& d : now.Differences(before))
+        if (d.find(L" backup00\\") == std::wstring::npos)
+            changes.push_back(d);
+    std::sort(changes.begin(), changes.end());
+    ExpectText(L"the changes left after the undo", L"extra note.txt, missing update.log", Join(changes, L", "));
+    const std::set<std::wstring> dirsNow = DirsOf(app);
+    std::vector<std::wstring> dirChanges;
+    for (const std::wstring& d : dirsNow)
+        if (!dirsBefore.count(d))
+            dirChanges.push_back(L"extra " + d);
+    for (const std::wstring& d : dirsBefore)
+        if (!dirsNow.count(d))
+            dirChanges.push_back(L"missing " + d);
+    ExpectText(L"the directories changed after the undo", L"", Join(dirChanges, L", "));
+    Log().Line(Printf(L"%zu files and %zu directories as before the run", before.Count(), dirsBefore.size()));
+}
+
+// The begin dialog left with Install, the backup option ticked or not.
+void BeginWithBackup(Run& run, bool backup) {
+    HWND begin = run.WaitBegin();
+    if (backup)
+        run.ctx.Click(begin, IDC_BEGIN_CHECK1, L"the backup option");
+    run.ctx.Click(begin, IDC_BEGIN_INSTALL, L"the install button");
+}
+
+// Message S and, when files were left out, the list the user needs to finish the job.
+ExpectedMessage SuccessWithList(const Run& run, const std::vector<std::wstring>& notUpdated) {
+    ExpectedMessage m = run.MessageS();
+    std::wstring text = m.texts.front() + L"\n\n" + run.Text(L"resNOTUPDATED");
+    for (size_t i = 0; i < notUpdated.size() && i < 20; ++i)
+        text += L"\n" + notUpdated[i];
+    if (notUpdated.size() > 20)
+        text += L"\n" + ReplacePlaceholder(run.Text(L"resNOTUPDATEDMORE"), L"|1", Printf(L"%zu", notUpdated.size() - 20));
+    m.what = L"message S with the files not updated";
+    m.texts = {text};
+    return m;
+}
+
+ExpectedMessage FileQuestion(const Run& run, const std::wstring& text) {
+    return Message(L"the question about a file", text, run.title, {IDABORT, IDRETRY, IDIGNORE}, IDRETRY, 1);
+}
+
+// Ignore, then Yes to the warning that later failing files are skipped without asking.
+void IgnoreWithWarning(Run& run, const std::wstring& questionText) {
+    MessageBoxInfo box = ExpectMessage(run.ctx, FileQuestion(run, questionText));
+    run.ctx.Snap(L"file-question");
+    run.ctx.Answer(box, IDIGNORE);
+    box = ExpectMessage(run.ctx, Message(L"the warning after Ignore", questionText + L"\n\n" + run.Text(L"resWARNIGNORE"),
+                                         run.title, {IDYES, IDNO}, IDNO, 1));
+    run.ctx.Answer(box, IDYES);
 }
 
 std::vector<std::wstring> ChangesSince(const TreeManifest& before, const std::wstring& dir) {

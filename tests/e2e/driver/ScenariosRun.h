@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,20 @@ size_t UpdatedDataFiles(Context& ctx, const Installation& inst);
 
 // The installation's files that differ from the snapshot, as the manifest names them, sorted.
 std::vector<std::wstring> ChangesSince(const TreeManifest& before, const std::wstring& dir);
+// The directories below root, relative and in lower case, the backup left out.
+std::set<std::wstring> DirsOf(const std::wstring& root);
+// Every file of the installation as it was, by size and hash, the backup and the two changes outside
+// the data update (NOTE.TXT installed, update.log deleted) apart; and every directory.
+void CheckAsBefore(Context& ctx, const TreeManifest& before, const std::set<std::wstring>& dirsBefore,
+                   const std::wstring& app);
+// The begin dialog left with Install, the backup option ticked or not.
+void BeginWithBackup(Run& run, bool backup);
+// Message S and, when files were left out, the list the user needs to finish the job.
+ExpectedMessage SuccessWithList(const Run& run, const std::vector<std::wstring>& notUpdated);
+// The question about a file that could not be updated: Abort, Retry, Ignore.
+ExpectedMessage FileQuestion(const Run& run, const std::wstring& text);
+// Ignore, then Yes to the warning that later failing files are skipped without asking.
+void IgnoreWithWarning(Run& run, const std::wstring& questionText);
 // The message with `first` and LF LF before its text.
 ExpectedMessage Preceded(ExpectedMessage m, const std::wstring& first, const std::wstring& what);
 // Message I of a run without backup that ended after changing data files: resPARTIAL with their count

@@ -16,42 +16,8 @@ using namespace run;
 
 std::wstring BackupName(int n) { return Printf(L"BACKUP%02d", n); }
 
-void BeginWithBackup(Run& run, bool backup) {
-    HWND begin = run.WaitBegin();
-    if (backup)
-        run.ctx.Click(begin, IDC_BEGIN_CHECK1, L"the backup option");
-    run.ctx.Click(begin, IDC_BEGIN_INSTALL, L"the install button");
-}
-
 std::wstring PowderPath(const Installation& inst, const std::wstring& mediumName) {
     return inst.dataRoot + L"data\\powders\\" + BaseName(mediumName) + L".pro";
-}
-
-// Message S and, when files were left out, the list the user needs to finish the job.
-ExpectedMessage SuccessWithList(const Run& run, const std::vector<std::wstring>& notUpdated) {
-    ExpectedMessage m = run.MessageS();
-    std::wstring text = m.texts.front() + L"\n\n" + run.Text(L"resNOTUPDATED");
-    for (size_t i = 0; i < notUpdated.size() && i < 20; ++i)
-        text += L"\n" + notUpdated[i];
-    if (notUpdated.size() > 20)
-        text += L"\n" + ReplacePlaceholder(run.Text(L"resNOTUPDATEDMORE"), L"|1", Printf(L"%zu", notUpdated.size() - 20));
-    m.what = L"message S with the files not updated";
-    m.texts = {text};
-    return m;
-}
-
-ExpectedMessage FileQuestion(const Run& run, const std::wstring& text) {
-    return Message(L"the question about a file", text, run.title, {IDABORT, IDRETRY, IDIGNORE}, IDRETRY, 1);
-}
-
-// Ignore, then Yes to the warning that later failing files are skipped without asking.
-void IgnoreWithWarning(Run& run, const std::wstring& questionText) {
-    MessageBoxInfo box = ExpectMessage(run.ctx, FileQuestion(run, questionText));
-    run.ctx.Snap(L"file-question");
-    run.ctx.Answer(box, IDIGNORE);
-    box = ExpectMessage(run.ctx, Message(L"the warning after Ignore", questionText + L"\n\n" + run.Text(L"resWARNIGNORE"),
-                                         run.title, {IDYES, IDNO}, IDNO, 1));
-    run.ctx.Answer(box, IDYES);
 }
 
 // A zero-byte file of a compressed type is refused like a damaged one; the installed file stays.

@@ -15,43 +15,6 @@ namespace {
 
 using namespace run;
 
-// The directories below root, relative and in lower case, the backup left out.
-std::set<std::wstring> DirsOf(const std::wstring& root) {
-    std::set<std::wstring> dirs;
-    WalkTree(root, [&](const TreeItem& item) {
-        if (!item.directory || Lower(item.rel) == L"backup00\\")
-            return false;
-        dirs.insert(Lower(item.rel));
-        return true;
-    });
-    return dirs;
-}
-
-// Every file of the installation as it was, by size and hash, the backup and the two changes outside
-// the data update (NOTE.TXT installed, update.log deleted) apart.
-void CheckAsBefore(Context& ctx, const TreeManifest& before, const std::set<std::wstring>& dirsBefore,
-                   const std::wstring& app) {
-    ctx.Step(L"checking the installation file by file");
-    TreeManifest now;
-    Expect(now.Scan(app), L"cannot read the installation " + app);
-    std::vector<std::wstring> changes;
-    for (const std::wstring& d : now.Differences(before))
-        if (d.find(L" backup00\\") == std::wstring::npos)
-            changes.push_back(d);
-    std::sort(changes.begin(), changes.end());
-    ExpectText(L"the changes left after the undo", L"extra note.txt, missing update.log", Join(changes, L", "));
-    const std::set<std::wstring> dirsNow = DirsOf(app);
-    std::vector<std::wstring> dirChanges;
-    for (const std::wstring& d : dirsNow)
-        if (!dirsBefore.count(d))
-            dirChanges.push_back(L"extra " + d);
-    for (const std::wstring& d : dirsBefore)
-        if (!dirsNow.count(d))
-            dirChanges.push_back(L"missing " + d);
-    ExpectText(L"the directories changed after the undo", L"", Join(dirChanges, L", "));
-    Log().Line(Printf(L"%zu files and %zu directories as before the run", before.Count(), dirsBefore.size()));
-}
-
 // The backup stays for the user: the saved copies of the replaced files, and the journal, ended as undone.
 void CheckBackupKept(Context& ctx, const Installation& inst) {
     const std::wstring backup = inst.plan.appDir + L"BACKUP00\\";
@@ -75,10 +38,6 @@ void CheckBackupKept(Context& ctx, const Installation& inst) {
 ExpectedMessage UndoQuestion(Context& ctx, const Run& run, const Installation& inst) {
     const std::wstring text = ReplacePlaceholder(run.Text(L"resUNDO"), L"|1", Printf(L"%zu", UpdatedDataFiles(ctx, inst)));
     return Message(L"the undo question", text, run.title, {IDYES, IDNO}, IDYES, 1);
-}
-
-ExpectedMessage FileQuestion(const Run& run, const std::wstring& text) {
-    return Message(L"the question about a file", text, run.title, {IDABORT, IDRETRY, IDIGNORE}, IDRETRY, 1);
 }
 
 // --end cancel: Cancel in the copy dialog during the pictures, then Yes to question A; --end abort: a
