@@ -89,6 +89,7 @@ class Plan {
 public:
     void AddFile(const fs::path& source, const fs::path& target, Action action, unsigned role = kListed)
     {
+        RequireMediumPath(target, source);
         Reserve(source, target);
         files_.push_back({source, target, action, role});
     }
@@ -103,7 +104,11 @@ public:
                               target.generic_u8string() + " (names on the medium ignore letter case)");
     }
 
-    void AddDirectory(const fs::path& target) { directories_.push_back(target); }
+    void AddDirectory(const fs::path& source, const fs::path& target)
+    {
+        RequireMediumPath(target, source);
+        directories_.push_back(target);
+    }
 
     bool Writes(const fs::path& target) const { return owners_.count(Folded(target.generic_u8string())) != 0; }
 
@@ -159,12 +164,13 @@ void CheckOutputPlacement(const MediumOptions& options)
 // in the template is shipped byte for byte.
 void PlanAgreements(Plan& plan, const fs::path& lanDir, const fs::path& target, MediumSummary& summary)
 {
-    plan.AddDirectory(target);
+    plan.AddDirectory(lanDir, target);
     std::set<std::string> seen;
     for (const auto& entry : SortedEntries(lanDir)) {
         const fs::path& path = entry.path();
         std::error_code ec;
         if (IsHidden(path)) continue;
+        RequireMediumPath(target / path.filename(), path);
         if (!entry.is_regular_file(ec)) {
             summary.warnings.push_back(DisplayPath(path) + " is not a file; ignored");
             continue;
@@ -247,6 +253,7 @@ void PlanTemplate(Plan& plan, const fs::path& templateDir, MediumSummary& summar
         const std::string name = FoldedName(path);
         std::error_code ec;
         if (IsHidden(path)) continue;
+        RequireMediumPath(path.filename(), path);
         if (entry.is_directory(ec)) {
             if (name == "lan") {
                 haveLan = true;
@@ -294,11 +301,14 @@ void WarnAboutSecondDot(const fs::path& source, const fs::path& mediumName, Medi
 
 void PlanData(Plan& plan, const fs::path& dir, const fs::path& target, MediumSummary& summary)
 {
-    if (!target.empty()) plan.AddDirectory(target);
+    if (!target.empty()) plan.AddDirectory(dir, target);
     for (const auto& entry : SortedEntries(dir)) {
         const fs::path& path = entry.path();
         std::error_code ec;
         if (IsHidden(path)) continue;
+        // Before the type is asked: under Windows a file named aux.txt is the serial port, neither a
+        // file nor a directory, and would be passed over with a mere warning.
+        RequireMediumPath(target / path.filename(), path);
         if (entry.is_directory(ec)) {
             PlanData(plan, path, target / path.filename(), summary);
             continue;
@@ -342,9 +352,8 @@ void Execute(const Plan& plan, const fs::path& out, MediumSummary& summary)
         switch (file.action) {
         case Action::SetupList: break;  // once the installed bytes are known
         case Action::Copy: {
-            const Bytes bytes = ReadFileBytes(file.source);
-            WriteFileBytes(target, bytes);
-            if (file.role & kInstalled) installedBytes += bytes.size();
+            const std::uintmax_t size = CopyFileInBlocks(file.source, target);
+            if (file.role & kInstalled) installedBytes += size;
             ++summary.copied;
             break;
         }
@@ -421,19 +430,37 @@ char MissingLetter(const fs::path& fileName)
 
 CompressedSize CompressFile(const fs::path& source, const fs::path& target, char missingChar)
 {
+    // The compressor takes its input whole; the packed form is let go once it is written, and the
+    // check reads it back from the disk piece by piece, comparing each expanded piece as it comes, so
+    // that no third copy of the file is held.
     const Bytes original = ReadFileBytes(source);
-    Bytes packed;
-    try {
-        packed = CompressSzdd(original, missingChar);
-    } catch (const std::length_error& e) {
-        throw MediumError(DisplayPath(source) + ": " + e.what());
+    std::uintmax_t packedSize = 0;
+    {
+        Bytes packed;
+        try {
+            packed = CompressSzdd(original, missingChar);
+        } catch (const std::length_error& e) {
+            throw MediumError(DisplayPath(source) + ": " + e.what());
+        }
+        WriteFileBytes(target, packed);
+        packedSize = packed.size();
     }
-    WriteFileBytes(target, packed);
-    const ExpandResult check = ExpandSzdd(ReadFileBytes(target));
-    if (!check.ok || check.data != original)
+    Bytes expanded;
+    SzddStreamCheck check(&expanded);
+    std::size_t matched = 0;
+    bool same = true;
+    ReadFileInBlocks(target, [&](const std::uint8_t* data, std::size_t size) {
+        check.Feed(data, size);
+        same = same && expanded.size() <= original.size() - matched &&
+               std::equal(expanded.begin(), expanded.end(), original.begin() + static_cast<std::ptrdiff_t>(matched));
+        matched += expanded.size();
+        expanded.clear();
+    });
+    const std::string error = check.Error();
+    if (!error.empty() || !same || matched != original.size())
         throw MediumError("check of " + DisplayPath(target) + " failed: " +
-                          (check.ok ? "it does not expand to the bytes of " + DisplayPath(source) : check.error));
-    return {original.size(), packed.size()};
+                          (error.empty() ? "it does not expand to the bytes of " + DisplayPath(source) : error));
+    return {original.size(), packedSize};
 }
 
 std::uintmax_t ExpandFile(const fs::path& source, const fs::path& target)

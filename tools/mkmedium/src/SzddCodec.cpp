@@ -192,36 +192,61 @@ bool HasSzddSignature(const std::uint8_t* data, std::size_t size)
 }
 
 // The program's own expander, with the reasons spelt out for the builder's messages.
+SzddStreamCheck::SzddStreamCheck(Bytes* out) : out_(out) {}
+
+SzddStreamCheck::~SzddStreamCheck() = default;
+
+void SzddStreamCheck::Feed(const std::uint8_t* data, std::size_t size)
+{
+    fed_ += size;
+    if (headerGot_ < kSzddHeaderSize) {
+        const std::size_t take = std::min(size, kSzddHeaderSize - headerGot_);
+        std::memcpy(headerBytes_ + headerGot_, data, take);
+        headerGot_ += take;
+        data += take;
+        size -= take;
+        szdd::Header header;
+        if (headerGot_ == kSzddHeaderSize &&
+            szdd::ReadHeader(headerBytes_, headerGot_, &header) == szdd::HeaderForm::Sound) {
+            header_.missingChar = header.missingChar;
+            header_.expandedLength = header.expandedLength;
+            expander_ = std::make_unique<szdd::Expander>(header.expandedLength, out_);
+        }
+    }
+    if (expander_ && size) expander_->Feed(data, size);
+}
+
+std::string SzddStreamCheck::Error() const
+{
+    switch (szdd::ReadHeader(headerBytes_, headerGot_)) {
+    case szdd::HeaderForm::NotCompressed:
+    case szdd::HeaderForm::CutShort: return "not an LZ-compressed file (no SZDD header)";
+    case szdd::HeaderForm::OtherMethod: return "unknown compression mode " + std::to_string(headerBytes_[8]);
+    case szdd::HeaderForm::Sound: break;
+    }
+    switch (expander_->Finish()) {
+    case szdd::Expander::End::CutInsideMatch: return "stream ends inside a match at offset " + std::to_string(fed_ - 1);
+    case szdd::Expander::End::OtherLength:
+        return "header announces " + std::to_string(header_.expandedLength) + " bytes, the stream expands to " +
+               std::to_string(expander_->Produced());
+    case szdd::Expander::End::Whole: break;
+    }
+    return {};
+}
+
 ExpandResult ExpandSzdd(const std::uint8_t* data, std::size_t size)
 {
     ExpandResult result;
     szdd::Header header;
-    switch (szdd::ReadHeader(data, size, &header)) {
-    case szdd::HeaderForm::NotCompressed:
-    case szdd::HeaderForm::CutShort: result.error = "not an LZ-compressed file (no SZDD header)"; return result;
-    case szdd::HeaderForm::OtherMethod: result.error = "unknown compression mode " + std::to_string(data[8]); return result;
-    case szdd::HeaderForm::Sound: break;
-    }
-    result.header.missingChar = header.missingChar;
-    result.header.expandedLength = header.expandedLength;
-
     // The length field is not trusted for the allocation: a stream cannot expand to more than
     // 18 bytes per 2 input bytes.
-    const std::size_t stream = size - szdd::kHeaderSize;
-    result.data.reserve(std::min<std::size_t>(header.expandedLength, stream * 9));
-    szdd::Expander expander(header.expandedLength, &result.data);
-    expander.Feed(data + szdd::kHeaderSize, stream);
-    switch (expander.Finish()) {
-    case szdd::Expander::End::CutInsideMatch:
-        result.error = "stream ends inside a match at offset " + std::to_string(size - 1);
-        return result;
-    case szdd::Expander::End::OtherLength:
-        result.error = "header announces " + std::to_string(header.expandedLength) +
-                       " bytes, the stream expands to " + std::to_string(expander.Produced());
-        return result;
-    case szdd::Expander::End::Whole: break;
-    }
-    result.ok = true;
+    if (szdd::ReadHeader(data, size, &header) == szdd::HeaderForm::Sound)
+        result.data.reserve(std::min<std::size_t>(header.expandedLength, (size - szdd::kHeaderSize) * 9));
+    SzddStreamCheck check(&result.data);
+    check.Feed(data, size);
+    result.error = check.Error();
+    result.ok = result.error.empty();
+    result.header = check.Header();
     return result;
 }
 

@@ -6,8 +6,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace szdd {
+class Expander;
+}
 
 namespace mkmedium {
 
@@ -46,5 +51,30 @@ inline ExpandResult ExpandSzdd(const Bytes& data)
 {
     return ExpandSzdd(data.data(), data.size());
 }
+
+// The same judgement of a file fed in pieces as it is read, so that checking a file of any size costs
+// no memory for it.
+class SzddStreamCheck {
+public:
+    // The expanded bytes are appended to `out` as they come, when it is given (the caller may empty it
+    // between pieces); otherwise they are only counted.
+    explicit SzddStreamCheck(Bytes* out = nullptr);
+    ~SzddStreamCheck();
+    SzddStreamCheck(const SzddStreamCheck&) = delete;
+    SzddStreamCheck& operator=(const SzddStreamCheck&) = delete;
+
+    void Feed(const std::uint8_t* data, std::size_t size);
+    // Empty when the bytes fed so far are a whole LZ file; otherwise what is wrong, in ExpandSzdd's words.
+    std::string Error() const;
+    SzddHeader Header() const { return header_; }
+
+private:
+    Bytes* out_;
+    std::uint8_t headerBytes_[kSzddHeaderSize] = {};
+    std::size_t headerGot_ = 0;
+    std::uint64_t fed_ = 0;
+    SzddHeader header_;
+    std::unique_ptr<szdd::Expander> expander_;
+};
 
 }  // namespace mkmedium

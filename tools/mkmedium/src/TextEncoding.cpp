@@ -67,4 +67,23 @@ std::optional<std::vector<std::uint8_t>> Utf8TextToUtf16Le(const std::vector<std
     return out;
 }
 
+std::optional<std::wstring> Utf8ToWide(const std::string& utf8)
+{
+    const std::vector<std::uint8_t> bytes(utf8.begin(), utf8.end());
+    std::wstring out;
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        char32_t c;
+        if (!DecodeUtf8(bytes, pos, c)) return std::nullopt;
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out.push_back(static_cast<wchar_t>(0xD800 + (c >> 10)));
+            out.push_back(static_cast<wchar_t>(0xDC00 + (c & 0x3FF)));
+        } else {
+            out.push_back(static_cast<wchar_t>(c));
+        }
+    }
+    return out;
+}
+
 }  // namespace mkmedium

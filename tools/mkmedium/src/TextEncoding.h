@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace mkmedium {
@@ -14,5 +15,9 @@ namespace mkmedium {
 // Returns nothing when the bytes are not valid UTF-8: such a file is an old single-byte one and is
 // shipped unchanged.
 std::optional<std::vector<std::uint8_t>> Utf8TextToUtf16Le(const std::vector<std::uint8_t>& utf8);
+
+// A UTF-8 name as the program holds it: UTF-16 units, one in each wchar_t whatever its width (so a
+// letter outside the basic plane is two, as on Windows). Nothing for bytes that are not strict UTF-8.
+std::optional<std::wstring> Utf8ToWide(const std::string& utf8);
 
 }  // namespace mkmedium

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
 
 #include "Manifest.h"
+#include "platform/MediumNames.h"
 #include "platform/Sha256.h"
 #include "SzddCodec.h"
 #include "TestBytes.h"
@@ -23,6 +26,45 @@ void Put(const fs::path& path, const Bytes& bytes)
 void Put(const fs::path& path, const std::string& text)
 {
     WriteFileBytes(path, FromText(text));
+}
+
+// The path as the host must be given it to make any name at all: under Windows the \\?\ form, which
+// takes aux.txt, "x." and long paths as they stand instead of as a device or a shortened name.
+fs::path Verbatim(const fs::path& path)
+{
+#ifdef _WIN32
+    return fs::path(L"\\\\?\\" + fs::absolute(path).make_preferred().wstring());
+#else
+    return path;
+#endif
+}
+
+// Whether the host holds a file or directory under each element of `relative` below `base` exactly as
+// named (Windows has no file "a:b", and no name that is not UTF-8).
+bool HostKeepsNames(const fs::path& base, const fs::path& relative)
+{
+    fs::path dir = base;
+    for (const fs::path& element : relative) {
+        bool found = false;
+        std::error_code ec;
+        for (fs::directory_iterator it(Verbatim(dir), ec), end; !ec && it != end; it.increment(ec))
+            found = found || it->path().filename() == element;
+        if (!found) return false;
+        dir /= element;
+    }
+    return true;
+}
+
+// fs::remove_all for trees with such names: the library's own never ends on a verbatim path to a
+// directory whose name ends in a dot.
+void RemoveVerbatim(const fs::path& path)
+{
+    std::error_code ec;
+    std::vector<fs::path> children;
+    for (fs::directory_iterator it(Verbatim(path), ec), end; !ec && it != end; it.increment(ec))
+        children.push_back(it->path().filename());
+    for (const fs::path& child : children) RemoveVerbatim(path / child);
+    fs::remove(Verbatim(path), ec);
 }
 
 bool Mentions(const std::vector<std::string>& warnings, const std::string& fragment)
@@ -105,8 +147,7 @@ protected:
 
     void TearDown() override
     {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
+        RemoveVerbatim(root_);
     }
 
     fs::path Out(const std::string& relative) const { return options_.outDir / fs::u8path(relative); }
@@ -471,6 +512,251 @@ TEST_F(MediumBuild, SingleFileCommandsRoundTripAndCheckTheirInput)
     }
     EXPECT_FALSE(fs::exists(root_ / "never"));
     EXPECT_THROW(CompressFile(root_ / "missing.pro", root_ / "missing.pr_", 'o'), MediumError);
+}
+
+// Names in the data tree, below its data folder, and whether the program refuses them on a medium.
+struct NameCase {
+    std::string where;  // below data/, with forward slashes
+    bool refused;
+};
+
+// A path below data/ whose listed form (data\powders\...) is `listedLength` characters long.
+std::string PathOfListedLength(std::size_t listedLength)
+{
+    const std::string head = "powders/", tail = ".txt";
+    return head + std::string(listedLength - std::string("data\\").size() - head.size() - tail.size(), 'l') + tail;
+}
+
+std::vector<NameCase> NameCases()
+{
+    return {
+        {"powders/CON", true},
+        {"powders/aux.txt", true},
+        {"powders/Com1.pr_", true},
+        {"powders/nul.pro", true},  // the medium's name, nul.pr_, is a device as well
+        {"powders/LPT9.jpg", true},
+        {"powders/conin$", true},
+        {"powders/CONOUT$.txt", true},
+        {"AUX/n140.pro", true},  // a directory
+        {"powders/n140.pro.", true},
+        {"powders/n140.txt ", true},
+        {"powders./n140.pro", true},
+        {"powders/a:b.txt", true},
+        {"powders/bad\xFF.txt", true},  // not UTF-8
+        {PathOfListedLength(kMaxListedPathChars + 1), true},
+        {"powders/COM10.txt", false},
+        {"powders/console.txt", false},
+        {"powders/auxiliary.pr_", false},
+        {"powders/LPT.txt", false},
+        {PathOfListedLength(kMaxListedPathChars), false},
+    };
+}
+
+std::string ListedPath(const std::string& where)
+{
+    std::string listed = "data\\" + MediumFileName(fs::u8path(where)).u8string();
+    std::replace(listed.begin(), listed.end(), '/', '\\');
+    return listed;
+}
+
+// The part of the name the message must show: the element at fault, or for a path too long the last one.
+std::string Culprit(const std::string& where)
+{
+    const fs::path path = fs::u8path(where);
+    for (const fs::path& element : path) {
+        const std::string name = element.u8string();
+        if (name == "AUX" || name == "powders.") return name;
+    }
+    return path.filename().u8string().substr(0, 20);
+}
+
+bool Lists(const std::vector<SumLine>& lines, const std::string& path)
+{
+    return std::any_of(lines.begin(), lines.end(), [&](const SumLine& line) { return line.path == path; });
+}
+
+class MediumNamesRefused : public MediumBuild {
+protected:
+    // Puts a file at `where` below `dataDir`; false (and nothing to test) when this host cannot hold
+    // the name, which it then can never hand to the builder either.
+    bool PutNamed(const fs::path& dataDir, const std::string& where)
+    {
+        fs::path relative;
+        try {
+            relative = fs::u8path(where);
+        } catch (const std::exception&) {
+            skipped_.push_back(where.substr(0, 20));
+            return false;
+        }
+#ifdef _WIN32
+        // Windows takes a colon for a stream of another file, and Wine makes a file it cannot name
+        // afterwards, so not even to be removed.
+        if (where.find(':') != std::string::npos) {
+            skipped_.push_back(where.substr(0, 20));
+            return false;
+        }
+#endif
+        // One directory at a time: the library's create_directories never ends on a verbatim path
+        // whose directory ends in a dot.
+        fs::path dir = dataDir;
+        std::error_code ec;
+        for (const fs::path& element : relative.parent_path()) fs::create_directory(Verbatim(dir /= element), ec);
+        std::ofstream(Verbatim(dataDir / relative), std::ios::binary) << "named\r\n";
+        if (HostKeepsNames(dataDir, relative)) return true;
+        skipped_.push_back(where.substr(0, 20));
+        return false;
+    }
+
+    // Takes the file away again, with the directory it made where that is not the fixture's own.
+    static void RemoveNamed(const fs::path& dataDir, const std::string& where)
+    {
+        const fs::path relative = fs::u8path(where);
+        const fs::path first = *relative.begin();
+        RemoveVerbatim(dataDir / (first == "powders" ? relative : first));
+    }
+
+    void TearDown() override
+    {
+        if (!skipped_.empty()) {
+            std::string list;
+            for (const std::string& name : skipped_) list += " [" + name + "]";
+            std::printf("names this host cannot hold, not tried:%s\n", list.c_str());
+        }
+        MediumBuild::TearDown();
+    }
+
+    std::vector<std::string> skipped_;
+};
+
+// A data tree with a name the program refuses makes no medium at all, and the message names the file.
+TEST_F(MediumNamesRefused, InTheDataTreeOfABuild)
+{
+    for (const NameCase& c : NameCases()) {
+        SCOPED_TRACE(c.where.substr(0, 40));
+        std::error_code ec;
+        fs::remove_all(options_.outDir, ec);
+        if (!PutNamed(dataTree_, c.where)) continue;
+        if (c.refused) {
+            try {
+                BuildMedium(options_);
+                ADD_FAILURE() << "a medium was built";
+            } catch (const MediumError& e) {
+                EXPECT_NE(std::string(e.what()).find(Culprit(c.where)), std::string::npos) << e.what();
+                EXPECT_NE(std::string(e.what()).find("the update program refuses"), std::string::npos) << e.what();
+            }
+            EXPECT_FALSE(fs::exists(options_.outDir));
+        } else {
+            EXPECT_NO_THROW(BuildMedium(options_));
+            EXPECT_TRUE(Lists(ReadSum(Out("MEDIUM.SUM")), ListedPath(c.where)));
+        }
+        RemoveNamed(dataTree_, c.where);
+    }
+}
+
+// The same names put into a built medium by hand: the list is not written anew, the old one stays.
+TEST_F(MediumNamesRefused, InAMediumWhoseListIsWrittenAnew)
+{
+    BuildMedium(options_);
+    const fs::path mediumData = options_.outDir / "data";
+    for (const NameCase& c : NameCases()) {
+        SCOPED_TRACE(c.where.substr(0, 40));
+        std::string onMedium = c.where;
+        try {
+            onMedium = MediumFileName(fs::u8path(c.where)).u8string();
+        } catch (const std::exception&) {
+            // A name this host cannot convert: PutNamed passes it over.
+        }
+        std::string before;
+        ReadSum(Out("MEDIUM.SUM"), &before);
+        if (!PutNamed(mediumData, onMedium)) continue;
+        if (c.refused) {
+            try {
+                WriteManifestOfTree(options_.outDir);
+                ADD_FAILURE() << "a list was written";
+            } catch (const MediumError& e) {
+                EXPECT_NE(std::string(e.what()).find(Culprit(onMedium)), std::string::npos) << e.what();
+            }
+            std::string after;
+            ReadSum(Out("MEDIUM.SUM"), &after);
+            EXPECT_EQ(after, before);
+        } else {
+            EXPECT_NO_THROW(WriteManifestOfTree(options_.outDir));
+            EXPECT_TRUE(Lists(ReadSum(Out("MEDIUM.SUM")), ListedPath(c.where)));
+        }
+        RemoveNamed(mediumData, onMedium);
+    }
+}
+
+// The program reads no line of the list longer than its limit: the builder never writes one.
+TEST(ManifestLines, NoLineLongerThanTheProgramReads)
+{
+    const std::string digest(64, 'a');
+    const std::size_t fixed = digest.size() + std::string(" 1 ").size();
+    const std::string longest(kMaxManifestLineBytes - fixed, 'p');
+    EXPECT_EQ(ManifestText({{digest, 1, longest}}), digest + " 1 " + longest + "\r\n");
+    try {
+        ManifestText({{digest, 1, "a"}, {digest, 1, longest + "q"}});
+        ADD_FAILURE() << "a line of " << kMaxManifestLineBytes + 1 << " bytes was written";
+    } catch (const MediumError& e) {
+        EXPECT_NE(std::string(e.what()).find(longest + "q"), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find("4097 bytes"), std::string::npos) << e.what();
+    }
+}
+
+// Reproducible bytes that do not compress to nothing.
+Bytes Noise(std::size_t size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    Bytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i % 7 == 0 ? 'x' : random() & 0xFF);
+    return bytes;
+}
+
+// The data files are hashed and copied a block at a time; what comes out must be what the whole
+// buffer gives, at the block boundaries and over several blocks.
+TEST_F(MediumBuild, FilesAreHashedAndCopiedInBlocksAsTheWholeBufferGives)
+{
+    const std::size_t sizes[] = {0, 1, kFileBlockSize - 1, kFileBlockSize, kFileBlockSize + 1, 3 * kFileBlockSize + 12345};
+    for (const std::size_t size : sizes) {
+        SCOPED_TRACE(size);
+        const Bytes bytes = Noise(size, static_cast<unsigned>(size));
+        const fs::path relative = fs::u8path("data/big/file.jpg");
+        Put(root_ / relative, bytes);
+
+        const ManifestLine line = DescribeMediumFile(root_, relative);
+        EXPECT_EQ(line.sha256, HashBytesSha256(bytes.data(), bytes.size()));
+        EXPECT_EQ(line.size, size);
+        EXPECT_EQ(line.path, "data\\big\\file.jpg");
+
+        std::size_t largest = 0;
+        EXPECT_EQ(ReadFileInBlocks(root_ / relative,
+                                   [&](const std::uint8_t*, std::size_t n) { largest = std::max(largest, n); }),
+                  size);
+        EXPECT_LE(largest, kFileBlockSize);
+
+        EXPECT_EQ(CopyFileInBlocks(root_ / relative, root_ / "copy" / "file.jpg"), size);
+        EXPECT_EQ(ReadFileBytes(root_ / "copy" / "file.jpg"), bytes);
+    }
+}
+
+// A compressed file of several blocks: the build's check compares it piece by piece, and the list
+// written anew still finds it cut short.
+TEST_F(MediumBuild, ACompressedFileOfSeveralBlocksIsCheckedWhole)
+{
+    const Bytes bytes = Noise(2 * kFileBlockSize + 777, 5);
+    Put(dataTree_ / "powders" / "big.pro", bytes);
+    BuildMedium(options_);
+    const Bytes packed = ReadFileBytes(Out("data/powders/big.pr_"));
+    ASSERT_GT(packed.size(), kFileBlockSize);
+    EXPECT_EQ(Expanded("data/powders/big.pr_").first, bytes);
+
+    Put(Out("data/powders/big.pr_"), Bytes(packed.begin(), packed.end() - 1));
+    try {
+        WriteManifestOfTree(options_.outDir);
+        ADD_FAILURE() << "a list was written";
+    } catch (const MediumError& e) {
+        EXPECT_NE(std::string(e.what()).find("big.pr_ does not expand"), std::string::npos) << e.what();
+    }
 }
 
 }  // namespace
