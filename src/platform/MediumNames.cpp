@@ -54,14 +54,11 @@ NameProblem MediumPathProblem(const std::wstring& path, std::wstring* element) {
 }
 
 std::size_t Utf16Length(const std::wstring& text) {
-    // Where wchar_t is UTF-16 already, a letter outside the basic plane is its two surrogates.
-    if constexpr (sizeof(wchar_t) == 2) {
-        return text.size();
-    } else {
-        std::size_t units = 0;
-        for (wchar_t c : text) units += static_cast<std::uint32_t>(c) > 0xFFFF ? 2 : 1;
-        return units;
-    }
+    // Where wchar_t is UTF-16 already, a letter outside the basic plane is its two surrogates and
+    // nothing is above 16 bits.
+    std::size_t units = 0;
+    for (wchar_t c : text) units += (static_cast<std::uint32_t>(c) >> 16) != 0 ? 2 : 1;
+    return units;
 }
 
 const char* NameProblemText(NameProblem problem) {
