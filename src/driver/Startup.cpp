@@ -73,7 +73,11 @@ void StartUp() {
     RunStep([] { ValidateSetupValues(); });
     RunStep([] { ShowMainWindow(); });
     RunStep([] { ShowWelcomeDialog(); });
-    RunStep([&c] { c.AppExe = ToUpper(Setup(L"AppExe")); });
+    RunStep([&c] {
+        const std::wstring appExe = Setup(L"AppExe");
+        if (!IsValidAppExe(appExe)) StopForSetupValue(L"AppExe", appExe);
+        c.AppExe = ToUpper(appExe);
+    });
     RunStep([&c] { c.ForceUseDefDir = EqualsNoCase(Setup(L"ForceUseDefDir"), L"1"); });
 }
 
