@@ -30,6 +30,9 @@ void ValidateSetupValues() {
     RunContext& c = Ctx();
     if (!IsValidAddSizes(c.AddSizes)) StopForSetupValue(L"AddSizes", c.AddSizes);
     if (!IsValidAppVersion(c.AppVersion)) StopForSetupValue(L"AppVersion", c.AppVersion);
+    // Checked here, before any window of the run, though the run takes it up only after the welcome.
+    const std::wstring appExe = Setup(L"AppExe");
+    if (!IsValidAppExe(appExe)) StopForSetupValue(L"AppExe", appExe);
 }
 
 }  // namespace
@@ -73,11 +76,7 @@ void StartUp() {
     RunStep([] { ValidateSetupValues(); });
     RunStep([] { ShowMainWindow(); });
     RunStep([] { ShowWelcomeDialog(); });
-    RunStep([&c] {
-        const std::wstring appExe = Setup(L"AppExe");
-        if (!IsValidAppExe(appExe)) StopForSetupValue(L"AppExe", appExe);
-        c.AppExe = ToUpper(appExe);
-    });
+    RunStep([&c] { c.AppExe = ToUpper(Setup(L"AppExe")); });
     RunStep([&c] { c.ForceUseDefDir = EqualsNoCase(Setup(L"ForceUseDefDir"), L"1"); });
 }
 
