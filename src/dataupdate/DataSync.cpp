@@ -17,6 +17,7 @@
 #include "platform/DirList.h"
 #include "platform/Events.h"
 #include "platform/FileOps.h"
+#include "platform/MediumNames.h"
 #include "platform/Messages.h"
 #include "platform/NameDigest.h"
 #include "platform/PathGuard.h"
@@ -223,8 +224,10 @@ void collect_inSrc_andCopy_toDest(const std::wstring& SrcDir, const std::wstring
             installed = DestDir + base + filext;
         });
         // A file the medium's list does not name was never proven sound: it stays off the installation.
+        // Nor does a device name (COM1.txt opens the serial port, and its read would hold the run), with
+        // or without a list.
         bool allowed = true;
-        AttemptStep([&] { allowed = MediumListAllows(srcDir, base + filex_); });
+        AttemptStep([&] { allowed = !IsReservedDeviceName(base + filex_) && MediumListAllows(srcDir, base + filex_); });
         if (!allowed) {
             AttemptStep([&] { NoteNotUpdated(installed); });
             continue;

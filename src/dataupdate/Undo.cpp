@@ -56,7 +56,8 @@ UndoResult UndoFromJournal(const std::wstring& journalPath) {
     // The first entry of a file is its state before the run; later ones came from the run itself.
     NameDigestSet seen;
     std::vector<std::wstring> dirs;
-    const WholeFileRead read = ReadFileLines(journalPath, [&](std::string line, bool ended) {
+    // The journal is the run's own, written beside the backup: its lines have no limit of their own.
+    const WholeFileRead read = ReadFileLines(journalPath, SIZE_MAX, [&](std::string line, bool ended) {
         // A line cut off or not an entry: its change never began, since every line is on the disk
         // before its change, and nothing after it can be trusted.
         if (!line.empty() && line.back() == '\r') line.pop_back();

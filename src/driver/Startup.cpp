@@ -32,6 +32,9 @@ void ValidateSetupValues() {
     RunContext& c = Ctx();
     if (!IsValidAddSizes(c.AddSizes)) StopForSetupValue(L"AddSizes", c.AddSizes);
     if (!IsValidAppVersion(c.AppVersion)) StopForSetupValue(L"AppVersion", c.AppVersion);
+    // Checked here, before any window of the run, though the run takes it up only after the welcome.
+    const std::wstring appExe = Setup(L"AppExe");
+    if (!IsValidAppExe(appExe)) StopForSetupValue(L"AppExe", appExe);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/CaseRules.h"
 #include "platform/Events.h"
 #include "platform/FileHash.h"
+#include "platform/MediumNames.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "text/Text.h"
@@ -82,18 +83,10 @@ bool ParseSize(const std::string& text, uint64_t& size) {
     return true;
 }
 
-// A path that stays on the medium: relative, no drive, no empty, "." or ".." element, no "/".
-bool IsMediumPath(const std::wstring& path) {
-    if (path.empty() || path.find_first_of(L"/:*?\"<>|") != std::wstring::npos) return false;
-    size_t start = 0;
-    for (;;) {
-        size_t end = path.find(L'\\', start);
-        std::wstring element = path.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
-        if (element.empty() || element == L"." || element == L"..") return false;
-        if (end == std::wstring::npos) return true;
-        start = end + 1;
-    }
-}
+// A path that stays on the medium and names a file there: relative, no drive, no empty, "." or ".."
+// element, no "/", no device (aux.txt opens the serial port, not a file of the medium), and no longer
+// than a path the platform opens.
+bool IsMediumPath(const std::wstring& path) { return MediumPathProblem(path) == NameProblem::None; }
 
 bool ParseLine(const std::string& line, ManifestEntry& entry) {
     size_t blank1 = line.find(' ');
@@ -196,7 +189,7 @@ ListReading ReadList(const std::wstring& path, NameDigestSet* paths,
     ManifestReader reader(paths);
     bool malformed = false;
     ManifestEntry entry;
-    const WholeFileRead read = ReadFileLines(path, [&](const std::string& line, bool) {
+    const WholeFileRead read = ReadFileLines(path, kMaxManifestLineBytes, [&](const std::string& line, bool) {
         if (!reader.Take(line, entry)) {
             malformed = true;
             return false;
@@ -206,7 +199,8 @@ ListReading ReadList(const std::wstring& path, NameDigestSet* paths,
     });
     if (read == WholeFileRead::Missing) return ListReading::Missing;
     if (read == WholeFileRead::Failed) return ListReading::Unreadable;
-    if (malformed || reader.LineNumber() == 0) return ListReading::Malformed;
+    // A line longer than any entry can be is no entry, and is not read to its end.
+    if (read == WholeFileRead::TooLarge || malformed || reader.LineNumber() == 0) return ListReading::Malformed;
     return ListReading::Whole;
 }
 
@@ -216,6 +210,7 @@ bool ManifestReader::Take(std::string line, ManifestEntry& entry) {
     ++number_;
     if (number_ == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > kMaxManifestLineBytes) return false;
     return ParseLine(line, entry) && (!paths_ || paths_->Insert(NameDigest(entry.path)));
 }
 

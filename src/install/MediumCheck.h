@@ -24,7 +24,9 @@ struct Manifest {
 
 // Reads the list's text: UTF-8 (a byte order mark is allowed), CR LF or LF, one file a line as
 // "<sha256> <size> <path>". False for an empty list or at the first line that is not of that form
-// (a path that leaves the medium, or named twice, counts as such); `badLine` then holds its number.
+// (a path that leaves the medium, names a device such as AUX.txt, is longer than kMaxListedPathChars
+// or is named twice, and a line longer than kMaxManifestLineBytes, count as such); `badLine` then
+// holds its number.
 bool ParseManifest(const std::string& bytes, Manifest& manifest, size_t* badLine = nullptr);
 
 // The same rules one line at a time, for a list read from its file without holding it: only the

@@ -1,5 +1,7 @@
 #include "install/SetupList.h"
 
+#include "platform/CaseRules.h"
+#include "platform/MediumNames.h"
 #include "platform/ProfileFile.h"
 
 namespace {
@@ -52,4 +54,12 @@ bool IsValidAppVersion(const std::wstring& value) {
         if (dot == std::wstring::npos) return true;
         pos = dot + 1;
     }
+}
+
+bool IsValidAppExe(const std::wstring& value) {
+    static const std::wstring kExtension = L".exe";
+    if (value.size() <= kExtension.size() || !EqualsNoCase(value.substr(value.size() - kExtension.size()), kExtension))
+        return false;
+    if (value.find_first_of(L"\\/:") != std::wstring::npos || value.find(L"..") != std::wstring::npos) return false;
+    return MediumNameProblem(value) == NameProblem::None;
 }

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/FileOps.h"
 #include "platform/Scoped.h"
 
 namespace {
@@ -21,8 +22,7 @@ FileHashResult HashFileSha256(const std::wstring& path, uint64_t expectedSize,
                               const std::function<void(uint64_t bytesRead)>& progress) {
     using Outcome = FileHashResult::Outcome;
     FileHashResult result;
-    ScopedFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    ScopedFile file(OpenDiskFileForReading(path, FILE_SHARE_READ, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN));
     if (!file.Valid()) {
         result.outcome = IsMissingError(GetLastError()) ? Outcome::Missing : Outcome::Unreadable;
         return result;
@@ -61,25 +61,44 @@ FileHashResult HashFileSha256(const std::wstring& path, uint64_t expectedSize,
     return result;
 }
 
-WholeFileRead ReadWholeFile(const std::wstring& path, std::string& bytes, OthersMay others) {
+WholeFileRead ReadWholeFile(const std::wstring& path, std::string& bytes, OthersMay others, size_t maxBytes) {
     const DWORD share = others == OthersMay::Read        ? FILE_SHARE_READ
                         : others == OthersMay::ReadWrite ? FILE_SHARE_READ | FILE_SHARE_WRITE
                                                          : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-    ScopedFile file(CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr));
+    ScopedFile file(OpenDiskFileForReading(path, share, 0));
     if (!file.Valid())
         return IsMissingError(GetLastError()) ? WholeFileRead::Missing : WholeFileRead::Failed;
     bytes.clear();
+    // The size first: a file of hundreds of megabytes would otherwise be in memory before anyone could
+    // say it is too large. The reads still count, for a file that grows while it is read.
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file.Get(), &size)) return WholeFileRead::Failed;
+    if (static_cast<uint64_t>(size.QuadPart) > maxBytes) return WholeFileRead::TooLarge;
     char buffer[65536];
     for (;;) {
         DWORD got = 0;
         if (!ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr)) return WholeFileRead::Failed;
         if (got == 0) return WholeFileRead::Read;
+        if (got > maxBytes - bytes.size()) {
+            bytes.clear();
+            return WholeFileRead::TooLarge;
+        }
         bytes.append(buffer, got);
     }
 }
 
-WholeFileRead ReadFileLines(const std::wstring& path, const std::function<bool(const std::string& line, bool ended)>& line) {
-    ScopedFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+namespace {
+
+// The length of a line as the limit counts it: a CR before its LF is part of the line end.
+size_t LineLength(const std::string& pending, bool crMayFollow) {
+    return pending.size() - (crMayFollow && !pending.empty() && pending.back() == '\r' ? 1 : 0);
+}
+
+}  // namespace
+
+WholeFileRead ReadFileLines(const std::wstring& path, size_t maxLineBytes,
+                            const std::function<bool(const std::string& line, bool ended)>& line) {
+    ScopedFile file(OpenDiskFileForReading(path, FILE_SHARE_READ, 0));
     if (!file.Valid())
         return IsMissingError(GetLastError()) ? WholeFileRead::Missing : WholeFileRead::Failed;
     std::string pending;  // the start of a line that goes on in the next block
@@ -92,16 +111,20 @@ WholeFileRead ReadFileLines(const std::wstring& path, const std::function<bool(c
         const char* end = buffer + got;
         while (start < end) {
             const char* lf = static_cast<const char*>(memchr(start, '\n', static_cast<size_t>(end - start)));
-            if (!lf) {
-                pending.append(start, end);
-                break;
-            }
-            pending.append(start, lf);
+            // Only as much of a line as the limit and a CR is ever held: a line of a megabyte is refused
+            // after its first few kilobytes.
+            const char* stop = lf ? lf : end;
+            const size_t held = pending.size() + static_cast<size_t>(stop - start);
+            if (held > maxLineBytes && held - maxLineBytes > 1) return WholeFileRead::TooLarge;
+            pending.append(start, stop);
+            if (LineLength(pending, true) > maxLineBytes) return WholeFileRead::TooLarge;
+            if (!lf) break;
             if (!line(pending, true)) return WholeFileRead::Read;
             pending.clear();
             start = lf + 1;
         }
     }
+    if (pending.size() > maxLineBytes) return WholeFileRead::TooLarge;
     if (!pending.empty()) line(pending, false);
     return WholeFileRead::Read;
 }

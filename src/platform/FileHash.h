@@ -1,5 +1,6 @@
 #pragma once
 // SHA-256 of files, and the readers of small files and of text files line by line.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -26,14 +27,20 @@ FileHashResult HashFileSha256(const std::wstring& path, uint64_t expectedSize,
                               const std::function<void(uint64_t bytesRead)>& progress);
 
 // Reads a small file whole (a manifest, a language file, an agreement, a dependency file). Missing only
-// when there is no such file or directory: a file that is there but cannot be opened or read is
-// Failed. `others`: what other programs may do with the file while it is read.
-enum class WholeFileRead { Read, Missing, Failed };
+// when there is no such file or directory: a file that is there but cannot be opened or read, or is
+// no file on a disk (a device, a pipe), is Failed. A file of more than maxBytes is TooLarge, known
+// from the open file's size before anything is read and never read further than maxBytes and one
+// byte. `others`: what other programs may do with the file while it is read.
+enum class WholeFileRead { Read, Missing, Failed, TooLarge };
 enum class OthersMay { Read, ReadWrite, ReadWriteDelete };
-WholeFileRead ReadWholeFile(const std::wstring& path, std::string& bytes, OthersMay others = OthersMay::Read);
+WholeFileRead ReadWholeFile(const std::wstring& path, std::string& bytes, OthersMay others = OthersMay::Read,
+                            size_t maxBytes = SIZE_MAX);
 
 // Reads a text file one line at a time, in large blocks, without holding it whole (a list of a
 // medium's files, a journal of a run's changes). `line` gets each line without its LF (a CR before it
 // stays) and whether an LF ended it; only the last one can lack it, and after a final LF there is no
-// empty line. `line` returns false to stop early (the result is then Read), and may throw.
-WholeFileRead ReadFileLines(const std::wstring& path, const std::function<bool(const std::string& line, bool ended)>& line);
+// empty line. `line` returns false to stop early (the result is then Read), and may throw. A line of
+// more than maxLineBytes (its CR LF or LF not counted) ends the reading as TooLarge, before it is
+// handed on and before more than the limit and its CR are held.
+WholeFileRead ReadFileLines(const std::wstring& path, size_t maxLineBytes,
+                            const std::function<bool(const std::string& line, bool ended)>& line);

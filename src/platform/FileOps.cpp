@@ -131,9 +131,17 @@ std::wstring FreeFileNameIn(const std::wstring& dir, const wchar_t* prefix) {
     return {};
 }
 
+ScopedFile OpenDiskFileForReading(const std::wstring& path, DWORD share, DWORD flags) {
+    ScopedFile file(CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, flags, nullptr));
+    if (file.Valid() && GetFileType(file.Get()) != FILE_TYPE_DISK) {
+        file.Close();
+        SetLastError(ERROR_BAD_FILE_TYPE);
+    }
+    return file;
+}
+
 SequentialFile::SequentialFile(const std::wstring& path)
-    : file_(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                        FILE_FLAG_SEQUENTIAL_SCAN, nullptr)) {}
+    : file_(OpenDiskFileForReading(path, FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_FLAG_SEQUENTIAL_SCAN)) {}
 
 SequentialFile::~SequentialFile() = default;
 

@@ -59,6 +59,12 @@ bool CreateNewEmptyFile(const std::wstring& path);
 // path; "" when none is found.
 std::wstring FreeFileNameIn(const std::wstring& dir, const wchar_t* prefix);
 
+// Opens an existing file for reading, and only a file on a disk: a name the platform takes for a
+// device (COM1.txt on a medium opens the serial port, whose read waits for data that never comes) or
+// a pipe gives no handle, with ERROR_BAD_FILE_TYPE. Everything the run reads from the medium is opened
+// this way, so that such a file is one that cannot be read, never one the run waits for.
+ScopedFile OpenDiskFileForReading(const std::wstring& path, DWORD share, DWORD flags);
+
 // A file read from the start to the end, open for as long as the object lives. Others may read and
 // write it meanwhile, as they may a medium file.
 class SequentialFile {

@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "platform/FileHash.h"
+#include "platform/FileOps.h"
+#include "platform/Scoped.h"
 
 namespace {
 
@@ -30,6 +32,13 @@ std::wstring FromUtf16(const std::string& bytes, bool bigEndian) {
 
 std::wstring ReadProfileString(const std::wstring& file, const std::wstring& section, const std::wstring& key,
                                size_t bufferChars) {
+    // Checked on a handle that stays open while the service reads: others may read the file meanwhile
+    // but not write, replace or delete it, so the file the service reads is the one measured here.
+    ScopedFile held(OpenDiskFileForReading(file, FILE_SHARE_READ, 0));
+    LARGE_INTEGER size{};
+    if (!held.Valid() || !GetFileSizeEx(held.Get(), &size) ||
+        static_cast<unsigned long long>(size.QuadPart) > kMaxProfileFileBytes)
+        return std::wstring();
     std::wstring buffer(bufferChars, L' ');
     DWORD count = GetPrivateProfileStringW(section.c_str(), key.c_str(), L"", buffer.data(),
                                            static_cast<DWORD>(bufferChars), file.c_str());
@@ -49,7 +58,8 @@ std::wstring DecodeProfileBytes(const std::string& bytes) {
 
 bool ReadProfileFileText(const std::wstring& path, std::wstring& text) {
     std::string bytes;
-    if (ReadWholeFile(path, bytes, OthersMay::ReadWriteDelete) != WholeFileRead::Read) return false;
+    if (ReadWholeFile(path, bytes, OthersMay::ReadWriteDelete, kMaxProfileFileBytes) != WholeFileRead::Read)
+        return false;
     text = DecodeProfileBytes(bytes);
     return true;
 }

@@ -395,7 +395,37 @@ apply_medium_steps() {
                 /d "${step#dpi=}" /f >>"$OUT/wine.log" 2>&1 || die "cannot set the DPI of the prefix"
             ;;
         keymap=*) ;;  # applied to the display once it runs
+        put=* | sum-add=* | sum-line=*) ;;  # applied once the list is written
         *) die "unknown medium step $step" ;;
+        esac
+    done
+}
+
+# Steps that stand for a medium changed after its build, applied after its list is written: a file the
+# builder could not be asked to list (a device name), a line of the list written by hand.
+apply_late_medium_steps() {
+    local step spec path size sum
+    for step in $1; do
+        case $step in
+        put=*)
+            spec=${step#put=}
+            path=$MEDIUM/${spec%:*}
+            size=${spec##*:}
+            mkdir -p "$(dirname "$path")"
+            head -c "$size" /dev/urandom >"$path" || die "cannot put $path"
+            ;;
+        sum-add=*)
+            path=${step#sum-add=}
+            [ -f "$MEDIUM/MEDIUM.SUM" ] && [ -f "$MEDIUM/$path" ] || die "sum-add needs MEDIUM.SUM and $path"
+            sum=$(sha256sum "$MEDIUM/$path" | cut -d' ' -f1)
+            [ -z "$(tail -c 1 "$MEDIUM/MEDIUM.SUM")" ] || printf '\r\n' >>"$MEDIUM/MEDIUM.SUM"
+            printf '%s %s %s\r\n' "$sum" "$(stat -c %s "$MEDIUM/$path")" "${path//\//\\}" >>"$MEDIUM/MEDIUM.SUM"
+            ;;
+        sum-line=*)
+            [ -f "$MEDIUM/MEDIUM.SUM" ] || die "sum-line needs MEDIUM.SUM"
+            [ -z "$(tail -c 1 "$MEDIUM/MEDIUM.SUM")" ] || printf '\r\n' >>"$MEDIUM/MEDIUM.SUM"
+            { head -c "${step#sum-line=}" /dev/zero | tr '\0' 'a'; printf '\r\n'; } >>"$MEDIUM/MEDIUM.SUM"
+            ;;
         esac
     done
 }
@@ -683,6 +713,7 @@ else
 fi
 apply_medium_steps "$STEPS"
 resum_medium
+apply_late_medium_steps "$STEPS"
 ln -sfn "$MEDIUM" "$PREFIX/dosdevices/d:"
 # While the Wine session of the medium builder is still up, drives linked since (D:, the rows' own) are
 # missing from the program's list of drives, and a drive search never reaches them. The run starts afresh.

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <cwctype>
+
 namespace kud {
 
 bool FileExists(const std::wstring& path) {

@@ -355,6 +355,8 @@ void CheckUpdatedTree(Context& ctx, const Installation& inst, const Expectation&
     for (const DataRow& r : DataRows()) {
         const std::wstring dir = RowDir(r, appDir, inst.dataRoot);
         for (const std::wstring& name : FilesOf(ctx.opt.medium + r.subdir, r.onMedium)) {
+            if (std::any_of(e.leftOut.begin(), e.leftOut.end(), [&](const std::wstring& n) { return IEquals(n, name); }))
+                continue;
             const std::wstring installed = dir + BaseName(name) + r.installed;
             auto old = inst.old.find(Lower(installed));
             std::string now;

@@ -143,9 +143,12 @@ struct Expectation {
     std::map<std::wstring, std::string> kept;
     // BACKUPnn directories of earlier runs are there: the scenario checks them itself.
     bool olderBackups = false;
+    // Medium files left out of the check, by name: device names (COM1.txt), whose installed path would
+    // open the device rather than a file.
+    std::vector<std::wstring> leftOut;
 };
 
-// Every medium file of a row that ran is installed where the row puts it (rows 1 and 2 into the
+// Every medium file of a row that ran (but one under a device name, which is no file) is installed where the row puts it (rows 1 and 2 into the
 // application directory, the others below the data root), with the content of the data file before
 // compression; the files of rows that did not run are untouched; replaced files are in BACKUP00 when a
 // backup was asked for, and there is no backup directory otherwise; NOTE.TXT is the agreement; update.log

@@ -112,27 +112,95 @@ KUD_SCENARIO(medium_damaged, L"a damaged medium changes nothing and is named; Re
     CheckUpdatedTree(ctx, inst, e);
 }
 
+// --devices NAME,...: files of the medium root under device names (put there by the row, after the
+// list was written), which must be neither opened nor installed: the run goes through and names them.
+// With devices the medium may also be one without a list, where only their names keep them off.
 KUD_SCENARIO(medium_unlisted_file, L"a medium file its list does not name is not installed and is named at the end") {
     Run run(ctx);
-    Expect(FileExists(ctx.opt.medium + L"MEDIUM.SUM"), L"the medium has no MEDIUM.SUM: it was not built by mkmedium");
+    std::vector<std::wstring> devices = Split(ctx.Param(L"devices", L""), L',');
+    devices.erase(std::remove(devices.begin(), devices.end(), L""), devices.end());
+    Expect(!devices.empty() || FileExists(ctx.opt.medium + L"MEDIUM.SUM"),
+           L"the medium has no MEDIUM.SUM: it was not built by mkmedium");
     Installation inst = MakeInstallation(ctx, InstallPlan{});
-    // A sound compressed file, only not on the list: put onto the medium after it was built.
-    const std::wstring extra = ctx.opt.medium + L"data\\powders\\unlisted.pr_";
-    Expect(WriteAll(extra, ReadAll(FirstOf(ctx, L"data\\powders\\", L".pr_"))), L"cannot write " + extra);
-    const std::wstring extraInstalled = inst.dataRoot + L"data\\powders\\unlisted.pro";
+    std::vector<std::wstring> installedNames;
+    std::wstring extra;
+    if (devices.empty()) {
+        // A sound compressed file, only not on the list: put onto the medium after it was built.
+        extra = ctx.opt.medium + L"data\\powders\\unlisted.pr_";
+        Expect(WriteAll(extra, ReadAll(FirstOf(ctx, L"data\\powders\\", L".pr_"))), L"cannot write " + extra);
+        installedNames.push_back(inst.dataRoot + L"data\\powders\\unlisted.pro");
+    } else {
+        for (const std::wstring& name : devices) installedNames.push_back(inst.plan.appDir + name);
+    }
 
     run.StartToWelcomeOk();
     ctx.Click(run.WaitBegin(), IDC_BEGIN_INSTALL, L"the install button");
     run.Agreement(true);
     ExpectedMessage end = run.MessageS();
     end.what = L"message S with the files not updated";
-    end.texts = {run.Titled(L"resSUCCESS") + L"\n\n" + run.Text(L"resNOTUPDATED") + L"\n" + extraInstalled};
+    // In the order the directory lists them, which the file system decides.
+    end.texts.clear();
+    std::sort(installedNames.begin(), installedNames.end());
+    do {
+        end.texts.push_back(run.Titled(L"resSUCCESS") + L"\n\n" + run.Text(L"resNOTUPDATED") + L"\n" +
+                            Join(installedNames, L"\n"));
+    } while (std::next_permutation(installedNames.begin(), installedNames.end()));
     run.EndsWith(end, 60000);
 
-    Expect(!FileExists(extraInstalled), L"the unlisted medium file was installed as " + extraInstalled);
-    // The rest of the medium is installed as always.
-    Expect(DeleteFileW(extra.c_str()) != FALSE, L"cannot remove " + extra + L" from the medium");
-    CheckUpdatedTree(ctx, inst, Expectation{});
+    // A device name is not looked up here: the driver would open the device as the program would have.
+    if (devices.empty()) {
+        Expect(!FileExists(installedNames.front()), L"the unlisted medium file was installed as " + installedNames.front());
+        // The rest of the medium is installed as always.
+        Expect(DeleteFileW(extra.c_str()) != FALSE, L"cannot remove " + extra + L" from the medium");
+    }
+    Expectation e;
+    e.leftOut = devices;
+    CheckUpdatedTree(ctx, inst, e);
+}
+
+// A list that is no list of this medium (a line of a megabyte, a device name, written into it by the
+// row): the damaged-medium message names MEDIUM.SUM at once, as a box of its usual size with both of its
+// buttons on it and on the screen; Cancel ends the run and nothing has changed.
+KUD_SCENARIO(medium_list_refused, L"a list with a line of a megabyte or naming a device is damaged and named, in a box of normal size") {
+    Run run(ctx);
+    Expect(FileExists(ctx.opt.medium + L"MEDIUM.SUM"), L"the medium has no MEDIUM.SUM: it was not built by mkmedium");
+    Installation inst = MakeInstallation(ctx, InstallPlan{});
+    const std::wstring& app = inst.plan.appDir;
+    TreeManifest before;
+    Expect(before.Scan(app), L"cannot read the installation " + app);
+
+    run.StartToWelcomeOk();
+    ctx.Click(run.WaitBegin(), IDC_BEGIN_INSTALL, L"the install button");
+    ExpectedMessage damaged =
+        Message(L"the damaged-medium message", L"", run.Text(L"resSETMSG"), {IDRETRY, IDCANCEL}, IDRETRY, 1);
+    damaged.texts.clear();
+    for (const std::wstring& path : run.medium.PathSpellings(L"MEDIUM.SUM"))
+        damaged.texts.push_back(ReplacePlaceholder(run.Text(L"resMEDIUMDAMAGED"), L"|1", L"1") + L"\n\n" + path);
+    MessageBoxInfo box = ExpectMessage(ctx, damaged, 30000);
+    ctx.Snap(L"list-refused");
+
+    ctx.Step(L"checking the size of the box and its buttons");
+    RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    RECT frame{};
+    Expect(GetWindowRect(box.hwnd, &frame) != FALSE, L"cannot read where the message box is");
+    const LONG width = frame.right - frame.left, height = frame.bottom - frame.top;
+    Expect(width <= (screen.right * 2) / 3 && height <= (screen.bottom * 2) / 3,
+           L"the message box is " + std::to_wstring(width) + L"x" + std::to_wstring(height) + L" on a screen of " +
+               std::to_wstring(screen.right) + L"x" + std::to_wstring(screen.bottom));
+    for (int id : {IDRETRY, IDCANCEL}) {
+        HWND button = GetDlgItem(box.hwnd, id);
+        RECT r{};
+        Expect(button && IsWindowVisible(button) && GetWindowRect(button, &r), L"the box has no visible button " + std::to_wstring(id));
+        Expect(r.left >= frame.left && r.right <= frame.right && r.top >= frame.top && r.bottom <= frame.bottom &&
+                   r.left >= 0 && r.top >= 0 && r.right <= screen.right && r.bottom <= screen.bottom,
+               L"button " + std::to_wstring(id) + L" is not inside the box on the screen");
+    }
+
+    ctx.Answer(box, IDCANCEL);
+    run.EndsWith(run.MessageI());
+    ctx.Step(L"checking the installation");
+    ExpectText(L"the changes in the installation", L"missing update.log", Join(ChangesSince(before, app), L", "));
+    Expect(!DirectoryExists(app + L"BACKUP00"), L"a backup directory was made");
 }
 
 // The program's copies of the support library in its temporary folder; the end of the run removes them.

@@ -130,10 +130,26 @@ KUD_SCENARIO(welcome_exit, L"Exit in the welcome dialog asks first: No keeps the
     ctx.ExpectExit(kExitMs, L"message I");
 }
 
+// --oversize BYTES: the medium's SETUP.LST, its Title included, filled up with comment lines to BYTES
+// bytes, more than the program reads: a list it cannot use, every value missing, as without a Title.
 KUD_SCENARIO(setup_without_title, L"a SETUP.LST without Title is reported with its path, then the run ends with message F") {
     Medium medium(ctx.opt.medium);
-    Expect(medium.SetupValue(L"Title").empty(), L"the medium's SETUP.LST has a Title; this scenario needs one without");
-    const std::wstring appVersion = medium.SetupValue(L"AppVersion");
+    const size_t oversize = static_cast<size_t>(std::wcstoul(ctx.Param(L"oversize", L"0").c_str(), nullptr, 10));
+    std::wstring appVersion;
+    if (oversize) {
+        const std::wstring path = medium.Path(L"SETUP.LST");
+        std::string bytes;
+        Expect(ReadFileBytes(path, bytes) && !bytes.empty(), L"cannot read " + path);
+        const bool utf16 = bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+                           static_cast<unsigned char>(bytes[1]) == 0xFE;
+        const std::string line = utf16 ? std::string(";\0\r\0\n\0", 6) : std::string(";\r\n");
+        while (bytes.size() < oversize) bytes += line;
+        ctx.Step(L"filling " + path + L" up to " + std::to_wstring(bytes.size()) + L" bytes");
+        Expect(WriteFileBytes(path, bytes), L"cannot write " + path);
+    } else {
+        Expect(medium.SetupValue(L"Title").empty(), L"the medium's SETUP.LST has a Title; this scenario needs one without");
+        appVersion = medium.SetupValue(L"AppVersion");
+    }
     ctx.StartApp();
     HWND dialog = WaitLanguageDialog(ctx);
     ChooseLanguage(ctx, dialog, ButtonNamed(L"usengl"));
@@ -218,6 +234,13 @@ std::string DamagedLanguageBytes(const std::wstring& damage, const std::string& 
            L"the medium's language file is not UTF-16LE with a byte order mark");
     if (damage == L"utf16-nobom")
         return original.substr(2);
+    if (damage == L"oversize") {
+        // Every text still there, with comment lines after them past the megabyte the program reads.
+        std::string padded = original;
+        const std::string line(";\0\r\0\n\0", 6);
+        while (padded.size() <= 1100000) padded += line;
+        return padded;
+    }
     if (damage == L"keys-missing") {
         // The same file without the line of the success message.
         std::wstring text(reinterpret_cast<const wchar_t*>(original.data() + 2), (original.size() - 2) / 2);
@@ -226,7 +249,7 @@ std::string DamagedLanguageBytes(const std::wstring& damage, const std::string& 
         text.erase(line + 1, text.find(L'\n', line + 1) - line);
         return original.substr(0, 2) + std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
     }
-    Fail(L"--damage takes empty, junk, utf16-nobom or keys-missing, not " + Quoted(damage));
+    Fail(L"--damage takes empty, junk, utf16-nobom, oversize or keys-missing, not " + Quoted(damage));
 }
 
 KUD_SCENARIO(damaged_language_file, L"a language file that is there but holds no usable texts ends the run like a missing one") {

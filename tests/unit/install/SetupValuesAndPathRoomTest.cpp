@@ -39,6 +39,18 @@ TEST(SetupValues, AppVersionIsEmptyOrDottedNumbers) {
     for (const ValueCase& c : cases) EXPECT_EQ(IsValidAppVersion(c.value), c.valid) << testing::PrintToString(std::wstring(c.value));
 }
 
+// AppExe names the App Paths entry that decides where the run writes: only a program's bare name.
+TEST(SetupValues, AppExeIsABareProgramName) {
+    const ValueCase cases[] = {
+        {L"KSTRVFW.EXE", true},  {L"kstrvfw.exe", true},   {L"Kstrvfw.Exe", true},  {L"k.exe", true},
+        {L"..\\x.exe", false},   {L"C:\\x.exe", false},    {L"sub\\x.exe", false},  {L"sub/x.exe", false},
+        {L"C:x.exe", false},     {L"..x.exe", false},      {L"x.com", false},       {L"x.exe.txt", false},
+        {L"x", false},           {L".exe", false},         {L"", false},            {L"AUX.exe", false},
+        {L"com1.EXE", false},    {L"x?.exe", false},       {L"x.exe ", false},      {L"\\\\server\\x.exe", false},
+    };
+    for (const ValueCase& c : cases) EXPECT_EQ(IsValidAppExe(c.value), c.valid) << testing::PrintToString(std::wstring(c.value));
+}
+
 TEST(PathRoom, EveryDirectoryKeepsRoomForAShortNameAndItsLongestFile) {
     EXPECT_EQ(LongestWrittenPath({}), 0u);
     // C:\A\ is 5 characters: with the 12 of a short name, 17.

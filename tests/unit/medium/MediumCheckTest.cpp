@@ -40,6 +40,10 @@ TEST(ParseManifest, ReadsWhatTheBuilderWritesAndWhatAnEditorMightMakeOfIt) {
          kDigestA + " 7 data\\user\\\xD0\x9F\xD1\x80\xD0\xBE\xD1\x84\xD0\xB8\xD0\xBB\xD1\x8C 2.gp_\r\n",
          {L"data\\user\\\x041F\x0440\x043E\x0444\x0438\x043B\x044C 2.gp_"}, {7}},
         {"a character outside the basic plane", kDigestA + " 1 \xF0\x9F\x98\x80.txt", {L"\xD83D\xDE00.txt"}, {1}},
+        {"a path of 259 characters", kDigestA + " 1 data\\" + std::string(254, 'p'),
+         {L"data\\" + std::wstring(254, L'p')}, {1}},
+        {"names near the devices", kDigestA + " 1 COM10.txt\n" + kDigestA + " 1 console.txt\n" + kDigestA + " 1 lpt.x",
+         {L"COM10.txt", L"console.txt", L"lpt.x"}, {1, 1, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -84,6 +88,12 @@ TEST(ParseManifest, RefusesAMalformedLineAndNamesIt) {
         {"overlong UTF-8", kDigestA + " 1 \xC0\xAF.txt\r\n", 1},
         {"named twice, letter case aside", good + good + kDigestA + " 2 OK\r\n", 2},
         {"cut inside a line", good + std::string(40, 'a'), 2},
+        // Opening any of these opens a device, whose read may wait for ever.
+        {"a device name", good + kDigestA + " 1 AUX.txt\r\n", 2},
+        {"a device name in letters of any case, deeper down", kDigestA + " 1 data\\powders\\cOm1.pr_\r\n", 1},
+        {"a device name as a directory", kDigestA + " 1 nul\\x.txt\r\n", 1},
+        {"a path of 260 characters", kDigestA + " 1 data\\" + std::string(255, 'p') + "\r\n", 1},
+        {"a line of 5000 bytes", good + kDigestA + " 1 x" + std::string(5000 - 68, ' ') + "\r\n", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -247,6 +257,23 @@ TEST_F(BuiltMedium, ListFileNamingAPathTwiceOrEndingBadlyIsDamaged) {
     }
 }
 
+// A list with a line of a megabyte is damaged like any other that is no list, and the reading stops
+// at that line; a device-named file the list names is never opened (the check would wait on it).
+TEST_F(BuiltMedium, ListWithAHugeLineOrADeviceNameIsDamaged) {
+    const std::string list = ReadFileBytes(Medium(L"MEDIUM.SUM"));
+    const std::string withDevice = list + kDigestA + " 0 COM1.txt\r\n";
+    for (const std::string& text : {list + std::string(1u << 20, 'a') + "\r\n", withDevice}) {
+        WriteFileBytes(Medium(L"MEDIUM.SUM"), text);
+        MediumList read;
+        int progress = 0;
+        EXPECT_EQ(FindDamagedFiles(Ctx().SourceDir, read, [&](const std::wstring&, uint64_t, uint64_t) { ++progress; }),
+                  std::vector<std::wstring>{L"MEDIUM.SUM"});
+        EXPECT_EQ(progress, 0) << "no file is read from a list that is no list";
+        EXPECT_TRUE(read.present);
+        EXPECT_FALSE(read.whole);
+    }
+}
+
 TEST_F(BuiltMedium, MessageNamesTwentyFilesAndCountsTheRest) {
     std::vector<std::wstring> damaged;
     for (int i = 1; i <= 23; ++i) damaged.push_back(L"data\\f" + std::to_wstring(i));
@@ -363,6 +390,26 @@ TEST_F(BuiltMedium, UnlistedFileIsNotInstalledAndIsNamedAsNotUpdated) {
     EXPECT_EQ(ReadFileBytes(install + L"n140.pro"), std::string(3000, 'p') + "[Powder]\r\nName=N140\r\n");
     EXPECT_FALSE(FileExists(install + L"extra.pro"));
     EXPECT_EQ(Ctx().NotUpdated, std::vector<std::wstring>{install + L"extra.pro"});
+    EXPECT_TRUE(seam.asked.empty());
+}
+
+// A file under a device name is not a file of the medium: it is not installed, with or without a list
+// (opening it would open the device), and is named among the files not updated.
+TEST_F(BuiltMedium, DeviceNamedFileIsNotInstalledAndIsNamedAsNotUpdated) {
+    DeleteFileW(Medium(L"MEDIUM.SUM").c_str());
+    CheckMediumBeforeUpdate();
+    const std::wstring powders = Medium(L"data\\powders\\");
+    // Under the long-path prefix the name is taken as it is, so the file can be made at all.
+    for (const wchar_t* name : {L"nul.pr_", L"Aux.pr_"})
+        WriteFileBytes(L"\\\\?\\" + powders + name, ReadFileBytes(powders + L"varget.pr_"));
+
+    Ctx().SkipBackup = true;
+    const std::wstring install = dir / L"install\\data\\powders\\";
+    collect_inSrc_andCopy_toDest(powders, install, dir / L"install\\BACKUP00\\data\\powders\\", L".pro", L".pr_");
+    EXPECT_EQ(ReadFileBytes(install + L"varget.pro"), "[Powder]\r\nName=Varget\r\n");
+    std::vector<std::wstring> notUpdated = Ctx().NotUpdated;
+    std::sort(notUpdated.begin(), notUpdated.end());
+    EXPECT_EQ(notUpdated, (std::vector<std::wstring>{install + L"Aux.pro", install + L"nul.pro"}));
     EXPECT_TRUE(seam.asked.empty());
 }
 

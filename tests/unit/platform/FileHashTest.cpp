@@ -1,8 +1,11 @@
 // SHA-256 of bytes and of files, the program's own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "TestSupport.h"
 #include "platform/FileHash.h"
+#include "platform/FileOps.h"
 #include "platform/NameDigest.h"
 
 namespace {
@@ -95,7 +98,7 @@ TEST(FileLines, ReadInBlocksWithTheLastLineToldApart) {
         SCOPED_TRACE(c.name);
         WriteFileBytes(dir / L"lines.txt", c.bytes);
         std::vector<Line> got;
-        EXPECT_EQ(ReadFileLines(dir / L"lines.txt",
+        EXPECT_EQ(ReadFileLines(dir / L"lines.txt", SIZE_MAX,
                                 [&](const std::string& line, bool ended) {
                                     got.push_back({line, ended});
                                     return true;
@@ -106,7 +109,7 @@ TEST(FileLines, ReadInBlocksWithTheLastLineToldApart) {
     // Stopped by the caller at the second line.
     WriteFileBytes(dir / L"lines.txt", "a\nb\nc\n");
     std::vector<std::string> seen;
-    EXPECT_EQ(ReadFileLines(dir / L"lines.txt",
+    EXPECT_EQ(ReadFileLines(dir / L"lines.txt", SIZE_MAX,
                             [&](const std::string& line, bool) {
                                 seen.push_back(line);
                                 return seen.size() < 2;
@@ -115,12 +118,96 @@ TEST(FileLines, ReadInBlocksWithTheLastLineToldApart) {
     EXPECT_EQ(seen, (std::vector<std::string>{"a", "b"}));
 
     const auto none = [](const std::string&, bool) { return true; };
-    EXPECT_EQ(ReadFileLines(dir / L"none.txt", none), WholeFileRead::Missing);
-    EXPECT_EQ(ReadFileLines(dir / L"no\\such\\lines.txt", none), WholeFileRead::Missing);
+    EXPECT_EQ(ReadFileLines(dir / L"none.txt", SIZE_MAX, none), WholeFileRead::Missing);
+    EXPECT_EQ(ReadFileLines(dir / L"no\\such\\lines.txt", SIZE_MAX, none), WholeFileRead::Missing);
     HANDLE held = CreateFileW((dir / L"lines.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(ReadFileLines(dir / L"lines.txt", none), WholeFileRead::Failed);
+    EXPECT_EQ(ReadFileLines(dir / L"lines.txt", SIZE_MAX, none), WholeFileRead::Failed);
     CloseHandle(held);
+}
+
+// A line longer than the limit ends the reading where it starts: the lines before it are handed on,
+// it and everything after it are not. The limit counts the line without its CR LF or LF.
+TEST(FileLines, ALineOverTheLimitStopsTheReading) {
+    constexpr size_t kLimit = 4096;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        WholeFileRead expected;
+        size_t linesHandedOn;
+    };
+    const std::string atLimit(kLimit, 'a');
+    const Case cases[] = {
+        {"a line of the limit with LF", atLimit + "\nb\n", WholeFileRead::Read, 2},
+        {"a line of the limit with CR LF", atLimit + "\r\nb\r\n", WholeFileRead::Read, 2},
+        {"a line of the limit last, without its end", "b\n" + atLimit, WholeFileRead::Read, 2},
+        {"one byte over with LF", "b\n" + atLimit + "a\nc\n", WholeFileRead::TooLarge, 1},
+        {"one byte over, a CR in the line", "b\n" + atLimit + "\ra\n", WholeFileRead::TooLarge, 1},
+        {"one byte over, last, without its end", "b\n" + atLimit + "a", WholeFileRead::TooLarge, 1},
+        {"5000 bytes", std::string(5000, 'x') + "\n", WholeFileRead::TooLarge, 0},
+        {"a megabyte without a line end", std::string(1u << 20, 'x'), WholeFileRead::TooLarge, 0},
+        {"a megabyte after good lines", "b\nc\n" + std::string(1u << 20, 'x') + "\nd\n", WholeFileRead::TooLarge, 2},
+    };
+    ScratchDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(dir / L"lines.txt", c.bytes);
+        size_t handedOn = 0;
+        size_t longest = 0;
+        EXPECT_EQ(ReadFileLines(dir / L"lines.txt", kLimit,
+                                [&](const std::string& line, bool) {
+                                    ++handedOn;
+                                    longest = std::max(longest, line.size());
+                                    return true;
+                                }),
+                  c.expected);
+        EXPECT_EQ(handedOn, c.linesHandedOn);
+        EXPECT_LE(longest, kLimit + 1);  // the limit and the CR of a CR LF
+    }
+}
+
+TEST(WholeFile, AFileOverTheLimitIsTooLargeAndNotRead) {
+    ScratchDir dir;
+    std::string bytes = "left";
+    WriteFileBytes(dir / L"f.txt", std::string(1000, 'a'));
+    EXPECT_EQ(ReadWholeFile(dir / L"f.txt", bytes, OthersMay::Read, 1000), WholeFileRead::Read);
+    EXPECT_EQ(bytes.size(), 1000u);
+    EXPECT_EQ(ReadWholeFile(dir / L"f.txt", bytes, OthersMay::Read, 999), WholeFileRead::TooLarge);
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_EQ(ReadWholeFile(dir / L"f.txt", bytes), WholeFileRead::Read);
+}
+
+// A name the platform opens as a device (NUL, as COM1.txt or AUX.txt on a medium) or a pipe is no
+// file on a disk: every reader of medium files refuses it rather than wait for its data.
+TEST(DeviceAsFile, EveryReaderRefusesIt) {
+    const std::wstring pipeName = L"\\\\.\\pipe\\kupdate-test-" + std::to_wstring(GetCurrentProcessId());
+    // One instance of the pipe for every reader: each open takes one.
+    std::vector<HANDLE> instances;
+    const auto serve = [&] {
+        HANDLE h = CreateNamedPipeW(pipeName.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE, PIPE_UNLIMITED_INSTANCES,
+                                    4096, 4096, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        instances.push_back(h);
+    };
+    for (const std::wstring& device : {std::wstring(L"NUL"), std::wstring(L"nul.txt"), pipeName}) {
+        SCOPED_TRACE(testing::PrintToString(device));
+        serve();
+        EXPECT_EQ(HashFileSha256(device, 0, nullptr).outcome, Outcome::Unreadable);
+        serve();
+        std::string bytes;
+        EXPECT_EQ(ReadWholeFile(device, bytes, OthersMay::ReadWriteDelete), WholeFileRead::Failed);
+        serve();
+        EXPECT_EQ(ReadFileLines(device, SIZE_MAX, [](const std::string&, bool) { return true; }), WholeFileRead::Failed);
+        serve();
+        EXPECT_FALSE(SequentialFile(device).Valid());
+        serve();
+        EXPECT_FALSE(OpenDiskFileForReading(device, FILE_SHARE_READ | FILE_SHARE_WRITE, 0).Valid());
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_FILE_TYPE));
+    }
+    for (HANDLE h : instances) CloseHandle(h);
+    ScratchDir dir;
+    WriteFileBytes(dir / L"plain.txt", "x");
+    EXPECT_TRUE(OpenDiskFileForReading(dir / L"plain.txt", FILE_SHARE_READ, 0).Valid());
 }
 
 TEST(NameDigest, SameNameInAnyLetterCaseAndNoOtherName) {

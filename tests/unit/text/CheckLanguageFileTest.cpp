@@ -7,6 +7,7 @@
 
 #include "TestSupport.h"
 #include "driver/RunContext.h"
+#include "platform/ProfileFile.h"
 #include "platform/RunError.h"
 #include "text/Text.h"
 
@@ -124,6 +125,15 @@ std::string Utf16Bytes(const std::wstring& text, bool bom) {
     return bytes;
 }
 
+// A whole usable file, filled up with comment lines to `bytes` bytes.
+std::string PaddedTo(size_t bytes) {
+    std::string file = Utf16Bytes(FullMessageSection(), true);
+    const std::string line = Utf16Bytes(L";\r\n", false);
+    while (file.size() + line.size() <= bytes) file += line;
+    while (file.size() < bytes) file += Utf16Bytes(L" ", false);
+    return file;
+}
+
 std::vector<DamagedCase> DamagedCases() {
     std::string junk;
     for (int i = 0; i < 4096; ++i) junk.push_back(static_cast<char>((i * 37 + 11) & 0xFF));
@@ -139,6 +149,8 @@ std::vector<DamagedCase> DamagedCases() {
         {"QuitQuestionKeyMissing", Utf16Bytes(FullMessageSection(L"resASKEXIT"), true)},
         {"KeyWithoutEqualsSign",
          Utf16Bytes(FullMessageSection(L"resSETUP") + L"resSETUP\r\n", true)},
+        // Every key there, but more than any language file needs: refused from its size, unread.
+        {"OverOneMegabyte", PaddedTo(kMaxProfileFileBytes + 2)},
     };
 }
 
@@ -161,6 +173,14 @@ TEST_P(DamagedLanguageFile, ShowsTheFixedMessageNamingTheFileAndEnds) {
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedLanguageFile, ::testing::ValuesIn(DamagedCases()),
                          [](const ::testing::TestParamInfo<DamagedCase>& info) { return info.param.name; });
+
+TEST_F(CheckLanguageFileTest, FileOfTheLargestSizeIsRead) {
+    ScriptedSeam seam;
+    Ctx().LanguageFilePath = dir / L"kupdata.ger";
+    WriteFileBytes(Ctx().LanguageFilePath, PaddedTo(kMaxProfileFileBytes));
+    EXPECT_EQ(RunCheck(), -1);
+    EXPECT_TRUE(seam.asked.empty());
+}
 
 TEST_F(CheckLanguageFileTest, EmptyTextsStillCount) {
     // A language may leave a text empty on purpose (nothing to add after a path, say): the key is there.

@@ -6,6 +6,7 @@
 
 #include "TestSupport.h"
 #include "install/SetupList.h"
+#include "platform/ProfileFile.h"
 
 namespace {
 
@@ -84,6 +85,40 @@ TEST(ReadSetupValue, MissingFileOrDirectoryGivesEmpty) {
     EXPECT_EQ(ReadSetupValue(dir / L"none.ini", L"Setup", L"Title"), L"");
     EXPECT_EQ(ReadSetupValue(dir.Path(), L"Setup", L"Title"), L"");
     EXPECT_EQ(ReadSetupValue(L"", L"Setup", L"Title"), L"");
+}
+
+// A file over the limit is never handed to the service (which would read it whole, several times
+// its size in memory, for minutes), nor is a device or a pipe: every value is missing.
+TEST(ReadSetupValue, FileOverTheLimitOrNoFileOnADiskGivesEmpty) {
+    ScratchDir dir;
+    const std::string head = "[Setup]\r\nTitle=Kestroval\r\n";
+    struct Case {
+        const char* name;
+        size_t size;
+        const wchar_t* expected;
+    };
+    const Case cases[] = {
+        {"at the limit", kMaxProfileFileBytes, L"Kestroval"},
+        {"one byte over", kMaxProfileFileBytes + 1, L""},
+        {"five megabytes", 5u << 20, L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring file = dir / L"SETUP.LST";
+        WriteFileBytes(file, head + std::string(c.size - head.size() - 2, ';') + "\r\n");
+        EXPECT_EQ(ReadSetupValue(file, L"Setup", L"Title"), c.expected);
+        std::wstring text;
+        EXPECT_EQ(ReadProfileFileText(file, text), *c.expected != 0);
+    }
+    std::wstring text;
+    EXPECT_EQ(ReadSetupValue(L"NUL", L"Setup", L"Title"), L"");
+    EXPECT_FALSE(ReadProfileFileText(L"NUL", text));
+    const std::wstring pipe = L"\\\\.\\pipe\\kupdate-setup-" + std::to_wstring(GetCurrentProcessId());
+    HANDLE server = CreateNamedPipeW(pipe.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE, PIPE_UNLIMITED_INSTANCES, 4096,
+                                     4096, 0, nullptr);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(ReadSetupValue(pipe, L"Setup", L"Title"), L"");
+    CloseHandle(server);
 }
 
 TEST(ReadSetupValue, CyrillicRoundTripThroughUtf16File) {
