@@ -404,6 +404,7 @@ TEST_F(BuiltMedium, DeviceNamedFileIsNotInstalledAndIsNamedAsNotUpdated) {
         WriteFileBytes(L"\\\\?\\" + powders + name, ReadFileBytes(powders + L"varget.pr_"));
 
     Ctx().SkipBackup = true;
+    Ctx().AppDir = Ctx().DataRoot = dir / L"install\\";
     const std::wstring install = dir / L"install\\data\\powders\\";
     collect_inSrc_andCopy_toDest(powders, install, dir / L"install\\BACKUP00\\data\\powders\\", L".pro", L".pr_");
     EXPECT_EQ(ReadFileBytes(install + L"varget.pro"), "[Powder]\r\nName=Varget\r\n");
