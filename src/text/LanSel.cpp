@@ -194,6 +194,13 @@ protected:
         // Enter presses the button the focus is on, as in every dialog of the platform: the default
         // moves with the focus, so a language tabbed to is the one Enter chooses.
         for (size_t i = 0; i < kButtons.size(); ++i) EnableWindow(Item(kButtons[i].id), available_[i]);
+        // The focus starts on the first language there is; the dialog manager puts it there without
+        // making it the default, so Enter would press the disabled English one.
+        for (const ControlSpec& c : LanSelControls())
+            if (c.kind != ControlKind::Frame && c.kind != ControlKind::Picture && IsWindowEnabled(Item(c.id))) {
+                SendMessageW(hwnd_, DM_SETDEFID, static_cast<WPARAM>(c.id), 0);
+                break;
+            }
         MakeTopmost(hwnd_);
     }
 
