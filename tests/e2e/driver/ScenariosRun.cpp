@@ -526,7 +526,10 @@ HWND FreeSpaceUnreadable(Run& run) {
 void AcceptSearchHit(Run& run, const std::wstring& appDir, const std::function<void(HWND)>& atHit) {
     Context& ctx = run.ctx;
     HWND find = run.WaitDialog(run.Text(L"resKESTROVAL"), IDC_FIND_STOP, kWindowMs, L"the search dialog");
-    ExpectText(L"stop button text", run.Text(L"resSTOPSEARCH"), ctx.ControlOf(find, IDC_FIND_CANCEL, L"the search").text);
+    // The stop button first, then the box: the hit is shown before the button is relabelled.
+    const std::wstring stopText = ctx.ControlOf(find, IDC_FIND_CANCEL, L"the search").text;
+    if (ctx.ControlOf(find, IDC_FIND_TEXT2, L"the search").text.empty())
+        ExpectText(L"stop button text", run.Text(L"resSTOPSEARCH"), stopText);
     ExpectText(L"OK button text", run.Text(L"resFINDOK"), ctx.ControlOf(find, IDC_FIND_STOP, L"the search").text);
     ExpectText(L"next button text", run.Text(L"resNEXTFILE"), ctx.ControlOf(find, IDC_FIND_WEITER, L"the search").text);
     std::wstring hit = run.WaitControlText(find, IDC_FIND_TEXT2, 60000, L"the search's first hit",
