@@ -89,7 +89,7 @@ protected:
     void Form_Load() override {
         ApplyLanguageFont(hwnd_);
         // The layout's height is that of the area inside the frame: the buttons sit below the text box.
-        SetInnerSizeTwips(7620, 4788);
+        SetInnerSizeTwips(7704, 4788);
         CenterDialog(hwnd_);
         MoveControl(IDC_EULA_TEXT, 0, 0, InnerWidthTwips(), kBoxHeightTwips);
         SetTexts({{IDC_EULA_DENY, L"resEULADENY"}, {IDC_EULA_ACCEPT, L"resEULAACCEPT"}, {kFormCaption, L"resEULAREAD"}},

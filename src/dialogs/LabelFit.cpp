@@ -84,6 +84,43 @@ RECT MeasureSingleLine(HWND label) {
     return calc;
 }
 
+void PaintPath(HWND w, HDC dc) {
+    RECT rc;
+    GetClientRect(w, &rc);
+    auto brush = reinterpret_cast<HBRUSH>(
+        SendMessageW(GetParent(w), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(w)));
+    FillRect(dc, &rc, brush ? brush : GetSysColorBrush(COLOR_BTNFACE));
+    SetBkMode(dc, TRANSPARENT);
+    if (!IsWindowEnabled(w)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    ScopedSelect font(dc, FontOf(w));
+    auto fits = [&](const std::wstring& text) {
+        SIZE extent{};
+        return GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent) && extent.cx <= rc.right;
+    };
+    std::wstring text = ShortenPathInMiddle(WindowText(w), fits);
+    DrawTextW(dc, text.c_str(), -1, &rc, DT_SINGLELINE | DT_NOPREFIX);
+}
+
+LRESULT CALLBACK PathProc(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+    switch (msg) {
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: {
+        ScopedPaint paint(w);
+        PaintPath(w, paint.Get());
+        return 0;
+    }
+    case WM_PRINTCLIENT: PaintPath(w, reinterpret_cast<HDC>(wp)); return 0;
+    case WM_SETTEXT:
+    case WM_ENABLE: {
+        LRESULT r = DefSubclassProc(w, msg, wp, lp);
+        InvalidateRect(w, nullptr, TRUE);
+        return r;
+    }
+    case WM_NCDESTROY: RemoveWindowSubclass(w, &PathProc, 1); break;
+    }
+    return DefSubclassProc(w, msg, wp, lp);
+}
+
 void Resize(HWND w, int width, int height) {
     SetWindowPos(w, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -92,6 +129,44 @@ void Resize(HWND w, int width, int height) {
 
 void PaintLabelWithMargin(HWND label) {
     if (label) SetWindowSubclass(label, &LabelProc, 1, 0);
+}
+
+std::wstring ShortenPathInMiddle(const std::wstring& path, const std::function<bool(const std::wstring&)>& fits) {
+    if (path.size() < 2 || fits(path)) return path;
+    // The separator in front of the last folder: before the last name of a directory path (which ends
+    // in a backslash), before the name ahead of the file name of a file path.
+    size_t lastName = path.find_last_of(L'\\', path.size() - 2);
+    size_t lastFolder = std::wstring::npos;
+    if (lastName != std::wstring::npos)
+        lastFolder = path.back() == L'\\' ? lastName : (lastName > 0 ? path.find_last_of(L'\\', lastName - 1) : lastName);
+    auto withStart = [&](size_t tailAt) -> std::wstring {
+        const std::wstring tail = path.substr(tailAt);
+        if (!fits(L"..." + tail)) return {};
+        size_t keep = 0, tooMany = tailAt + 1;  // the longest start that still fits, found by halving
+        while (tooMany - keep > 1) {
+            size_t mid = (keep + tooMany) / 2;
+            if (fits(path.substr(0, mid) + L"..." + tail)) keep = mid;
+            else tooMany = mid;
+        }
+        return path.substr(0, keep) + L"..." + tail;
+    };
+    for (size_t tailAt : {lastFolder, lastName}) {
+        if (tailAt == std::wstring::npos || tailAt == 0) continue;
+        std::wstring shown = withStart(tailAt);
+        if (!shown.empty()) return shown;
+    }
+    // Not even the last name fits: its end stays.
+    std::wstring tail = path.substr(lastName == std::wstring::npos ? path.size() / 2 : lastName);
+    std::wstring shown = L"..." + tail;
+    while (!fits(shown) && tail.size() > 1) {
+        tail.erase(0, std::max<size_t>(1, tail.size() / 8));
+        shown = L"..." + tail;
+    }
+    return shown;
+}
+
+void PaintPathShortenedInMiddle(HWND label) {
+    if (label) SetWindowSubclass(label, &PathProc, 1, 0);
 }
 
 RECT MeasureLabelText(HDC dc, HWND label, const std::wstring& text, int width) {

@@ -2,6 +2,7 @@
 // Labels sized to their texts, and the room a form makes for a text longer than its design.
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 class Form;
@@ -13,6 +14,15 @@ class Form;
 void PaintLabelWithMargin(HWND label);
 // Makes such a word-wrapped label as tall as its text wrapped the way it is painted (its width stays).
 void FitWrappedLabelHeight(HWND label);
+
+// A path that `fits` refuses loses the middle of its directory part: its start and its last folder,
+// with the file name after it, stay whole ("E:\Programme\...\Kestroval\" for a directory), since
+// the last folder is what tells one installation from another. When even that is too long, only the
+// end is kept.
+std::wstring ShortenPathInMiddle(const std::wstring& path, const std::function<bool(const std::wstring&)>& fits);
+// A single-line label that shows a path: its window text stays the whole path, it paints the path
+// shortened in the middle to its width.
+void PaintPathShortenedInMiddle(HWND label);
 
 // Whether a label sized to its single line keeps room at its right for ink beyond the measured text.
 enum class InkRoom { None, Kept };

@@ -89,7 +89,7 @@ frmBegin::frmBegin()
                {L"lblInstallMsg", ControlKind::Label, IDC_BEGIN_LBLINSTALLMSG, 1728, 912, 5568, 255},
                {L"Check1", ControlKind::CheckBox, IDC_BEGIN_CHECK1, 1752, 1656, 5508, 276},
                {L"fraDir", ControlKind::Frame, IDC_BEGIN_FRADIR, 135, 2010, 7296, 660},
-               {L"lblDestDir", ControlKind::Label, IDC_BEGIN_LBLDESTDIR, 135, 300, 4440, 240, SS_PATHELLIPSIS,
+               {L"lblDestDir", ControlKind::Label, IDC_BEGIN_LBLDESTDIR, 135, 300, 4440, 240, SS_NOTIFY,
                 IDC_BEGIN_FRADIR},
                {L"cmdChDir", ControlKind::Button, IDC_BEGIN_CHDIR, 4890, 195, 2310, 390, 0, IDC_BEGIN_FRADIR},
                {L"cmdExit", ControlKind::Button, IDC_BEGIN_EXIT, 2610, 3030, 2205, 420},
@@ -113,7 +113,7 @@ void frmBegin::Form_Load() {
               {IDC_BEGIN_INSTALL, L"resBTNTOOLTIPBEGIN"},
               {IDC_BEGIN_CHECK1, L"resCBXDESKTOPICON"}},
              LookupText);
-    AddTooltip(GetText(IDC_BEGIN_INSTALL));
+    AddTooltip(IDC_BEGIN_INSTALL, GetText(IDC_BEGIN_INSTALL));
     SetCaption(c.SetupTitle);
 
     SetControlBold(Item(IDC_BEGIN_LBLINSTALLMSG), true, Dpi());
@@ -123,7 +123,10 @@ void frmBegin::Form_Load() {
         PaintLabelWithMargin(Item(id));
         FitWrappedLabelHeight(Item(id));
     }
-    SetText(IDC_BEGIN_LBLDESTDIR, c.InstallDir);
+    // A long destination keeps its last folder in sight; the whole path is in the tooltip.
+    PaintPathShortenedInMiddle(Item(IDC_BEGIN_LBLDESTDIR));
+    AddTooltip(IDC_BEGIN_LBLDESTDIR, c.InstallDir);
+    ShowDestination(c.InstallDir);
 
     RECT button = ControlTwips(IDC_BEGIN_INSTALL);
     int inset = 2 * GetSystemMetrics(SM_CXEDGE) + 4;
@@ -148,21 +151,36 @@ void frmBegin::Form_Load() {
     CenterDialog(hwnd_);
 }
 
-void frmBegin::AddTooltip(const std::wstring& text) {
-    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
-    InitCommonControlsEx(&icc);
-    tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, GetModuleHandleW(nullptr),
-                               nullptr);
-    if (!tooltip_) return;
+void frmBegin::AddTooltip(int id, const std::wstring& text) {
+    if (!tooltip_) {
+        INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
+        InitCommonControlsEx(&icc);
+        tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
+                                   GetModuleHandleW(nullptr), nullptr);
+        if (!tooltip_) return;
+        // A path as long as the platform allows, in lines no wider than the screen's half.
+        SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, GetSystemMetrics(SM_CXSCREEN) / 2);
+    }
     TTTOOLINFOW tool{};
     // The oldest layout of the record, which every version of the control accepts.
     tool.cbSize = TTTOOLINFOW_V2_SIZE;
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
     tool.hwnd = hwnd_;
-    tool.uId = reinterpret_cast<UINT_PTR>(Item(IDC_BEGIN_INSTALL));
+    tool.uId = reinterpret_cast<UINT_PTR>(Item(id));
     tool.lpszText = const_cast<wchar_t*>(text.c_str());
     SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void frmBegin::ShowDestination(const std::wstring& dir) {
+    SetText(IDC_BEGIN_LBLDESTDIR, dir);
+    if (!tooltip_) return;
+    TTTOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.hwnd = hwnd_;
+    tool.uId = reinterpret_cast<UINT_PTR>(Item(IDC_BEGIN_LBLDESTDIR));
+    tool.lpszText = const_cast<wchar_t*>(dir.c_str());
+    SendMessageW(tooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 // A long text in another language must not run into the controls below it: those move down (with
@@ -197,7 +215,7 @@ void frmBegin::cmdChDir_Click() {
     DestinationChoice choice = ChooseDestination();
     if (!hwnd_) return;
     if (choice == DestinationChoice::Accepted) {
-        SetText(IDC_BEGIN_LBLDESTDIR, Ctx().InstallDir);
+        ShowDestination(Ctx().InstallDir);
         SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(IDC_BEGIN_INSTALL)), TRUE);
     }
 }

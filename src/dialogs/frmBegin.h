@@ -25,7 +25,8 @@ private:
     void cmdInstall_Click();
     void cmdExit_Click();
     bool BackupTicked() const;
-    void AddTooltip(const std::wstring& text);
+    void AddTooltip(int id, const std::wstring& text);
+    void ShowDestination(const std::wstring& dir);
     void KeepTextsApart();
 
     int exitTopIfNoDestDir_ = kExitTopIfNoDestDir;

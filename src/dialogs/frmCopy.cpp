@@ -88,7 +88,7 @@ bool frmCopy::Form_QueryUnload() {
 }
 
 // The path as the label can show it in full; one too long for its two lines loses the middle of its
-// directory part, so the start of the path and the file name with its directory stay readable.
+// directory part, so the start of the path and the last folder with the file name stay readable.
 std::wstring frmCopy::FittedPath(const std::wstring& path) const {
     HWND label = Item(IDC_COPY_LBLDESTFILE);
     RECT box{};
@@ -110,25 +110,8 @@ std::wstring frmCopy::FittedPath(const std::wstring& path) const {
         return GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent) &&
                extent.cx <= box.right && extent.cy <= box.bottom;
     };
-    std::wstring shown = path;
-    if (!fitsOnOneLine(path) && !fits(path)) {
-        size_t cut = path.find_last_of(L'\\');
-        if (cut == std::wstring::npos) cut = path.size() / 2;
-        std::wstring tail = path.substr(cut);
-        size_t keep = 0, tooMany = cut + 1;  // the longest start that still fits, found by halving
-        while (tooMany - keep > 1) {
-            size_t mid = (keep + tooMany) / 2;
-            if (fits(path.substr(0, mid) + L"..." + tail)) keep = mid;
-            else tooMany = mid;
-        }
-        shown = path.substr(0, keep) + L"..." + tail;
-        // A file name that is too long on its own keeps its end.
-        while (!fits(shown) && tail.size() > 1) {
-            tail.erase(0, std::max<size_t>(1, tail.size() / 8));
-            shown = L"..." + tail;
-        }
-    }
-    return shown;
+    if (fitsOnOneLine(path)) return path;
+    return ShortenPathInMiddle(path, fits);
 }
 
 void frmCopy::ShowFile(const std::wstring& path) {

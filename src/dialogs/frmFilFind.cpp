@@ -38,9 +38,7 @@ protected:
         ApplyLanguageFont(hwnd_);
         SetInnerSizeTwips(6804, 3120);
         CenterDialog(hwnd_);
-        SetTexts({{IDC_FIND_CANCEL, L"resSTOPSEARCH"},
-                  {IDC_FIND_LABEL3, L"resPLEASEWAIT"},
-                  {IDC_FIND_STOP, L"resBTNOK"},
+        SetTexts({{IDC_FIND_LABEL3, L"resPLEASEWAIT"},
                   {IDC_FIND_WEITER, L"resNEXTFILE"},
                   {kFormCaption, L"resKESTROVAL"}},
                  LookupText);
@@ -51,6 +49,11 @@ protected:
         search_.state = DriveSearch::Searching;
         searchFor_ = FormatText(L"resSEARCHFOR");
         pleaseWait_ = FormatText(L"resPLEASEWAIT");
+        in_ = TextOr(L"resSEARCHIN", L"in");
+        stopSearch_ = FormatText(L"resSTOPSEARCH");
+        dontUse_ = TextOr(L"resFINDDONTUSE", L"&Don't Use");
+        SetText(IDC_FIND_STOP, TextOr(L"resFINDOK", L"&OK"));
+        ShowSearching();
     }
 
     void Form_Activate() override {
@@ -72,12 +75,47 @@ protected:
     }
 
 private:
-    void StopBtn_Click() { search_.state = DriveSearch::Accepted; }
-    void WeiterBtn_Click() { search_.state = DriveSearch::Searching; }
+    // OK and Find Next act only on a hit; Enter on a disabled default button still reaches the form.
+    void StopBtn_Click() {
+        if (search_.state == DriveSearch::Waiting) search_.state = DriveSearch::Accepted;
+    }
+    void WeiterBtn_Click() {
+        if (search_.state != DriveSearch::Waiting) return;
+        search_.state = DriveSearch::Searching;
+        ShowSearching();
+    }
     void cancelBtn_Click() { search_.state = DriveSearch::Stopped; }
 
+    // The key's text, or the English one when the language file is older than the key.
+    static std::wstring TextOr(const wchar_t* key, const wchar_t* english) {
+        std::wstring text = FormatText(key);
+        return text.empty() ? english : text;
+    }
+
+    // While it walks, only stopping does anything: OK and Find Next are off, the stop button is the
+    // default and holds the focus (which must not stay on a button that goes off).
+    void ShowSearching() {
+        SetIfChanged(IDC_FIND_CANCEL, stopSearch_);
+        SendMessageW(hwnd_, DM_SETDEFID, IDC_FIND_CANCEL, 0);
+        HWND focus = GetFocus();
+        if (focus == Item(IDC_FIND_STOP) || focus == Item(IDC_FIND_WEITER) || !focus)
+            SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(IDC_FIND_CANCEL)), TRUE);
+        EnableWindow(Item(IDC_FIND_STOP), FALSE);
+        EnableWindow(Item(IDC_FIND_WEITER), FALSE);
+    }
+
+    // A hit in hand: OK takes it (the default, with the focus), Find Next goes on, and the third
+    // button says that it leaves the hit unused, since it ends the search without a destination.
+    void ShowHit() {
+        EnableWindow(Item(IDC_FIND_STOP), TRUE);
+        EnableWindow(Item(IDC_FIND_WEITER), TRUE);
+        SetIfChanged(IDC_FIND_CANCEL, dontUse_);
+        SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(IDC_FIND_STOP)), TRUE);
+        SendMessageW(hwnd_, DM_SETDEFID, IDC_FIND_STOP, 0);
+    }
+
     void EnteringDirectory(const std::wstring& dir, int32_t dirsSearched) override {
-        SetText(IDC_FIND_LABEL1, searchFor_ + L"  " + name_ + L"\r\nin\r\n" + dir);
+        SetText(IDC_FIND_LABEL1, searchFor_ + L"  " + name_ + L"\r\n" + in_ + L"\r\n" + dir);
         SetIfChanged(IDC_FIND_LABEL3, pleaseWait_);
         SetText(IDC_FIND_LABEL2, std::to_wstring(dirsSearched));
         YieldToEvents();
@@ -86,10 +124,9 @@ private:
     void OfferHit(const std::wstring& path) override {
         SetIfChanged(IDC_FIND_LABEL3, FormatText(L"resFILEFOUND"));
         SetText(IDC_FIND_TEXT2, path);
-        SetFocus(Item(IDC_FIND_STOP));
-        SendMessageW(hwnd_, DM_SETDEFID, IDC_FIND_STOP, 0);
         // Waiting for a decision: sleep until input arrives, then let the buttons run.
         search_.state = DriveSearch::Waiting;
+        ShowHit();
         while (search_.state == DriveSearch::Waiting && IsLoaded()) {
             WaitMessage();
             YieldToEvents();
@@ -103,7 +140,7 @@ private:
     DriveSearch search_;
     std::wstring name_;
     std::wstring found_;
-    std::wstring searchFor_, pleaseWait_;
+    std::wstring searchFor_, pleaseWait_, in_, stopSearch_, dontUse_;
 };
 
 }  // namespace

@@ -126,6 +126,7 @@ std::wstring DriveListText(wchar_t letter, const std::wstring& label) {
 
 frmPath::frmPath()
     : Form(kDesignWidth, kDesignHeight,
+           // Tab order is the order of this table: the boxes from top to bottom, then the buttons.
            {
                {L"lblPrompt", ControlKind::Label, IDC_PATH_LBLPROMPT, 204, 204, 5532, 255},
                {L"lblPath", ControlKind::Label, IDC_PATH_LBLPATH, 210, 750, 1000, 255},
@@ -133,11 +134,11 @@ frmPath::frmPath()
                {L"lblDirs", ControlKind::Label, IDC_PATH_LBLDIRS, 210, 1590, 1000, 255},
                {L"dirDirs", ControlKind::ListBox, IDC_PATH_DIRS, 204, 1896, 3510, 1605,
                 LBS_OWNERDRAWFIXED | LBS_HASSTRINGS},
+               {L"lblDrives", ControlKind::Label, IDC_PATH_LBLDRIVES, 210, 3870, 1000, 255},
+               {L"drvDrives", ControlKind::DropDown, IDC_PATH_DRIVES, 216, 4140, 3510, 315},
                {L"cmdOK", ControlKind::DefButton, IDC_PATH_OK, 4170, 1890, 1560, 420},
                {L"cmdCancel", ControlKind::Button, IDC_PATH_CANCEL, 4170, 2640, 1560, 420},
                {L"File1", ControlKind::ListBox, IDC_PATH_FILES, 4176, 3360, 1560, 840},
-               {L"lblDrives", ControlKind::Label, IDC_PATH_LBLDRIVES, 210, 3870, 1000, 255},
-               {L"drvDrives", ControlKind::DropDown, IDC_PATH_DRIVES, 216, 4140, 3510, 315},
            }) {}
 
 frmPath::~frmPath() {
@@ -164,6 +165,10 @@ void frmPath::Form_Load() {
         SetWindowLongPtrW(label, GWL_STYLE, GetWindowLongPtrW(label, GWL_STYLE) & ~static_cast<LONG_PTR>(SS_NOPREFIX));
         FitSingleLineLabel(label, InkRoom::Kept);
     }
+    // The program list only shows what the chosen directory holds: Tab passes it by (the mouse still
+    // scrolls it).
+    HWND files = Item(IDC_PATH_FILES);
+    SetWindowLongPtrW(files, GWL_STYLE, GetWindowLongPtrW(files, GWL_STYLE) & ~static_cast<LONG_PTR>(WS_TABSTOP));
     PaintLabelWithMargin(Item(IDC_PATH_LBLPROMPT));
     FitWrappedLabelHeight(Item(IDC_PATH_LBLPROMPT));
     // A prompt of more lines than the design has room for pushes everything below it down.

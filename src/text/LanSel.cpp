@@ -1,8 +1,6 @@
 // frmLanSel. Its texts are fixed and in several languages at once: no language is known yet.
 #include "text/LanSel.h"
 
-#include <commctrl.h>
-
 #include <algorithm>
 #include <array>
 #include <initializer_list>
@@ -60,7 +58,8 @@ constexpr int kClientHeight = 2148;
 std::vector<ControlSpec> LanSelControls() {
     // Tab order is the order of this table: the left column, then the right one.
     return {
-        {L"Label2", ControlKind::Frame, IDC_LANSEL_FRAME, 0, 0, 5955, 1976},
+        // The frame as wide as the form: a few twips more put its right edge past the client area.
+        {L"Label2", ControlKind::Frame, IDC_LANSEL_FRAME, 0, 0, kClientWidth, 1976},
         {L"&English", ControlKind::DefButton, IDC_LANSEL_USENGL, 1020, 480, 1095, 375},
         {L"&Fran\u00e7ais", ControlKind::Button, IDC_LANSEL_FRANCAIS, 1020, 960, 1095, 375},
         {L"&Deutsch", ControlKind::Button, IDC_LANSEL_GERMAN, 1020, 1440, 1095, 375},
@@ -177,16 +176,6 @@ void DrawPicture(const DRAWITEMSTRUCT& item, const FlagPicture& picture) {
     FrameRect(dc, &frame, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
 }
 
-// Enter always means the default button, also while the focus is on another language: the dialog
-// manager would otherwise make the focused button the default, and with only one other language
-// enabled Enter would choose it. Such a button still reacts to its access key and the space bar.
-LRESULT CALLBACK NeverDefaultProc(HWND button, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR) {
-    if (msg == WM_NCDESTROY) RemoveWindowSubclass(button, NeverDefaultProc, id);
-    LRESULT result = DefSubclassProc(button, msg, wp, lp);
-    if (msg == WM_GETDLGCODE) result &= ~static_cast<LRESULT>(DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON);
-    return result;
-}
-
 class LanSelForm : public Form {
 public:
     explicit LanSelForm(const std::array<bool, 5>& available)
@@ -202,11 +191,16 @@ protected:
         // The layout gives the inner size; the border and caption of this system come on top.
         SetInnerSizeTwips(kClientWidth, kClientHeight);
         CenterDialog(hwnd_);
-        for (size_t i = 0; i < kButtons.size(); ++i) {
-            HWND button = Item(kButtons[i].id);
-            EnableWindow(button, available_[i]);
-            if (kButtons[i].id != IDC_LANSEL_USENGL) SetWindowSubclass(button, NeverDefaultProc, 1, 0);
-        }
+        // Enter presses the button the focus is on, as in every dialog of the platform: the default
+        // moves with the focus, so a language tabbed to is the one Enter chooses.
+        for (size_t i = 0; i < kButtons.size(); ++i) EnableWindow(Item(kButtons[i].id), available_[i]);
+        // The focus starts on the first language there is; the dialog manager puts it there without
+        // making it the default, so Enter would press the disabled English one.
+        for (const ControlSpec& c : LanSelControls())
+            if (c.kind != ControlKind::Frame && c.kind != ControlKind::Picture && IsWindowEnabled(Item(c.id))) {
+                SendMessageW(hwnd_, DM_SETDEFID, static_cast<WPARAM>(c.id), 0);
+                break;
+            }
         MakeTopmost(hwnd_);
     }
 

@@ -528,8 +528,11 @@ HWND FreeSpaceUnreadable(Run& run) {
 void AcceptSearchHit(Run& run, const std::wstring& appDir, const std::function<void(HWND)>& atHit) {
     Context& ctx = run.ctx;
     HWND find = run.WaitDialog(run.Text(L"resKESTROVAL"), IDC_FIND_STOP, kWindowMs, L"the search dialog");
-    ExpectText(L"stop button text", run.Text(L"resSTOPSEARCH"), ctx.ControlOf(find, IDC_FIND_CANCEL, L"the search").text);
-    ExpectText(L"OK button text", run.Text(L"resBTNOK"), ctx.ControlOf(find, IDC_FIND_STOP, L"the search").text);
+    // The stop button first, then the box: the hit is shown before the button is relabelled.
+    const std::wstring stopText = ctx.ControlOf(find, IDC_FIND_CANCEL, L"the search").text;
+    if (ctx.ControlOf(find, IDC_FIND_TEXT2, L"the search").text.empty())
+        ExpectText(L"stop button text", run.Text(L"resSTOPSEARCH"), stopText);
+    ExpectText(L"OK button text", run.Text(L"resFINDOK"), ctx.ControlOf(find, IDC_FIND_STOP, L"the search").text);
     ExpectText(L"next button text", run.Text(L"resNEXTFILE"), ctx.ControlOf(find, IDC_FIND_WEITER, L"the search").text);
     std::wstring hit = run.WaitControlText(find, IDC_FIND_TEXT2, 60000, L"the search's first hit",
                                           [](const std::wstring& t) { return !t.empty(); });
@@ -537,8 +540,13 @@ void AcceptSearchHit(Run& run, const std::wstring& appDir, const std::function<v
     ctx.Snap(L"search-hit");
     ExpectText(L"the hit offered", appDir + L"KSTRVFW.EXE", hit);
     ExpectText(L"search state", run.Text(L"resFILEFOUND"), ctx.ControlOf(find, IDC_FIND_LABEL3, L"the search").text);
-    ExpectText(L"search label", run.Text(L"resSEARCHFOR") + L"  KSTRVFW.EXE\r\nin\r\n" + appDir,
+    ExpectText(L"search label", run.Text(L"resSEARCHFOR") + L"  KSTRVFW.EXE\r\n" + run.Text(L"resSEARCHIN") + L"\r\n" + appDir,
                ctx.ControlOf(find, IDC_FIND_LABEL1, L"the search").text);
+    ExpectText(L"stop button text with a hit", run.Text(L"resFINDDONTUSE"),
+               ctx.ControlOf(find, IDC_FIND_CANCEL, L"the search").text);
+    Expect(ctx.ControlOf(find, IDC_FIND_STOP, L"the search").enabled &&
+               ctx.ControlOf(find, IDC_FIND_WEITER, L"the search").enabled,
+           L"OK or Find Next is disabled while a hit is offered");
     std::wstring count = ctx.ControlOf(find, IDC_FIND_LABEL2, L"the search").text;
     Expect(!count.empty() && count.find_first_not_of(L"0123456789") == std::wstring::npos && count != L"0",
            L"expected the count of directories searched, got " + Quoted(count));

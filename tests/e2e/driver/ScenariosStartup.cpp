@@ -52,10 +52,25 @@ KUD_SCENARIO(lang_buttons, L"the language buttons are enabled exactly for the la
     if (!faults.empty())
         Fail(Join(faults, L"; "));
 
-    // The default button is the first English one: with it disabled, Enter must not choose anything.
+    // Enter presses the button the focus is on. With the first English one disabled the focus is on the
+    // first language there is, and Enter chooses it (never the disabled English one).
     if (!ShouldBeEnabled(enabledList, ButtonNamed(L"usengl"))) {
+        HWND focus = FocusedControl(dialog);
+        const LanguageButton* focused = nullptr;
+        for (const LanguageButton& b : LanguageButtons())
+            if (focus && GetDlgCtrlID(focus) == b.id)
+                focused = &b;
+        Expect(focused && ShouldBeEnabled(enabledList, *focused),
+               Printf(L"the focus is on control %d, not on a language button that is there", focus ? GetDlgCtrlID(focus) : 0));
         ctx.Key(dialog, VK_RETURN);
-        ctx.ExpectStays(dialog, 1500, L"the language dialog after Enter");
+        DWORD until = GetTickCount() + kWindowMs;
+        while (IsWindow(dialog) && IsWindowVisible(dialog)) {
+            Expect(GetTickCount() < until, Printf(L"expected Enter to choose the focused language %ls, the language dialog stays",
+                                                  focused->name));
+            Sleep(50);
+        }
+        Medium medium(ctx.opt.medium);
+        WaitWelcomeDialog(ctx, medium.SetupTitle(focused->languageFile));
     }
 }
 

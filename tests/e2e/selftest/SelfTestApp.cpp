@@ -133,6 +133,15 @@ const struct {
     {IDC_LANSEL_RUSSIAN, L"&Russian", L"kupdata.rus", 266, 64},
 };
 
+// The fault "enter": the language buttons never take the default, so Enter means the first English
+// button whatever has the focus.
+WNDPROC g_buttonProc = nullptr;
+LRESULT CALLBACK NeverDefaultProc(HWND button, UINT msg, WPARAM wp, LPARAM lp) {
+    LRESULT result = CallWindowProcW(g_buttonProc, button, msg, wp, lp);
+    if (msg == WM_GETDLGCODE) result &= ~static_cast<LRESULT>(DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON);
+    return result;
+}
+
 INT_PTR CALLBACK LanguageProc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
     if (msg == WM_INITDIALOG) {
         bool any = false;
@@ -147,14 +156,22 @@ INT_PTR CALLBACK LanguageProc(HWND dlg, UINT msg, WPARAM wp, LPARAM) {
             ExitProcess(0);
         }
         SetWindowPos(dlg, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-        // The fault: an enabled button as the default, which Enter then presses.
+        // The focus starts on the first language there is, which Enter then presses.
+        for (const auto& l : kLanguages)
+            if (!Fault(L"enter") && IsWindowEnabled(GetDlgItem(dlg, l.id))) {
+                SendMessageW(dlg, DM_SETDEFID, l.id, 0);
+                break;
+            }
         if (Fault(L"enter"))
-            SendMessageW(dlg, DM_SETDEFID, IDC_LANSEL_GERMAN, 0);
+            for (const auto& l : kLanguages)
+                g_buttonProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+                    GetDlgItem(dlg, l.id), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(NeverDefaultProc)));
         return TRUE;
     }
     if (msg == WM_COMMAND)
         for (const auto& l : kLanguages)
-            if (LOWORD(wp) == l.id) {
+            // Enter reaches here for the default button even while it is disabled.
+            if (LOWORD(wp) == l.id && IsWindowEnabled(GetDlgItem(dlg, l.id))) {
                 run.languageFile = run.sourceDir + l.file;
                 EndDialog(dlg, 1);
                 return TRUE;

@@ -71,7 +71,7 @@ TEST_F(CopyDialogTest, ShowsTheWholePathOfTheFileLastHandled) {
     EXPECT_EQ(Text(Item(IDC_COPY_LBLDESTFILE)), L"C:\\x.pro");
 }
 
-TEST_F(CopyDialogTest, APathTooLongForTwoLinesKeepsItsStartAndItsFileName) {
+TEST_F(CopyDialogTest, APathTooLongForTwoLinesKeepsItsStartItsLastFolderAndItsFileName) {
     std::wstring middle;
     for (int i = 0; i < 12; ++i) middle += L"\\subdirectory" + std::to_wstring(i);
     std::wstring path = L"C:\\Documents and Settings\\someone\\My Documents\\Kestroval" + middle + L"\\bullet.bul";
@@ -79,8 +79,10 @@ TEST_F(CopyDialogTest, APathTooLongForTwoLinesKeepsItsStartAndItsFileName) {
     std::wstring shown = Text(Item(IDC_COPY_LBLDESTFILE));
     ASSERT_NE(shown, path);
     EXPECT_EQ(shown.substr(0, 3), L"C:\\");
-    EXPECT_EQ(shown.substr(shown.size() - 14), L"...\\bullet.bul");
-    EXPECT_EQ(path.substr(0, shown.size() - 14), shown.substr(0, shown.size() - 14));
+    const std::wstring tail = L"...\\subdirectory11\\bullet.bul";
+    ASSERT_GT(shown.size(), tail.size());
+    EXPECT_EQ(shown.substr(shown.size() - tail.size()), tail);
+    EXPECT_EQ(path.substr(0, shown.size() - tail.size()), shown.substr(0, shown.size() - tail.size()));
     // What is shown fits the label's two lines.
     HWND label = Item(IDC_COPY_LBLDESTFILE);
     RECT box{};

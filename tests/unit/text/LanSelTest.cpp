@@ -226,7 +226,8 @@ TEST_F(LanSelTest, EnterDoesNothingWhileUsEnglishIsDisabled) {
     EXPECT_EQ(Ctx().LanguageFileName, L"kupdata.ger");
 }
 
-TEST_F(LanSelTest, EnterChoosesUsEnglishWhereverTheFocusIs) {
+// As in every dialog of the platform, Enter presses the button the focus is on.
+TEST_F(LanSelTest, EnterChoosesTheLanguageTheFocusIsOn) {
     Provide({L"kupdata.eng", L"kupdata.ger"});
     int focused = 0;
     Script script;
@@ -234,7 +235,8 @@ TEST_F(LanSelTest, EnterChoosesUsEnglishWhereverTheFocusIs) {
                     PressKey(VK_RETURN)};
     RunDialog(script);
     EXPECT_EQ(focused, IDC_LANSEL_GERMAN);
-    EXPECT_EQ(Ctx().LanguageFileName, L"kupdata.eng");
+    EXPECT_EQ(Ctx().LanguageFileName, L"kupdata.ger");
+    EXPECT_EQ(Ctx().AgreementFileName, L"eula.ger");
 }
 
 struct AccessKeyCase {
