@@ -211,15 +211,13 @@ TEST_F(LanSelTest, EnterChoosesUsEnglish) {
     EXPECT_EQ(Ctx().AgreementFileName, L"eula.eng");
 }
 
-TEST_F(LanSelTest, EnterDoesNothingWhileUsEnglishIsDisabled) {
+// With English (US) disabled the focus and the default start on the first language there is: Enter
+// chooses it.
+TEST_F(LanSelTest, EnterChoosesTheFirstEnabledLanguageWhileUsEnglishIsDisabled) {
     Provide({L"kupdata.ger"});
     int focused = 0;
     Script script;
-    // Also after Tab has moved the focus onto the one enabled button.
-    script.steps = {[&focused](HWND) { focused = GetDlgCtrlID(GetFocus()); },
-                    PressKey(VK_RETURN), [](HWND) {}, ExpectStillOpenAndNothingChosen(),
-                    PressKey(VK_TAB), PressKey(VK_RETURN), [](HWND) {}, ExpectStillOpenAndNothingChosen(),
-                    Click(IDC_LANSEL_GERMAN)};
+    script.steps = {[&focused](HWND) { focused = GetDlgCtrlID(GetFocus()); }, PressKey(VK_RETURN)};
     RunDialog(script);
     EXPECT_EQ(focused, IDC_LANSEL_GERMAN);
     EXPECT_FALSE(script.gaveUp);
