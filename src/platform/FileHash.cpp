@@ -29,8 +29,8 @@ FileHashResult HashFileSha256(const std::wstring& path, uint64_t expectedSize,
     }
     Sha256 hash;
     // The size comes from the reads themselves: each asks for one byte more than the list leaves, so a
-    // short read ends the file and a longer one shows it is not the listed file. One open, one read and
-    // one close for a small file; every other request would be paid thousands of times per medium.
+    // longer file shows at once, and only a read that gives nothing ends the file (a short read is no
+    // proof of the end: a network file may return less than asked).
     char buffer[kBlock];
     uint64_t read = 0;
     for (;;) {
@@ -47,7 +47,6 @@ FileHashResult HashFileSha256(const std::wstring& path, uint64_t expectedSize,
         hash.Add(buffer, got);
         read += got;
         if (progress) progress(read);
-        if (got < want && read == expectedSize) break;
     }
     result.size = read;
     if (read != expectedSize) {

@@ -8,6 +8,7 @@ SourceChecker::SourceChecker(bool compressedName) : compressedName_(compressedNa
 void SourceChecker::Feed(const void* data, std::size_t size) {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     fed_ += size;
+    if (size == 0) return;
     if (headerGot_ < szdd::kHeaderSize) {
         const std::size_t take = std::min(size, szdd::kHeaderSize - headerGot_);
         std::memcpy(header_ + headerGot_, bytes, take);
