@@ -127,6 +127,8 @@ KUD_SCENARIO(medium_unlisted_file, L"a medium file its list does not name is not
     ExpectedMessage end = run.MessageS();
     end.what = L"message S with the files not updated";
     end.texts = {run.Titled(L"resSUCCESS") + L"\n\n" + run.Text(L"resNOTUPDATED") + L"\n" + extraInstalled};
+    end.iconStyle = MB_ICONEXCLAMATION;
+    end.result = true;
     run.EndsWith(end, 60000);
 
     Expect(!FileExists(extraInstalled), L"the unlisted medium file was installed as " + extraInstalled);
