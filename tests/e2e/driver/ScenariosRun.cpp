@@ -418,8 +418,11 @@ void CheckUpdatedTree(Context& ctx, const Installation& inst, const Expectation&
         fault(L"the user's own file was changed: " + why);
     if (FileExists(appDir + L"update.log"))
         fault(L"update.log was not deleted from " + appDir);
-    if (!FilesEqual(appDir + L"NOTE.TXT", ctx.opt.medium + L"lan\\eula.eng", &why))
-        fault(L"NOTE.TXT is not the English agreement of the medium: " + why);
+    // The agreement of the run's language, as its language file's extension names it.
+    const std::wstring languageFile = ButtonNamed(ctx.Param(L"language", L"usengl")).languageFile;
+    const std::wstring eula = L"lan\\eula" + languageFile.substr(languageFile.rfind(L'.'));
+    if (!FilesEqual(appDir + L"NOTE.TXT", ctx.opt.medium + eula, &why))
+        fault(L"NOTE.TXT is not the agreement " + eula + L" of the medium: " + why);
     if (!faults.empty())
         Fail(Join(faults, L"; "));
     Log().Line(Printf(L"%zu installed files checked", installedCount));
