@@ -1,7 +1,5 @@
 #include "dataupdate/Undo.h"
 
-#include <algorithm>
-
 #include "dataupdate/UndoJournal.h"
 #include "driver/RunContext.h"
 #include "platform/FileHash.h"
@@ -29,20 +27,6 @@ bool PutBack(const JournalEntry& e) {
     if (MatchesJournal(e.path, e)) return true;
     if (ReplaceWithCopyOf(e.saved, e.path) != 0) return false;
     return MatchesJournal(e.path, e);
-}
-
-// At most this many paths are listed; the others are counted, as in the success message's list.
-constexpr size_t kListed = 20;
-
-// The paths, and `unnamed` more files that are counted but have no name to show.
-std::wstring ListOf(const std::vector<std::wstring>& paths, size_t unnamed) {
-    RunContext& c = Ctx();
-    std::wstring text;
-    const size_t listed = std::min(paths.size(), kListed);
-    for (size_t i = 0; i < listed; ++i) text += c.LF + paths[i];
-    const size_t more = paths.size() - listed + unnamed;
-    if (more > 0) text += c.LF + FormatText(L"resNOTUPDATEDMORE", {{L"|1", std::to_wstring(more)}});
-    return text;
 }
 
 std::wstring DirectoryOfJournal(const std::wstring& journal) {
@@ -77,14 +61,21 @@ UndoResult UndoFromJournal(const std::wstring& journalPath) {
     return result;
 }
 
-std::wstring UnfinishedRunNote() {
+UnfinishedNote UnfinishedRunNote() {
     RunContext& c = Ctx();
-    if (c.DataFilesChanged <= 0) return {};
+    UnfinishedNote note;
+    if (c.DataFilesChanged <= 0) return note;
     const std::wstring count = std::to_wstring(c.DataFilesChanged);
-    if (c.UndoJournalPath.empty()) return FormatText(L"resPARTIAL", {{L"|1", count}});
+    if (c.UndoJournalPath.empty()) {
+        note.outcome = UnfinishedNote::Outcome::Partial;
+        note.text = FormatText(L"resPARTIAL", {{L"|1", count}});
+        return note;
+    }
 
-    if (ShowMessage(FormatText(L"resUNDO", {{L"|1", count}}), kStyleYesNo + kIconQuestion, c.SetupTitle) != kAnswerYes)
-        return {};
+    if (ShowMessage(FormatText(L"resUNDO", {{L"|1", count}}), kStyleYesNo + kIconQuestion, c.SetupTitle) != kAnswerYes) {
+        note.outcome = UnfinishedNote::Outcome::Kept;
+        return note;
+    }
     ScopedHourglass busy;
     UndoResult undo = UndoFromJournal(c.UndoJournalPath);
     // Whatever the run journaled and the journal on the disk no longer holds (damaged or cut short
@@ -92,12 +83,16 @@ std::wstring UnfinishedRunNote() {
     const size_t written = JournaledFileLines();
     const size_t lost = undo.journalRead ? (written > undo.fileLines ? written - undo.fileLines : 0) : written;
     const std::wstring backup = DirectoryOfJournal(c.UndoJournalPath);
-    std::wstring note;
     if (undo.journalRead && undo.notRestored.empty() && lost == 0) {
         JournalRunUndone();
-        note = FormatText(L"resUNDONE", {{L"|1", backup}});
+        note.outcome = UnfinishedNote::Outcome::Undone;
+        note.text = FormatText(L"resUNDONE", {{L"|1", backup}});
     } else {
-        note = FormatText(L"resUNDOINCOMPLETE", {{L"|1", backup}}) + ListOf(undo.notRestored, lost);
+        note.outcome = UnfinishedNote::Outcome::UndoIncomplete;
+        note.text = FormatText(L"resUNDOINCOMPLETE", {{L"|1", backup}});
+        note.list = std::move(undo.notRestored);
+        if (lost > 0) note.list.push_back(FormatText(L"resNOTUPDATEDMORE", {{L"|1", std::to_wstring(lost)}}));
+        note.after = FormatText(L"resUNDOLEFT");
     }
     // Asked once: a second end of the run has nothing left to undo.
     c.UndoJournalPath.clear();

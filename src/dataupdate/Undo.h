@@ -20,8 +20,23 @@ struct UndoResult {
 // journal is read from the disk line by line and acted on as it is read, never held whole.
 UndoResult UndoFromJournal(const std::wstring& journalPath);
 
+// What the end of an unfinished run has to say about the data files before its closing words.
+struct UnfinishedNote {
+    enum class Outcome {
+        Nothing,         // no data file changed: nothing to say
+        Partial,         // changed without a backup: `text` is resPARTIAL with the count
+        Kept,            // the user did not want the undo: the files stay as the run left them
+        Undone,          // `text` is resUNDONE
+        UndoIncomplete,  // `text` is resUNDOINCOMPLETE, `list` the files not put back, `after` what to do
+    };
+    Outcome outcome = Outcome::Nothing;
+    std::wstring text;
+    // Every file not put back; the lines the journal lost, which have no names, are counted last.
+    std::vector<std::wstring> list;
+    std::wstring after;
+};
+
 // At an end of the run before its success: when data files have changed, asks whether to undo (with
-// the backup on) and does so. Returns what the closing message says first: the outcome of the undo, or
-// without a backup how many files were already changed; "" when there is nothing to say. A complete
-// undo closes the journal with its UNDONE line; one that left files out leaves it unfinished.
-std::wstring UnfinishedRunNote();
+// the backup on) and does so, and says how it went. A complete undo closes the journal with its UNDONE
+// line; one that left files out leaves it unfinished.
+UnfinishedNote UnfinishedRunNote();

@@ -96,3 +96,12 @@ enum : int {
     IDC_FIND_LABEL2 = 906,
     IDC_FIND_WEITER = 907,   // WeiterBtn (next)
 };
+
+// frmResult (the tenth window: its IDs are counted in the thousands)
+enum : int {
+    IDC_RESULT_IMG = 1001,
+    IDC_RESULT_LBLTEXT = 1002,
+    IDC_RESULT_LIST = 1003,
+    IDC_RESULT_LBLAFTER = 1004,
+    IDC_RESULT_OK = 1005,
+};

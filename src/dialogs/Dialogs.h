@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <string>
 
+#include "platform/Messages.h"
+
 void ShowWelcomeDialog();                 // frmWelcome, modal
 void ShowBeginDialog();                   // frmBegin, modal
 void ShowWaitMessage(const std::wstring& text);  // frmMessage, modeless
@@ -37,3 +39,7 @@ std::wstring ShowSearchDialog(const std::wstring& fileName);
 
 // Draws the percentage bar into a picture box (kept with the box and repainted from memory).
 void UpdateStatusBar(HWND picture, float fraction, bool borderCase = false);
+
+// frmResult, modal: a result of the run with its list of files, every one of them, sized to the screen.
+// The message seam shows results through it. Returns kAnswerOK, or 0 when it could not be shown.
+int ShowResultWindow(const ResultBox& box);

@@ -1,11 +1,10 @@
 // The one way out of a run: confirm where the user asked to quit, clean up, say how it ended, end.
 #include "install/Exit.h"
 
-#include <algorithm>
-
 #include "actions/Actions.h"
 #include "dataupdate/Undo.h"
 #include "dataupdate/UndoJournal.h"
+#include "dialogs/Dialogs.h"
 #include "driver/RunContext.h"
 #include "platform/AttemptStep.h"
 #include "platform/CaseRules.h"
@@ -28,20 +27,49 @@ bool IsVersionTempName(const std::wstring& name) {
            lower.compare(lower.size() - 4, 4, L".tmp") == 0;
 }
 
-// At most this many paths are listed; the others are counted.
-constexpr size_t kListedNotUpdated = 20;
-
-// Message S, and when files were left out, what the user needs to know to finish the job.
-std::wstring SuccessText() {
+// Message S; when files were left out, the window with every one of them, which the user needs to
+// finish the job.
+void ShowSuccess() {
     RunContext& c = Ctx();
-    std::wstring text = Titled(L"resSUCCESS");
-    if (c.NotUpdated.empty()) return text;
-    text += c.LFLF + FormatText(L"resNOTUPDATED");
-    const size_t listed = std::min(c.NotUpdated.size(), kListedNotUpdated);
-    for (size_t i = 0; i < listed; ++i) text += c.LF + c.NotUpdated[i];
-    if (c.NotUpdated.size() > listed)
-        text += c.LF + FormatText(L"resNOTUPDATEDMORE", {{L"|1", std::to_wstring(c.NotUpdated.size() - listed)}});
-    return text;
+    if (c.NotUpdated.empty()) {
+        ShowMessage(Titled(L"resSUCCESS"), kIconInformation, c.SetupTitle);
+        return;
+    }
+    ResultBox box;
+    box.text = Titled(L"resSUCCESS") + c.LFLF + FormatText(L"resNOTUPDATED");
+    box.list = c.NotUpdated;
+    box.icon = kIconExclamation;
+    box.title = c.SetupTitle;
+    ShowResult(box);
+}
+
+// The end of a run that did not succeed. The user's own choice (a quit, a No, an undo) is no error and
+// gets the information icon; each thing is said once: the way it ended, then what became of the data
+// files, and the advice to run it again only where it applies.
+void ShowUnfinished(ExitReason reason, const UnfinishedNote& note) {
+    RunContext& c = Ctx();
+    using Outcome = UnfinishedNote::Outcome;
+    const bool failed = reason == ExitReason::Failed;
+    const int icon = failed ? kIconStop : kIconInformation;
+    if (note.outcome == Outcome::Nothing || note.outcome == Outcome::Kept) {
+        ShowMessage(failed ? Titled(L"resERROR") : Titled(L"resINTERRUPTED") + c.LFLF + Titled(L"resCANRUN"), icon,
+                    c.SetupTitle);
+        return;
+    }
+    const std::wstring ended = Titled(failed ? L"resERRORENDED" : L"resINTERRUPTED") + c.LFLF + note.text;
+    if (note.outcome == Outcome::UndoIncomplete) {
+        ResultBox box;
+        box.text = ended;
+        box.list = note.list;
+        box.after = note.after;
+        box.icon = kIconExclamation;
+        box.title = c.SetupTitle;
+        ShowResult(box);
+        return;
+    }
+    // resPARTIAL says to run it again; after a complete undo there is nothing to complete.
+    const std::wstring advice = note.outcome == Outcome::Undone ? c.LFLF + Titled(L"resCANRUNAGAIN") : std::wstring();
+    ShowMessage(ended + advice, icon, c.SetupTitle);
 }
 
 void FinishRun(HWND form, ExitReason reason) {
@@ -83,24 +111,18 @@ void FinishRun(HWND form, ExitReason reason) {
 
     // A run that stops in the middle of the data update leaves old and new data files side by side:
     // the user may have it undone from the backup, or at least hears how far it got.
-    std::wstring first;
+    UnfinishedNote note;
     if (reason == ExitReason::Succeeded) AttemptStep([] { JournalRunFinished(); });
-    else if (reason != ExitReason::Silent) AttemptStep([&first, &c] {
-        first = UnfinishedRunNote();
-        if (!first.empty()) first += c.LFLF;
-    });
+    else if (reason != ExitReason::Silent) AttemptStep([&note] { note = UnfinishedRunNote(); });
 
-    AttemptStep([reason, &c, &first] {
+    AttemptStep([reason, &c, &note] {
         switch (reason) {
         case ExitReason::Silent: break;
-        case ExitReason::Failed: ShowMessage(first + Titled(L"resERROR"), kIconStop, c.SetupTitle); break;
         case ExitReason::Succeeded:
-            ShowMessage(SuccessText(), kStyleOK, c.SetupTitle);
+            ShowSuccess();
             if (IsNT4BeforeSP2()) ShowMessage(FormatText(L"resNT4WithoutSP2"), kIconInformation, c.SetupTitle);
             break;
-        default:
-            ShowMessage(first + Titled(L"resINTERRUPTED") + c.LFLF + Titled(L"resCANRUN"), kIconStop, c.SetupTitle);
-            break;
+        default: ShowUnfinished(reason, note); break;
         }
     });
 
@@ -112,4 +134,7 @@ void FinishRun(HWND form, ExitReason reason) {
 
 }  // namespace
 
-void InstallExitPath() { SetExitPath(&FinishRun); }
+void InstallExitPath() {
+    SetExitPath(&FinishRun);
+    SetResultWindow(&ShowResultWindow);
+}

@@ -1,5 +1,6 @@
 #include "platform/Messages.h"
 
+#include "driver/RunContext.h"
 #include "platform/MousePointer.h"
 
 namespace {
@@ -15,7 +16,13 @@ public:
         return MessageBoxW(owner, text.c_str(), title.empty() && kind == BoxKind::Plain ? nullptr : title.c_str(),
                            flags);
     }
+    int ShowResult(const ResultBox& box) override {
+        const int answer = resultWindow_ ? resultWindow_(box) : 0;
+        return answer ? answer : Ask(BoxKind::Message, FlattenedResult(box), box.icon, box.title);
+    }
     void Beep() override { MessageBeep(MB_OK); }
+
+    ResultWindow resultWindow_ = nullptr;
 };
 
 RealSeam g_realSeam;
@@ -24,6 +31,24 @@ MessageSeam* g_seam = &g_realSeam;
 }  // namespace
 
 void SetMessageSeam(MessageSeam* seam) { g_seam = seam ? seam : &g_realSeam; }
+
+std::wstring FlattenedResult(const ResultBox& box) {
+    const RunContext& c = Ctx();
+    std::wstring text = box.text;
+    for (const std::wstring& entry : box.list) text += c.LF + entry;
+    if (!box.after.empty()) text += c.LFLF + box.after;
+    return text;
+}
+
+void SetResultWindow(ResultWindow window) { g_realSeam.resultWindow_ = window; }
+
+int ShowResult(const ResultBox& box) {
+    HCURSOR remembered = CurrentPointer() ? CurrentPointer() : LoadCursorW(nullptr, IDC_ARROW);
+    ApplyPointer(LoadCursorW(nullptr, IDC_ARROW));
+    int answer = g_seam->ShowResult(box);
+    ApplyPointer(remembered);
+    return answer;
+}
 
 int ShowMessage(const std::wstring& text, int style, const std::wstring& title) {
     HCURSOR remembered = CurrentPointer() ? CurrentPointer() : LoadCursorW(nullptr, IDC_ARROW);

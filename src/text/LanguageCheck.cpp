@@ -1,7 +1,8 @@
 // The check right after the language choice: without its file the run cannot say anything in the
 // user's language, so this message is the program's own, in the language of the file's extension.
-// A file that is there but holds no usable texts (junk, empty, the wrong encoding, keys missing) is
-// as good as none: the run would come up with blank boxes and unlabelled buttons.
+// A file that is there but holds no usable texts (junk, empty, the wrong encoding, the texts of the
+// first screens missing) is as good as none: the run would come up with blank boxes and unlabelled
+// buttons. A later text that an older file lacks comes from the program's built-in English ones.
 #include <exception>
 
 #include "driver/RunContext.h"
@@ -59,23 +60,11 @@ void CheckOrEnd() {
 }  // namespace
 
 const std::vector<const wchar_t*>& RequiredTextKeys() {
+    // The texts of the welcome and the begin dialog and the titles, which every language file of the
+    // program has ever held: a file without them is not one of ours (or not one at all). Requiring every
+    // key would refuse the older files that work with the built-in texts.
     static const std::vector<const wchar_t*> keys = {
-        L"resACCESSVIOLATION", L"resALLOCUNIT", L"resASKEXIT", L"resBTNCANCEL", L"resBTNCHGDIR", L"resBTNCHGDRV",
-        L"resBTNEXIT", L"resBTNINSTALLNOW", L"resBTNOK", L"resBTNTOOLTIPBEGIN", L"resBUFFTOOSMALL",
-        L"resCANNOTCREATE", L"resCANNOTDELETE", L"resCANNOTREADDST", L"resCANNOTREADSRC", L"resCANNOTRENAME",
-        L"resCANRUN", L"resCANTCOPYLOG", L"resCANTCOPYPATHTOOLONG", L"resCANTOPEN", L"resCANTREADUNC",
-        L"resCANTWRITE", L"resCBXDESKTOPICON", L"resCHANGEDIR", L"resCHECKUNC", L"resCHOOSENEWDEST", L"resCREATE",
-        L"resDESTDIR", L"resDESTPROMPT", L"resDIRINVALID", L"resDIRINVNAME", L"resDIRSPECIFIED", L"resDISKSPACE",
-        L"resDISKSPCERR", L"resDRVCHK", L"resDRVREAD", L"resERROR", L"resEULAACCEPT", L"resEULADENY",
-        L"resEULAREAD", L"resFILEFOUND", L"resFRMDIRECTORY", L"resINCOMPLETE", L"resINSTTO", L"resINTERRUPTED",
-        L"resINUSE", L"resKESTROVAL", L"resLBLAVAIL", L"resLBLBEGIN", L"resLBLDESTFILE", L"resLBLDIRS",
-        L"resLBLDRIVE", L"resLBLDRIVES", L"resLBLNEEDED", L"resLBLNOSPACE", L"resLBLPATH", L"resLBLREQUIRED",
-        L"resLBLRUNNING", L"resLOG_FILECOPIED", L"resLOG_FILEUPTODATE", L"resLOG_UPDATEOUT", L"resNEXTFILE",
-        L"resNOINSTALL", L"resNOSETUPLST", L"resNOTEXIST", L"resNT4WithoutSP2", L"resOUTOFMEMORY",
-        L"resOUTOFSPACE", L"resPLEASEWAIT", L"resPROGMAN", L"resPROGRAMMANAGER", L"resQUITNOW", L"resQUITSETUP",
-        L"resSAMEASSRC", L"resSEARCHFOR", L"resSETMSG", L"resSETUP", L"resSHARINGVIOLATION", L"resSPECDEST",
-        L"resSPECNODEST", L"resSTILLWITHINACTION", L"resSTOPSEARCH", L"resSUCCESS", L"resTEMPDRIVE",
-        L"resUNEXPECTED", L"resWELCOME", L"resWRITEPROT",
+        L"resBTNEXIT", L"resBTNOK", L"resLBLBEGIN", L"resLBLRUNNING", L"resSETMSG", L"resSETUP", L"resWELCOME",
     };
     return keys;
 }

@@ -1,6 +1,7 @@
 // Text lookup in the chosen language file and the placeholder rule every message is built with.
 #include "text/Text.h"
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -8,6 +9,11 @@
 #include "platform/CaseRules.h"
 #include "platform/ProfileFile.h"
 #include "text/ProfileText.h"
+
+// The English texts of the medium template's language file, written into the program by the build.
+extern const size_t kBuiltinTextCount;
+extern const wchar_t* const kBuiltinTextKeys[];
+extern const wchar_t* const kBuiltinTextValues[];
 
 void LoadLanguageTexts() {
     RunContext& c = Ctx();
@@ -19,11 +25,21 @@ void LoadLanguageTexts() {
     c.LanguageTextsPath = c.LanguageFilePath;
 }
 
+std::wstring BuiltinText(const std::wstring& key) {
+    for (size_t i = 0; i < kBuiltinTextCount; ++i)
+        if (EqualsNoCase(key, kBuiltinTextKeys[i])) return kBuiltinTextValues[i];
+    return std::wstring();
+}
+
 std::wstring LookupText(const std::wstring& key) {
     // Before a language is chosen there is no file to read, and the lookup must not touch the disk.
     RunContext& c = Ctx();
     if (c.LanguageFilePath.empty()) return std::wstring();
     if (!c.LanguageTexts || c.LanguageTextsPath != c.LanguageFilePath) LoadLanguageTexts();
+    // A language file made before a text existed lacks its key: the English text is better than a
+    // blank box, above all in a question whose default button then acts unread. A key that is there
+    // keeps its value, empty or not; a file with no texts at all gets nothing (the check ends the run).
+    if (c.LanguageTexts->HasSection(L"message") && !c.LanguageTexts->HasKey(L"message", key)) return BuiltinText(key);
     return c.LanguageTexts->Value(L"message", key);
 }
 namespace {

@@ -7,8 +7,13 @@
 
 using Placeholders = std::vector<std::pair<std::wstring, std::wstring>>;
 
-// The text of `key` in section [message] of the language file in use; empty when anything is missing.
+// The text of `key` in section [message] of the language file in use. When the file has that section
+// but not the key, the built-in English text of the key; empty before a language is chosen, for a file
+// without texts and for a key the program does not know.
 std::wstring LookupText(const std::wstring& key);
+// The English text the program carries for `key` (from the medium template's English file); empty for
+// a key it does not know and for the font keys.
+std::wstring BuiltinText(const std::wstring& key);
 // LookupText with every occurrence of each placeholder replaced, pairs applied in order.
 std::wstring FormatText(const std::wstring& key, const Placeholders& pairs = {});
 // The pure replacement rule behind FormatText, for texts that did not come from the file.
@@ -31,8 +36,8 @@ void ApplyLanguageFont(HWND form);
 void CheckLanguageFile();
 // Reads the language file in use into memory, once; later lookups never touch the file again.
 void LoadLanguageTexts();
-// The keys without which a run cannot tell the user what it does: a language file lacking any of them
-// is treated as missing. The font keys are not among them, they have fallbacks of their own.
+// The keys that make a file a language file of this program: the texts of its first screens. A file
+// lacking any of them is treated as missing; every other key has a built-in English text.
 const std::vector<const wchar_t*>& RequiredTextKeys();
 // Whether the texts read from a language file hold the [message] section with every required key.
 bool AreLanguageTextsUsable();

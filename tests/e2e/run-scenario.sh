@@ -26,7 +26,7 @@
 # The row's set-up steps are listed at the top of scenarios.txt. Besides the medium's files they can add
 # drives and network shares to the prefix, the stub executables (C:\e2e\stubs\NAME\) and generated
 # data files. With mkmedium, C:\e2e\source-data\ holds the data tree before compression. dpi=N sets the
-# prefix's resolution, font=NAME installs one of Wine's own fonts, keymap=LAYOUT the display's keyboard layout. With xdotool installed, scenarios
+# prefix's resolution, screen=WxH the display's size, font=NAME installs one of Wine's own fonts, keymap=LAYOUT the display's keyboard layout. With xdotool installed, scenarios
 # can press real keys on the run's display (Context::XKeys). Every run has a link agent that makes Unix
 # symbolic links, hard links and moves in the prefix or on the medium when the scenario asks
 # (Context::Unix; its operations are in tests/e2e/README.md).
@@ -396,6 +396,7 @@ apply_medium_steps() {
             ;;
         keymap=*) ;;  # applied to the display once it runs
         put=* | sum-add=* | sum-line=*) ;;  # applied once the list is written
+        screen=*) ;;  # the display's size, given to it when it starts
         *) die "unknown medium step $step" ;;
         esac
     done
@@ -721,6 +722,10 @@ WINEPREFIX=$PREFIX timeout 20 wineserver -k >/dev/null 2>&1
 WINEPREFIX=$PREFIX timeout 20 wineserver -w >/dev/null 2>&1
 (cd "$MEDIUM" && find . -type f | sort) >"$OUT/medium.txt"
 
+# A row may want a screen of its own size (screen=800x600), whatever KU_E2E_SCREEN says.
+for step in $STEPS; do
+    case $step in screen=*) SCREEN=${step#screen=} ;; esac
+done
 start_xvfb
 apply_display_steps "$STEPS"
 echo "run-scenario: $NAME ($SCENARIO) on display $DISP, exe $EXE"

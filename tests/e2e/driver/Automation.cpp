@@ -1,6 +1,7 @@
 #include "Automation.h"
 
 #include "Text.h"
+#include "dialogs/ControlIds.h"
 
 #include <algorithm>
 
@@ -457,12 +458,63 @@ const int kMessageTextId = 0xFFFF;
 const int kStandardButtons[] = {IDOK, IDCANCEL, IDABORT, IDRETRY, IDIGNORE, IDYES, IDNO, IDTRYAGAIN, IDCONTINUE};
 }  // namespace
 
+bool IsResultWindow(HWND hwnd) {
+    HWND list = GetDlgItem(hwnd, IDC_RESULT_LIST);
+    return ClassOf(hwnd) == L"#32770" && list && IEquals(ClassOf(list), L"ListBox") && GetDlgItem(hwnd, IDC_RESULT_OK);
+}
+
 bool IsMessageBox(HWND hwnd) {
     if (ClassOf(hwnd) != L"#32770")
         return false;
     HWND text = GetDlgItem(hwnd, kMessageTextId);
-    return text && IEquals(ClassOf(text), L"Static");
+    return (text && IEquals(ClassOf(text), L"Static")) || IsResultWindow(hwnd);
 }
+
+namespace {
+
+bool ReadResultWindow(HWND hwnd, MessageBoxInfo& info) {
+    info = MessageBoxInfo{};
+    info.hwnd = hwnd;
+    info.isResult = true;
+    std::wstring after;
+    if (!ReadText(hwnd, info.title) || !ReadText(GetDlgItem(hwnd, IDC_RESULT_LBLTEXT), info.text) ||
+        !ReadText(GetDlgItem(hwnd, IDC_RESULT_LBLAFTER), after))
+        return false;
+    HWND list = GetDlgItem(hwnd, IDC_RESULT_LIST);
+    DWORD_PTR count = 0;
+    if (!SendMessageTimeoutW(list, LB_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, 2000, &count))
+        return false;
+    for (DWORD_PTR i = 0; i < count; ++i) {
+        DWORD_PTR length = 0;
+        if (!SendMessageTimeoutW(list, LB_GETTEXTLEN, i, 0, SMTO_ABORTIFHUNG, 2000, &length))
+            return false;
+        // A list box of another process answers LB_GETTEXT into this one's buffer: Wine marshals it.
+        std::wstring entry(length + 1, L'\0');
+        DWORD_PTR got = 0;
+        SendMessageTimeoutW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(&entry[0]), SMTO_ABORTIFHUNG, 2000, &got);
+        entry.resize(got);
+        info.text += L"\n" + entry;
+    }
+    if (!after.empty() && IsWindowVisible(GetDlgItem(hwnd, IDC_RESULT_LBLAFTER)))
+        info.text += L"\n\n" + after;
+    HWND ok = GetDlgItem(hwnd, IDC_RESULT_OK);
+    MessageBoxButton button;
+    button.id = IDOK;
+    ReadText(ok, button.text);
+    button.isDefault = (static_cast<DWORD>(GetWindowLongPtrW(ok, GWL_STYLE)) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+    RECT r;
+    GetWindowRect(ok, &r);
+    button.left = r.left;
+    info.buttons.push_back(button);
+    if (button.isDefault)
+        info.defaultId = IDOK;
+    DWORD_PTR icon = 0;
+    SendMessageTimeoutW(GetDlgItem(hwnd, IDC_RESULT_IMG), STM_GETICON, 0, 0, SMTO_ABORTIFHUNG, 2000, &icon);
+    info.hasIcon = icon != 0;
+    return true;
+}
+
+}  // namespace
 
 std::wstring ButtonName(int id) {
     switch (id) {
@@ -482,6 +534,8 @@ std::wstring ButtonName(int id) {
 bool ReadMessageBox(HWND hwnd, MessageBoxInfo& info) {
     if (!IsMessageBox(hwnd))
         return false;
+    if (IsResultWindow(hwnd))
+        return ReadResultWindow(hwnd, info);
     info = MessageBoxInfo{};
     info.hwnd = hwnd;
     if (!ReadText(hwnd, info.title) || !ReadText(GetDlgItem(hwnd, kMessageTextId), info.text))
@@ -629,7 +683,7 @@ std::wstring IconStyleName(int style) {
 bool AnswerMessageBox(const MessageBoxInfo& box, int buttonId, std::wstring& error) {
     for (const MessageBoxButton& b : box.buttons)
         if (b.id == buttonId)
-            return ClickButton(GetDlgItem(box.hwnd, buttonId), error);
+            return ClickButton(GetDlgItem(box.hwnd, box.isResult ? IDC_RESULT_OK : buttonId), error);
     error = L"the message box has no " + ButtonName(buttonId) + L" button";
     return false;
 }

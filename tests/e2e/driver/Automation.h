@@ -120,9 +120,15 @@ struct MessageBoxInfo {
     std::vector<MessageBoxButton> buttons;  // visible buttons only, left to right
     bool hasIcon = false;
     int defaultId = 0;
+    // The program's own result window (frmResult): its text is the message, each entry of its list on a
+    // line of its own and what follows the list after a blank line, as the program's message seam
+    // flattens it; its one button counts as OK.
+    bool isResult = false;
 };
 
 bool IsMessageBox(HWND hwnd);
+// The program's result window, which the driver reads and answers as a message box.
+bool IsResultWindow(HWND hwnd);
 bool ReadMessageBox(HWND hwnd, MessageBoxInfo& info);
 // The first visible message box of the process (pid 0: any) not in `ignore`.
 HWND FindMessageBox(DWORD pid, const std::set<HWND>& ignore);

@@ -54,8 +54,13 @@ std::wstring Medium::Text(const std::wstring& languageFile, const std::wstring& 
     const IniFile& ini = loaded->second;
     bool found = false;
     std::wstring text = ini.Get(L"message", key, &found);
-    if (!found)
+    if (!found) {
         Log().Line(L"note: " + languageFile + L" has no key " + key);
+        // The program has the template's English texts built in for a key its file lacks; the medium's
+        // English file is the template's.
+        if (!IEquals(languageFile, L"kupdata.eng"))
+            return Text(L"kupdata.eng", key);
+    }
     return text;
 }
 
@@ -72,6 +77,9 @@ MessageBoxInfo ExpectMessage(Context& ctx, const ExpectedMessage& expected, DWOR
 }
 
 void CheckMessage(const MessageBoxInfo& box, const ExpectedMessage& expected) {
+    Expect(box.isResult == expected.result,
+           expected.what + (expected.result ? L": expected the result window, got a message box"
+                                            : L": expected a message box, got the result window"));
     ExpectTextOneOf(expected.what + L" text", expected.texts, box.text);
     if (expected.checkTitle)
         ExpectText(expected.what + L" title", expected.title, box.title);

@@ -1,5 +1,7 @@
 #include "ScenariosRun.h"
 
+#include <cstring>
+
 #include <shlobj.h>
 
 #include <algorithm>
@@ -308,14 +310,20 @@ ExpectedMessage Run::QuestionB() const {
                    Text(L"resSETMSG"), {IDYES, IDNO}, IDNO, 1);
 }
 
+// The user's own choice ended the run: no error, the information icon.
 ExpectedMessage Run::MessageI() const {
-    return Message(L"message I", Titled(L"resINTERRUPTED") + L"\n\n" + Titled(L"resCANRUN"), title, {IDOK}, IDOK, 1);
+    ExpectedMessage m =
+        Message(L"message I", Titled(L"resINTERRUPTED") + L"\n\n" + Titled(L"resCANRUN"), title, {IDOK}, IDOK, 1);
+    m.iconStyle = MB_ICONASTERISK;
+    return m;
 }
 
 ExpectedMessage Run::MessageF() const { return Message(L"message F", Titled(L"resERROR"), title, {IDOK}, IDOK, 1); }
 
 ExpectedMessage Run::MessageS() const {
-    return Message(L"message S", Titled(L"resSUCCESS"), title, {IDOK}, IDOK, 0);
+    ExpectedMessage m = Message(L"message S", Titled(L"resSUCCESS"), title, {IDOK}, IDOK, 1);
+    m.iconStyle = MB_ICONASTERISK;
+    return m;
 }
 
 void Run::EndsWith(const ExpectedMessage& message, DWORD waitMs) {
@@ -412,8 +420,11 @@ void CheckUpdatedTree(Context& ctx, const Installation& inst, const Expectation&
         fault(L"the user's own file was changed: " + why);
     if (FileExists(appDir + L"update.log"))
         fault(L"update.log was not deleted from " + appDir);
-    if (!FilesEqual(appDir + L"NOTE.TXT", ctx.opt.medium + L"lan\\eula.eng", &why))
-        fault(L"NOTE.TXT is not the English agreement of the medium: " + why);
+    // The agreement of the run's language, as its language file's extension names it.
+    const std::wstring languageFile = ButtonNamed(ctx.Param(L"language", L"usengl")).languageFile;
+    const std::wstring eula = L"lan\\eula" + languageFile.substr(languageFile.rfind(L'.'));
+    if (!FilesEqual(appDir + L"NOTE.TXT", ctx.opt.medium + eula, &why))
+        fault(L"NOTE.TXT is not the agreement " + eula + L" of the medium: " + why);
     if (!faults.empty())
         Fail(Join(faults, L"; "));
     Log().Line(Printf(L"%zu installed files checked", installedCount));
@@ -472,19 +483,66 @@ size_t UpdatedDataFiles(Context& ctx, const Installation& inst) {
     return updated;
 }
 
-ExpectedMessage Preceded(ExpectedMessage m, const std::wstring& first, const std::wstring& what) {
-    for (std::wstring& t : m.texts)
-        t = first + L"\n\n" + t;
-    m.what = what;
-    return m;
+void MakeLanguageFileOld(Context& ctx) {
+    if (ctx.Param(L"old-language", L"no") != L"yes")
+        return;
+    static const wchar_t* const kFirstVersionKeys[] = {
+        L"resACCESSVIOLATION", L"resALLOCUNIT", L"resASKEXIT", L"resBTNCANCEL", L"resBTNCHGDIR", L"resBTNCHGDRV",
+        L"resBTNEXIT", L"resBTNINSTALLNOW", L"resBTNOK", L"resBTNTOOLTIPBEGIN", L"resBUFFTOOSMALL",
+        L"resCANNOTCREATE", L"resCANNOTDELETE", L"resCANNOTREADDST", L"resCANNOTREADSRC", L"resCANNOTRENAME",
+        L"resCANRUN", L"resCANTCOPYLOG", L"resCANTCOPYPATHTOOLONG", L"resCANTOPEN", L"resCANTREADUNC",
+        L"resCANTWRITE", L"resCBXDESKTOPICON", L"resCHANGEDIR", L"resCHECKUNC", L"resCHOOSENEWDEST", L"resCREATE",
+        L"resDESTDIR", L"resDESTPROMPT", L"resDIRINVALID", L"resDIRINVNAME", L"resDIRSPECIFIED", L"resDISKSPACE",
+        L"resDISKSPCERR", L"resDRVCHK", L"resDRVREAD", L"resERROR", L"resEULAACCEPT", L"resEULADENY",
+        L"resEULAREAD", L"resFILEFOUND", L"resFONTBOLD", L"resFONTNAME", L"resFONTNAMEBACKUP1",
+        L"resFONTNAMEBACKUP2", L"resFONTSIZE", L"resFRMDIRECTORY", L"resINCOMPLETE", L"resINSTTO",
+        L"resINTERRUPTED", L"resINUSE", L"resKESTROVAL", L"resLBLAVAIL", L"resLBLBEGIN", L"resLBLDESTFILE",
+        L"resLBLDIRS", L"resLBLDRIVE", L"resLBLDRIVES", L"resLBLNEEDED", L"resLBLNOSPACE", L"resLBLPATH",
+        L"resLBLREQUIRED", L"resLBLRUNNING", L"resLOG_FILECOPIED", L"resLOG_FILEUPTODATE", L"resLOG_UPDATEOUT",
+        L"resNEXTFILE", L"resNOINSTALL", L"resNOSETUPLST", L"resNOTEXIST", L"resNT4WithoutSP2", L"resOUTOFMEMORY",
+        L"resOUTOFSPACE", L"resPLEASEWAIT", L"resPROGMAN", L"resPROGRAMMANAGER", L"resQUITNOW", L"resQUITSETUP",
+        L"resSAMEASSRC", L"resSEARCHFOR", L"resSETMSG", L"resSETUP", L"resSHARINGVIOLATION", L"resSPECDEST",
+        L"resSPECNODEST", L"resSTILLWITHINACTION", L"resSTOPSEARCH", L"resSUCCESS", L"resTEMPDRIVE",
+        L"resUNEXPECTED", L"resWARNIGNORE", L"resWELCOME", L"resWRITEPROT",
+    };
+    const std::wstring path =
+        ctx.opt.medium + ButtonNamed(ctx.Param(L"language", L"usengl")).languageFile;
+    const std::string bytes = ReadAll(path);
+    Expect(bytes.size() > 2 && bytes.compare(0, 2, "\xFF\xFE") == 0, L"not a UTF-16 language file: " + path);
+    std::wstring text((bytes.size() - 2) / 2, L'\0');
+    memcpy(&text[0], bytes.data() + 2, text.size() * 2);
+    std::wstring kept;
+    size_t dropped = 0;
+    for (size_t pos = 0; pos < text.size();) {
+        size_t end = text.find(L'\n', pos);
+        end = end == std::wstring::npos ? text.size() : end + 1;
+        const std::wstring line = text.substr(pos, end - pos);
+        pos = end;
+        const size_t eq = line.find(L'=');
+        bool keep = line.compare(0, 3, L"res") != 0 || eq == std::wstring::npos;
+        for (const wchar_t* key : kFirstVersionKeys)
+            keep = keep || IEquals(line.substr(0, eq), key);
+        if (keep)
+            kept += line;
+        else
+            ++dropped;
+    }
+    Expect(dropped > 0, L"the language file " + path + L" holds no key beyond the first version's");
+    std::string out = "\xFF\xFE";
+    out.append(reinterpret_cast<const char*>(kept.data()), kept.size() * 2);
+    Expect(WriteAll(path, out), L"cannot write " + path);
+    Log().Line(Printf(L"%ls made old: %zu keys of later versions taken out", path.c_str(), dropped));
 }
 
 void EndsPartlyUpdated(Context& ctx, Run& run, const Installation& inst) {
     // The count is known once the run has stopped changing files, that is once the message is up.
-    MessageBoxInfo box = ctx.WaitMessageBox(kWindowMs, L"message I after resPARTIAL");
+    MessageBoxInfo box = ctx.WaitMessageBox(kWindowMs, L"message I with resPARTIAL");
     const std::wstring count = Printf(L"%zu", UpdatedDataFiles(ctx, inst));
-    run.EndsWith(box, Preceded(run.MessageI(), ReplacePlaceholder(run.Text(L"resPARTIAL"), L"|1", count),
-                               L"message I after resPARTIAL"));
+    // resPARTIAL says to run the update again; resCANRUN would say it twice.
+    ExpectedMessage m = run.MessageI();
+    m.what = L"message I with resPARTIAL";
+    m.texts = {run.Titled(L"resINTERRUPTED") + L"\n\n" + ReplacePlaceholder(run.Text(L"resPARTIAL"), L"|1", count)};
+    run.EndsWith(box, m);
 }
 
 // ---------------------------------------------------------------- dialogs met on the way
@@ -603,12 +661,12 @@ void BeginWithBackup(Run& run, bool backup) {
 ExpectedMessage SuccessWithList(const Run& run, const std::vector<std::wstring>& notUpdated) {
     ExpectedMessage m = run.MessageS();
     std::wstring text = m.texts.front() + L"\n\n" + run.Text(L"resNOTUPDATED");
-    for (size_t i = 0; i < notUpdated.size() && i < 20; ++i)
-        text += L"\n" + notUpdated[i];
-    if (notUpdated.size() > 20)
-        text += L"\n" + ReplacePlaceholder(run.Text(L"resNOTUPDATEDMORE"), L"|1", Printf(L"%zu", notUpdated.size() - 20));
-    m.what = L"message S with the files not updated";
+    for (const std::wstring& path : notUpdated)
+        text += L"\n" + path;
+    m.what = L"the result window: message S with every file not updated";
     m.texts = {text};
+    m.iconStyle = MB_ICONEXCLAMATION;
+    m.result = true;
     return m;
 }
 

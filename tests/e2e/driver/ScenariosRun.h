@@ -185,11 +185,14 @@ ExpectedMessage SuccessWithList(const Run& run, const std::vector<std::wstring>&
 ExpectedMessage FileQuestion(const Run& run, const std::wstring& text);
 // Ignore, then Yes to the warning that later failing files are skipped without asking.
 void IgnoreWithWarning(Run& run, const std::wstring& questionText);
-// The message with `first` and LF LF before its text.
-ExpectedMessage Preceded(ExpectedMessage m, const std::wstring& first, const std::wstring& what);
 // Message I of a run without backup that ended after changing data files: resPARTIAL with their count
 // first. Waits for it, checks it, answers it and expects the end.
 void EndsPartlyUpdated(Context& ctx, Run& run, const Installation& inst);
+
+// With --old-language yes, cuts the chosen language file on the medium down to the keys the first
+// version of the program knew, as a file made back then holds them (the row's medium has no MEDIUM.SUM,
+// which would name the file as damaged). Call before the Run is made: it reads the file.
+void MakeLanguageFileOld(Context& ctx);
 
 }  // namespace run
 }  // namespace kud

@@ -353,8 +353,8 @@ KUD_SCENARIO(elev_undo_tampered, L"the journal or the data tree changed before t
         ctx.Unix(L"symlink", kOutside + L"powders", powders);
         aside = Snapshot(kAside);
         note = ReplacePlaceholder(run.Text(L"resUNDOINCOMPLETE"), L"|1", backup);
-        for (size_t i = 0; i < notBack.size() && i < 20; ++i)
-            note += L"\n" + notBack[i];
+        for (const std::wstring& path : notBack)
+            note += L"\n" + path;
     }
     outside = Snapshot(kOutside);
     ctx.Answer(box, IDYES);
@@ -363,7 +363,18 @@ KUD_SCENARIO(elev_undo_tampered, L"the journal or the data tree changed before t
     ExpectOutsideUnchanged(ctx, outside);
     std::wstring why;
     Expect(FileContentEquals(inst.ownFile, inst.ownContent, &why), L"the user's own file was changed: " + why);
-    run.EndsWith(box, Preceded(run.MessageI(), note, L"message I after the undo's note"));
+    // A complete undo leaves nothing to complete; an incomplete one lists its files in the result window
+    // and says what to do about them.
+    ExpectedMessage closing = run.MessageI();
+    closing.what = L"message I with the undo's note";
+    if (attack == L"forged") {
+        closing.texts = {run.Titled(L"resINTERRUPTED") + L"\n\n" + note + L"\n\n" + run.Titled(L"resCANRUNAGAIN")};
+    } else {
+        closing.texts = {run.Titled(L"resINTERRUPTED") + L"\n\n" + note + L"\n\n" + run.Text(L"resUNDOLEFT")};
+        closing.iconStyle = MB_ICONEXCLAMATION;
+        closing.result = true;
+    }
+    run.EndsWith(box, closing);
     SetFileAttributesW(protectedFile.c_str(), FILE_ATTRIBUTE_NORMAL);
 
     if (attack == L"forged") {

@@ -169,5 +169,69 @@ KUD_SCENARIO(fault_many_not_updated, L"many write-protected files: one question,
         SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+// The end with many files not updated under a long destination: the result window lists every one,
+// fits the work area (at 800x600 too, and at 144 dpi), scrolls, and closes with real keys: Shift+Tab
+// to the list, End to its last path, Enter to close. With --old-language yes the chosen language file
+// holds only the first version's keys and the window's texts are the built-in English ones.
+KUD_SCENARIO(result_window, L"many files not updated under a long destination: the result window fits, scrolls, closes by keys") {
+    MakeLanguageFileOld(ctx);
+    Run run(ctx);
+    InstallPlan plan;
+    plan.appDir = L"C:\\Program Files\\Ballistics Department\\Kestroval Professional Edition\\";
+    Installation inst = MakeInstallation(ctx, plan);
+    std::vector<std::wstring> protectedPaths;
+    Expectation e;
+    for (const std::wstring& name : FilesOf(ctx.opt.medium + L"data\\powders\\", L".pr_")) {
+        if (name.compare(0, 4, L"bulk") != 0)
+            continue;
+        const std::wstring path = PowderPath(inst, name);
+        const std::string content = "write-protected edition of " + ToUtf8(name);
+        Expect(WriteAll(path, content) && SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY),
+               L"cannot write the write-protected file " + path);
+        protectedPaths.push_back(path);
+        e.kept[Lower(path)] = content;
+    }
+    Expect(protectedPaths.size() >= 30, Printf(L"the medium has %zu bulk powder files: the row needs 30 (gen=...)",
+                                               protectedPaths.size()));
+
+    run.StartToWelcomeOk();
+    BeginWithBackup(run, false);
+    run.Agreement(true);
+    IgnoreWithWarning(run, protectedPaths.front() + L"\n\n" + run.Text(L"resWRITEPROT"));
+    const ExpectedMessage expected = SuccessWithList(run, protectedPaths);
+    MessageBoxInfo box = ctx.WaitMessageBox(90000, expected.what);
+    CheckMessage(box, expected);
+    ctx.Snap(L"result-window");
+
+    // Inside the work area, the button included.
+    RECT work{}, outer{}, ok{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    GetWindowRect(box.hwnd, &outer);
+    GetWindowRect(GetDlgItem(box.hwnd, IDC_RESULT_OK), &ok);
+    Log().Line(Printf(L"work area %ld,%ld-%ld,%ld; result window %ld,%ld-%ld,%ld", work.left, work.top, work.right,
+                      work.bottom, outer.left, outer.top, outer.right, outer.bottom));
+    Expect(outer.left >= work.left && outer.top >= work.top && outer.right <= work.right && outer.bottom <= work.bottom,
+           L"the result window does not fit the work area");
+    Expect(ok.bottom <= work.bottom && ok.right <= work.right, L"the result window's OK is off the screen");
+
+    // Fewer lines shown than listed: the list scrolls, and End brings the last path into view.
+    HWND list = GetDlgItem(box.hwnd, IDC_RESULT_LIST);
+    Expect(SendMessageW(list, LB_GETTOPINDEX, 0, 0) == 0, L"the list does not start at its first path");
+    ctx.XKeys(L"shift+Tab End", L"to the list and its end");
+    Sleep(300);
+    const LRESULT top = SendMessageW(list, LB_GETTOPINDEX, 0, 0);
+    const LRESULT selected = SendMessageW(list, LB_GETCURSEL, 0, 0);
+    Expect(top > 0, L"End in the list did not scroll it");
+    Expect(selected == static_cast<LRESULT>(protectedPaths.size()) - 1,
+           Printf(L"End in the list selected entry %ld, not the last", static_cast<long>(selected)));
+    ctx.Snap(L"result-window-end");
+    ctx.XKeys(L"Return", L"Enter closes the result window");
+    ctx.ExpectExit(kExitMs, expected.what);
+
+    CheckUpdatedTree(ctx, inst, e);
+    for (const std::wstring& path : protectedPaths)
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 }  // namespace
 }  // namespace kud

@@ -71,11 +71,10 @@ ExpectedMessage EndMessage(const Run& run, const std::vector<std::wstring>& notU
     std::wstring text = m.texts.front();
     if (!notUpdated.empty()) {
         text += L"\n\n" + run.Text(L"resNOTUPDATED");
-        for (size_t i = 0; i < notUpdated.size() && i < 20; ++i)
-            text += L"\n" + notUpdated[i];
-        if (notUpdated.size() > 20)
-            text += L"\n" + ReplacePlaceholder(run.Text(L"resNOTUPDATEDMORE"), L"|1",
-                                               Printf(L"%zu", notUpdated.size() - 20));
+        for (const std::wstring& path : notUpdated)
+            text += L"\n" + path;
+        m.iconStyle = MB_ICONEXCLAMATION;
+        m.result = true;
     }
     m.what = L"message S with the files not updated";
     m.texts = {text};

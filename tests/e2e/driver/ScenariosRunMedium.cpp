@@ -145,6 +145,8 @@ KUD_SCENARIO(medium_unlisted_file, L"a medium file its list does not name is not
         end.texts.push_back(run.Titled(L"resSUCCESS") + L"\n\n" + run.Text(L"resNOTUPDATED") + L"\n" +
                             Join(installedNames, L"\n"));
     } while (std::next_permutation(installedNames.begin(), installedNames.end()));
+    end.iconStyle = MB_ICONEXCLAMATION;
+    end.result = true;
     run.EndsWith(end, 60000);
 
     // A device name is not looked up here: the driver would open the device as the program would have.

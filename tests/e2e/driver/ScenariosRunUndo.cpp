@@ -47,6 +47,7 @@ KUD_SCENARIO(undo_unfinished, L"a backed-up update ended in the middle: Yes undo
     const std::wstring answer = ctx.Param(L"answer", L"yes");
     Expect(end == L"cancel" || end == L"abort", L"--end takes cancel or abort");
     Expect(answer == L"yes" || answer == L"no", L"--answer takes yes or no");
+    MakeLanguageFileOld(ctx);
     Run run(ctx);
     Installation inst = MakeInstallation(ctx, InstallPlan{});
     const std::wstring& app = inst.plan.appDir;
@@ -103,8 +104,13 @@ KUD_SCENARIO(undo_unfinished, L"a backed-up update ended in the middle: Yes undo
         return;
     }
     ctx.Answer(box, IDYES);
-    const std::wstring undone = ReplacePlaceholder(run.Text(L"resUNDONE"), L"|1", app + L"BACKUP00\\");
-    run.EndsWith(Preceded(run.MessageI(), undone, L"message I after resUNDONE"), 60000);
+    // After a complete undo there is nothing to complete: no resCANRUN.
+    ExpectedMessage m = run.MessageI();
+    m.what = L"message I with resUNDONE";
+    m.texts = {run.Titled(L"resINTERRUPTED") + L"\n\n" +
+               ReplacePlaceholder(run.Text(L"resUNDONE"), L"|1", app + L"BACKUP00\\") + L"\n\n" +
+               run.Titled(L"resCANRUNAGAIN")};
+    run.EndsWith(m, 60000);
 
     CheckAsBefore(ctx, before, dirsBefore, app);
     CheckBackupKept(ctx, inst);

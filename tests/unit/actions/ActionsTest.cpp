@@ -160,7 +160,8 @@ TEST_F(ActionsTest, FailedCommitAnsweredYesEndsTheRunIncomplete) {
     ASSERT_GE(seam.asked.size(), 3u);
     ExpectBox(0, kIconExclamation, unexpected, L"Kestroval Setup");
     ExpectBox(1, kQuestionYesNoDefaultNo, questionB, L"Kestroval Message");
-    EXPECT_EQ(seam.asked[2].style, kIconStop);
+    // Quitting was the user's answer: no error icon on the closing box.
+    EXPECT_EQ(seam.asked[2].style, kIconInformation);
 }
 
 TEST_F(ActionsTest, FailureDuringTheExitOfAFailureEndsWithCodeFive) {

@@ -9,6 +9,7 @@
 #include "actions/Actions.h"
 #include "dialogs/ControlIds.h"
 #include "dialogs/Dialogs.h"
+#include "text/Text.h"
 
 namespace {
 
@@ -103,8 +104,13 @@ TEST_F(SyncCancelTest, NoGoesOnWithTheNextFileAndYesEndsTheRunWithMessageI) {
     EXPECT_EQ(watch.asked[0].text, L"Quit the update?");
     EXPECT_EQ(watch.asked[0].style, kQuestionYesNoDefaultNo);
     EXPECT_EQ(watch.asked[1].text, L"Quit the update?");
-    EXPECT_EQ(watch.asked[2].text, L"Kestroval was interrupted.\n\nRun it again later.");
-    EXPECT_EQ(watch.asked[2].style, kIconStop);
+    // The fixture's language file has no resPARTIAL: the built-in English text says how far it got, and
+    // the advice to run it again is said by that text alone.
+    const std::wstring partial = BuiltinText(L"resPARTIAL");
+    EXPECT_EQ(watch.asked[2].text.substr(0, 28), L"Kestroval was interrupted.\n\n");
+    EXPECT_EQ(watch.asked[2].text.substr(watch.asked[2].text.size() - (partial.size() - partial.find(L".") )),
+              partial.substr(partial.find(L".")));
+    EXPECT_EQ(watch.asked[2].style, kIconInformation);
 
     int firstQuestion = indexOf(watch.shownWhenAsked[0]);
     int secondQuestion = indexOf(watch.shownWhenAsked[1]);

@@ -271,6 +271,9 @@ protected:
                    L"resNOTUPDATEDMORE=and |1 more.\r\n"
                    L"resPARTIAL=Already updated: |1.\r\n"
                    L"resUNDOLISTFAILED=No room in |1, so not replaced.\r\n"
+                   L"resUNDOLEFT=Copy them back from there or run it again.\r\n"
+                   L"resCANRUNAGAIN=Run |1 again whenever you like.\r\n"
+                   L"resERRORENDED=|1 stopped on an error.\r\n"
                    L"resWARNIGNORE=Ignoring may harm the installation.\r\n"
                    L"resCANTWRITE=Cannot write\r\n",
                    L"Kestroval", L"Kestroval Setup", L"Kestroval");
@@ -324,6 +327,11 @@ protected:
     }
     std::wstring Question() const { return L"Changed so far: 3. Put it back?"; }
     std::wstring Interrupted() const { return L"Kestroval was interrupted.\n\nRun it again later."; }
+    // The undo that left `listed` out: in the result window, with what to do about them.
+    std::wstring Incomplete(const std::wstring& listed) const {
+        return L"Kestroval was interrupted.\n\nNot all put back; the backup stays in " + back + L". Not put back:" +
+               listed + L"\n\nCopy them back from there or run it again.";
+    }
 
     std::wstring med, inst, back;
 };
@@ -332,13 +340,17 @@ TEST_F(UnfinishedEndTest, EveryUnfinishedEndOffersTheUndoAndYesPutsTheInstallati
     struct Case {
         ExitReason reason;
         std::vector<int> answers;  // before the undo question
-        std::wstring closing;
+        std::wstring ended;
+        int icon;
     };
+    // After a complete undo nothing is left to complete: the closing box says how the run ended, that
+    // the installation is as before, and that the update can be run again; the error icon only after
+    // an error.
     const Case cases[] = {
-        {ExitReason::AskToQuit, {kAnswerYes}, L"Kestroval was interrupted.\n\nRun it again later."},
-        {ExitReason::FailedAskToQuit, {kAnswerYes}, L"Kestroval was interrupted.\n\nRun it again later."},
-        {ExitReason::Failed, {}, L"Kestroval failed."},
-        {ExitReason::UserChoseToQuit, {}, L"Kestroval was interrupted.\n\nRun it again later."},
+        {ExitReason::AskToQuit, {kAnswerYes}, L"Kestroval was interrupted.", kIconInformation},
+        {ExitReason::FailedAskToQuit, {kAnswerYes}, L"Kestroval was interrupted.", kIconInformation},
+        {ExitReason::Failed, {}, L"Kestroval stopped on an error.", kIconStop},
+        {ExitReason::UserChoseToQuit, {}, L"Kestroval was interrupted.", kIconInformation},
     };
     for (const Case& k : cases) {
         SetUp();
@@ -352,7 +364,11 @@ TEST_F(UnfinishedEndTest, EveryUnfinishedEndOffersTheUndoAndYesPutsTheInstallati
         EXPECT_EQ(question.text, Question()) << static_cast<int>(k.reason);
         EXPECT_EQ(question.style, kStyleYesNo + kIconQuestion) << static_cast<int>(k.reason);  // Yes is the default
         EXPECT_EQ(question.title, L"Kestroval Setup");
-        EXPECT_EQ(seam.asked.back().text, L"Put back; the backup stays in " + back + L".\n\n" + k.closing) << static_cast<int>(k.reason);
+        EXPECT_EQ(seam.asked.back().text, k.ended + L"\n\nPut back; the backup stays in " + back +
+                                              L".\n\nRun Kestroval again whenever you like.")
+            << static_cast<int>(k.reason);
+        EXPECT_EQ(seam.asked.back().style, k.icon) << static_cast<int>(k.reason);
+        EXPECT_EQ(seam.asked.back().kind, BoxKind::Message) << static_cast<int>(k.reason);
         ExpectAsBefore();
         const JournalContents journal = ParseJournal(ReadFileBytes(back + L"UNDO.LST"));
         EXPECT_TRUE(journal.undone && !journal.finished && !journal.cut) << static_cast<int>(k.reason);
@@ -367,6 +383,7 @@ TEST_F(UnfinishedEndTest, NoKeepsTheRunAsItEndedAndTheJournalUnfinished) {
     ASSERT_EQ(seam.asked.size(), 3u);
     EXPECT_EQ(seam.asked[1].text, Question());
     EXPECT_EQ(seam.asked[2].text, Interrupted());
+    EXPECT_EQ(seam.asked[2].style, kIconInformation);
     ExpectUpdated();
     const JournalContents journal = ParseJournal(ReadFileBytes(back + L"UNDO.LST"));
     EXPECT_FALSE(journal.undone || journal.finished);
@@ -378,7 +395,9 @@ TEST_F(UnfinishedEndTest, WithoutBackupTheClosingMessageCountsTheChangedFiles) {
     seam.Answer(kAnswerYes);
     End(ExitReason::AskToQuit);
     ASSERT_EQ(seam.asked.size(), 2u);
-    EXPECT_EQ(seam.asked[1].text, L"Already updated: 3.\n\n" + Interrupted());
+    // resPARTIAL says to run it again: said once.
+    EXPECT_EQ(seam.asked[1].text, L"Kestroval was interrupted.\n\nAlready updated: 3.");
+    EXPECT_EQ(seam.asked[1].style, kIconInformation);
     ExpectUpdated();
     EXPECT_FALSE(FileExists(back + L"UNDO.LST"));
 }
@@ -407,8 +426,9 @@ TEST_F(UnfinishedEndTest, FileThatCannotBePutBackIsListed) {
     seam.Answer(kAnswerYes);
     seam.Answer(kAnswerYes);
     End(ExitReason::AskToQuit);
-    EXPECT_EQ(seam.asked.back().text, L"Not all put back; the backup stays in " + back + L". Not put back:\n" + inst +
-                                          L"one.txt\n\n" + Interrupted());
+    EXPECT_EQ(seam.asked.back().kind, BoxKind::Result);
+    EXPECT_EQ(seam.asked.back().text, Incomplete(L"\n" + inst + L"one.txt"));
+    EXPECT_EQ(seam.asked.back().style, kIconExclamation);
     EXPECT_EQ(ReadFileBytes(inst + L"one.txt"), "new one");
     EXPECT_FALSE(FileExists(inst + L"two.txt"));
     const JournalContents journal = ParseJournal(ReadFileBytes(back + L"UNDO.LST"));
@@ -444,8 +464,8 @@ TEST_F(UnfinishedEndTest, LinesTheJournalLostSinceAreCountedAsNotPutBack) {
         seam.Answer(kAnswerYes);
         seam.Answer(kAnswerYes);
         End(ExitReason::AskToQuit);
-        EXPECT_EQ(seam.asked.back().text, L"Not all put back; the backup stays in " + back + L". Not put back:" +
-                                              k.listed + L"\n\n" + Interrupted());
+        EXPECT_EQ(seam.asked.back().kind, BoxKind::Result);
+        EXPECT_EQ(seam.asked.back().text, Incomplete(k.listed));
         const JournalContents journal = ParseJournal(ReadFileBytes(back + L"UNDO.LST"));
         EXPECT_FALSE(journal.undone);
     }

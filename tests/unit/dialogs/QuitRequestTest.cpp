@@ -74,7 +74,7 @@ TEST_F(QuitRequestTest, AcceptedEndsTheRunWithTheInterruptedMessage) {
     }
     EXPECT_EQ(reason, 3);
     ASSERT_EQ(seam.asked.size(), 2u);
-    EXPECT_EQ(seam.asked[1].style, kIconStop);
+    EXPECT_EQ(seam.asked[1].style, kIconInformation);
     EXPECT_EQ(UiScript::FindDialogWith(IDC_WELCOME_EXIT), nullptr);
 }
 

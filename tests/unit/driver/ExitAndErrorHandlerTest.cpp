@@ -59,14 +59,19 @@ TEST_F(ExitTest, EveryReasonEndsWithItsMessage) {
         std::wstring finalText;
         int finalStyle;
     };
+    // Only an error carries the error icon: a quit the user chose is no failure.
     const Case cases[] = {
-        {ExitReason::AskToQuit, {kAnswerYes}, L"Kestroval 4 was interrupted.\n\nRun Kestroval 4 again later.", kIconStop},
+        {ExitReason::AskToQuit, {kAnswerYes}, L"Kestroval 4 was interrupted.\n\nRun Kestroval 4 again later.",
+         kIconInformation},
         {ExitReason::FailedAskToQuit, {kAnswerYes}, L"Kestroval 4 was interrupted.\n\nRun Kestroval 4 again later.",
-         kIconStop},
+         kIconInformation},
+        {ExitReason::UserChoseToQuit, {}, L"Kestroval 4 was interrupted.\n\nRun Kestroval 4 again later.",
+         kIconInformation},
         {ExitReason::Failed, {}, L"Kestroval 4 failed.", kIconStop},
-        {ExitReason::Succeeded, {}, L"Kestroval 4 is up to date.", kStyleOK},
+        {ExitReason::Succeeded, {}, L"Kestroval 4 is up to date.", kIconInformation},
         // A reason that no caller names ends as an interrupted run.
-        {static_cast<ExitReason>(42), {}, L"Kestroval 4 was interrupted.\n\nRun Kestroval 4 again later.", kIconStop},
+        {static_cast<ExitReason>(42), {}, L"Kestroval 4 was interrupted.\n\nRun Kestroval 4 again later.",
+         kIconInformation},
     };
     for (const Case& c : cases) {
         seam.asked.clear();
@@ -80,9 +85,9 @@ TEST_F(ExitTest, EveryReasonEndsWithItsMessage) {
     }
 }
 
-// A complete run that left files out says which: message S, the list of at most 20 installed paths,
-// and how many more there are.
-TEST_F(ExitTest, SuccessNamesTheFilesNotUpdated) {
+// A complete run that left files out says which, every one of them, in the result window with the
+// warning icon; without any, message S alone with the information icon.
+TEST_F(ExitTest, SuccessNamesEveryFileNotUpdated) {
     auto paths = [](size_t n) {
         std::vector<std::wstring> v;
         for (size_t i = 1; i <= n; ++i) v.push_back(L"C:\\Kestroval\\data\\powders\\p" + std::to_wstring(i) + L".pro");
@@ -96,21 +101,24 @@ TEST_F(ExitTest, SuccessNamesTheFilesNotUpdated) {
     const std::wstring s = L"Kestroval 4 is up to date.";
     const struct {
         size_t count;
+        BoxKind kind;
         std::wstring text;
+        int style;
     } cases[] = {
-        {0, s},
-        {1, s + L"\n\nNot updated:" + listed(1)},
-        {20, s + L"\n\nNot updated:" + listed(20)},
-        {21, s + L"\n\nNot updated:" + listed(20) + L"\nand 1 more."},
-        {300, s + L"\n\nNot updated:" + listed(20) + L"\nand 280 more."},
+        {0, BoxKind::Message, s, kIconInformation},
+        {1, BoxKind::Result, s + L"\n\nNot updated:" + listed(1), kIconExclamation},
+        {21, BoxKind::Result, s + L"\n\nNot updated:" + listed(21), kIconExclamation},
+        {300, BoxKind::Result, s + L"\n\nNot updated:" + listed(300), kIconExclamation},
     };
     for (const auto& c : cases) {
         seam.asked.clear();
         Ctx().NotUpdated = paths(c.count);
         EXPECT_EQ(EndReason([] { ExitUpdate(nullptr, ExitReason::Succeeded); }), ExitReason::Succeeded);
         ASSERT_EQ(seam.asked.size(), 1u) << c.count;
+        EXPECT_EQ(seam.asked[0].kind, c.kind) << c.count;
         EXPECT_EQ(seam.asked[0].text, c.text) << c.count;
-        EXPECT_EQ(seam.asked[0].style, kStyleOK) << c.count;
+        EXPECT_EQ(seam.asked[0].style, c.style) << c.count;
+        EXPECT_EQ(seam.asked[0].title, L"Kestroval 4 Update") << c.count;
     }
 }
 

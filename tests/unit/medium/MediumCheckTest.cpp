@@ -336,7 +336,7 @@ TEST_F(BuiltMedium, CancelEndsTheRunAsTheUsersQuitWithoutAnotherQuestion) {
     EXPECT_EQ(seam.asked[0].text, L"The medium is damaged (1 files):\n\n" + Medium(L"MEDIUM.SUM"));
     // Message I, and no quit question before it.
     EXPECT_EQ(seam.asked[1].text, L"Kestroval was interrupted.\n\nRun Kestroval again later.");
-    EXPECT_EQ(seam.asked[1].style, kIconStop);
+    EXPECT_EQ(seam.asked[1].style, kIconInformation);
 }
 
 // A list that is there but cannot be read is no proof, and no sign of an old medium either.

@@ -104,10 +104,10 @@ TEST_F(CheckLanguageFileTest, TextsStayWhenTheFileGoesAfterTheCheck) {
     Ctx().LanguageFilePath = dir / L"kupdata.eng";
     WriteUtf16File(Ctx().LanguageFilePath, FullMessageSection());
     ASSERT_EQ(RunCheck(), -1);
-    WriteUtf16File(Ctx().LanguageFilePath, L"[message]\r\nresASKEXIT=changed\r\n");
-    EXPECT_EQ(FormatText(L"resASKEXIT"), L"text of resASKEXIT");
+    WriteUtf16File(Ctx().LanguageFilePath, L"[message]\r\nresWELCOME=changed\r\n");
+    EXPECT_EQ(FormatText(L"resWELCOME"), L"text of resWELCOME");
     ASSERT_TRUE(DeleteFileW(Ctx().LanguageFilePath.c_str()));
-    EXPECT_EQ(FormatText(L"resSUCCESS"), L"text of resSUCCESS");
+    EXPECT_EQ(FormatText(L"resBTNOK"), L"text of resBTNOK");
     EXPECT_EQ(Ctx().MessageTitle, L"text of resSETMSG");
 }
 
@@ -145,8 +145,8 @@ std::vector<DamagedCase> DamagedCases() {
         {"BomOnly", std::string("\xFF\xFE", 2)},
         {"Utf16WithoutByteOrderMark", Utf16Bytes(FullMessageSection(), false)},
         {"KeysInAnotherSection", Utf16Bytes(inOtherSection, true)},
-        {"SuccessKeyMissing", Utf16Bytes(FullMessageSection(L"resSUCCESS"), true)},
-        {"QuitQuestionKeyMissing", Utf16Bytes(FullMessageSection(L"resASKEXIT"), true)},
+        {"WelcomeKeyMissing", Utf16Bytes(FullMessageSection(L"resWELCOME"), true)},
+        {"ExitButtonKeyMissing", Utf16Bytes(FullMessageSection(L"resBTNEXIT"), true)},
         {"KeyWithoutEqualsSign",
          Utf16Bytes(FullMessageSection(L"resSETUP") + L"resSETUP\r\n", true)},
         // Every key there, but more than any language file needs: refused from its size, unread.
@@ -180,6 +180,22 @@ TEST_F(CheckLanguageFileTest, FileOfTheLargestSizeIsRead) {
     WriteFileBytes(Ctx().LanguageFilePath, PaddedTo(kMaxProfileFileBytes));
     EXPECT_EQ(RunCheck(), -1);
     EXPECT_TRUE(seam.asked.empty());
+}
+
+// A file made before the later texts existed holds only those of the first version: it passes, and
+// every text it lacks is the built-in English one, never a blank box or a nameless button.
+TEST_F(CheckLanguageFileTest, OldFileWithoutTheLaterKeysPassesAndGetsTheirEnglishTexts) {
+    ScriptedSeam seam;
+    Ctx().LanguageFilePath = dir / L"kupdata.ger";
+    WriteUtf16File(Ctx().LanguageFilePath, FullMessageSection() + L"resSUCCESS=Fertig.\r\n");
+    EXPECT_EQ(RunCheck(), -1);
+    EXPECT_TRUE(seam.asked.empty());
+    EXPECT_EQ(FormatText(L"resSUCCESS"), L"Fertig.");
+    for (const wchar_t* key : {L"resUNDO", L"resNOBACKUPDIR", L"resNOAPPFOUND", L"resDESTTOOLONG", L"resSETUPVALUE",
+                               L"resNOTUPDATED", L"resUNDOINCOMPLETE", L"resUNDOLEFT", L"resASKEXIT"}) {
+        EXPECT_FALSE(FormatText(key).empty()) << key;
+        EXPECT_EQ(FormatText(key), BuiltinText(key)) << key;
+    }
 }
 
 TEST_F(CheckLanguageFileTest, EmptyTextsStillCount) {

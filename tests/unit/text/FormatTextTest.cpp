@@ -67,10 +67,40 @@ TEST_F(LanguageFileTest, FormatTextReadsTheFileInUse) {
     EXPECT_EQ(LookupText(L"resSUCCESS"), L"");
 }
 
-TEST_F(LanguageFileTest, MissingKeyGivesEmptyWhateverThePairs) {
+TEST_F(LanguageFileTest, UnknownKeyGivesEmptyWhateverThePairs) {
     Write(L"resSETUP=|1 Update\r\n");
     EXPECT_EQ(FormatText(L"resNOTTHERE", {{L"|1", L"Kestroval"}, {L"", L"x"}}), L"");
     EXPECT_EQ(LookupText(L"resNOTTHERE"), L"");
+}
+
+// A key the file lacks gets the built-in English text (the template's, placeholders and all); a key
+// the file has keeps its own value, even an empty one; the font keys have fallbacks of their own.
+TEST_F(LanguageFileTest, KeyTheFileLacksGetsTheBuiltInEnglishText) {
+    Write(L"resSETUP=|1 Aktualisierung\r\nresINSTTO=\r\n");
+    const struct {
+        const wchar_t* key;
+        std::wstring text;
+    } cases[] = {
+        {L"resSETUP", L"Kestroval Aktualisierung"},
+        {L"resINSTTO", L""},
+        {L"resCANRUNAGAIN", L"You can run the Kestroval update again at any time."},
+        {L"RESUNDO", L"The update was not completed. Data files already changed: Kestroval. Do you want to restore "
+                     L"the installation from the backup to the state it was in before this update?"},
+        {L"resFONTNAME", L""},
+        {L"resFONTSIZE", L""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FormatText(c.key, {{L"|1", L"Kestroval"}}), c.text) << c.key;
+}
+
+// Every text the template's English file holds is built in, word for word as the file reads.
+TEST_F(LanguageFileTest, BuiltInTextsAreTheTemplatesEnglishFile) {
+    Write(L"resSETUP=x\r\n");
+    for (const wchar_t* key : {L"resSUCCESS", L"resERROR", L"resNOTUPDATEDMORE", L"resPARTIAL", L"resUNDOLEFT",
+                               L"resWRITEPROT", L"resACCESSVIOLATION"})
+        EXPECT_FALSE(BuiltinText(key).empty()) << key;
+    EXPECT_EQ(BuiltinText(L"resPARTIAL"), L"Data files already updated: |1. The installation is only partly updated; "
+                                          L"run the update again to complete it.");
+    EXPECT_EQ(BuiltinText(L"resNOTTHERE"), L"");
 }
 
 // The medium may be taken out after the language was chosen: the texts stay what they were.
