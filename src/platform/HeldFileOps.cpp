@@ -99,9 +99,12 @@ DWORD ReplaceFromHandle(HANDLE from, const std::wstring& target, const std::wstr
     }
     // The old file is let go so that the rename may replace it; its name stays where it was judged.
     const bool restoreReadOnly = !error && (oldAttributes & FILE_ATTRIBUTE_READONLY);
+    old.Close();
     if (!error && !RenameThroughHandle(copy.Get(), target)) {
         error = ErrorOr(ERROR_ACCESS_DENIED);
-        if (restoreReadOnly) SetAttributesThrough(old.Get(), oldAttributes);
+        // Put back on the name as it is, never on what a link there would lead to.
+        if (restoreReadOnly && OpenTargetAsItIs(target, old, missing) == 0 && !missing)
+            SetAttributesThrough(old.Get(), oldAttributes);
     }
     if (error) {
         DeleteThroughHandle(copy.Get());
