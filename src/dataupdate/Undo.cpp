@@ -168,7 +168,10 @@ UndoResult UndoRunJournal() {
 
 std::wstring UnfinishedRunNote() {
     RunContext& c = Ctx();
-    if (c.DataFilesChanged <= 0) return {};
+    if (c.DataFilesChanged <= 0) {
+        DiscardEmptyJournal();
+        return {};
+    }
     const std::wstring count = std::to_wstring(c.DataFilesChanged);
     if (c.UndoJournalPath.empty()) return FormatText(L"resPARTIAL", {{L"|1", count}});
 

@@ -141,6 +141,7 @@ struct RunJournal {
     std::set<std::wstring> dirs;         // lower case
     NameDigestSet created;
     size_t fileLines = 0;
+    bool written = false;  // anything appended
 
     void Reset(const std::wstring& name) {
         file.Close();
@@ -149,6 +150,7 @@ struct RunJournal {
         dirs.clear();
         created.Clear();
         fileLines = 0;
+        written = false;
     }
 };
 
@@ -161,6 +163,8 @@ RunJournal& Journal() {
 
 DWORD Append(RunJournal& j, const std::string& lines) {
     if (!j.file.IsOpen()) return j.error;
+    // Even a failed append may have left part of its bytes.
+    j.written = true;
     return j.file.Append(lines);
 }
 
@@ -349,6 +353,11 @@ size_t JournaledFileLines() { return Journal().fileLines; }
 bool ReadJournalLines(const std::function<bool(const std::string& line, bool ended)>& line) {
     RunJournal& j = Journal();
     return j.file.IsOpen() && j.file.ReadLines(line);
+}
+
+void DiscardEmptyJournal() {
+    RunJournal& j = Journal();
+    if (j.file.IsOpen() && !j.written) j.file.Discard();
 }
 
 void ForgetJournal() { Journal().Reset({}); }

@@ -97,5 +97,8 @@ size_t JournaledFileLines();
 // Every line of the run's journal from its start, through the handle the run holds. False when the run
 // has no journal open or it could not be read.
 bool ReadJournalLines(const std::function<bool(const std::string& line, bool ended)>& line);
+// At an end of the run before anything was written into the journal: the empty file is removed, so the
+// backup holds nothing a run that changed nothing made.
+void DiscardEmptyJournal();
 // A new run (or test) starts with nothing journaled and no journal held.
 void ForgetJournal();

@@ -68,4 +68,10 @@ bool JournalFile::ReadLines(const std::function<bool(const std::string& line, bo
     return true;
 }
 
+bool JournalFile::Discard() {
+    const bool deleted = file_.Valid() && DeleteThroughHandle(file_.Get());
+    file_.Close();
+    return deleted;
+}
+
 void JournalFile::Close() { file_.Close(); }

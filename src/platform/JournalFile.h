@@ -28,6 +28,8 @@ public:
     // `ended` false only for a last line without its LF, or one too long to be a line of the journal).
     // `line` returns false to stop early. False when the file is not open or could not be read.
     bool ReadLines(const std::function<bool(const std::string& line, bool ended)>& line);
+    // Removes the file through the handle (never what its name may lead to by now) and lets it go.
+    bool Discard();
     void Close();
 
 private:

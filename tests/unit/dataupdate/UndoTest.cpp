@@ -635,12 +635,14 @@ TEST_F(UnfinishedEndTest, SuccessNeverAsksAndMarksTheJournalFinished) {
     EXPECT_TRUE(Parsed(ReadFileBytes(back + L"UNDO.LST")).finished);
 }
 
+// The journal made with the backup directory, still empty, is not left behind either.
 TEST_F(UnfinishedEndTest, NothingChangedYetAsksNothing) {
-    Ctx().UndoJournalPath = back + L"UNDO.LST";
+    ASSERT_EQ(StartJournal(back + L"UNDO.LST"), 0u);
     seam.Answer(kAnswerYes);
     End(ExitReason::AskToQuit);
     ASSERT_EQ(seam.asked.size(), 2u);
     EXPECT_EQ(seam.asked[1].text, Interrupted());
+    EXPECT_FALSE(FileExists(back + L"UNDO.LST"));
 }
 
 // A file that cannot be put back is named, and the journal is left unfinished: nothing is pretended.
