@@ -104,7 +104,7 @@ void make_backup_of_Maindir(std::wstring& backdir, const bool& withvraux) {
     }
     backdir = made;
     // Every change of the data update is written into this journal before it is made.
-    c.UndoJournalPath = c.AppDir + backdir + L"UNDO.LST";
+    AttemptStep([&] { StartJournal(c.AppDir + backdir + L"UNDO.LST"); });
 
     // The name was found in the application directory; the data tree gets the same name under the
     // data root, whether or not it is already there.

@@ -146,7 +146,7 @@ bool SaveBeforeReplacing(const std::wstring& installed, const std::wstring& save
                 }
             }
             if (error == 0)
-                journalFailed = (error = made ? JournalBeforeReplacing(installed, saved, static_cast<int64_t>(copy.length))
+                journalFailed = (error = made ? JournalBeforeReplacing(installed, saved, copy.length, copy.sha256)
                                               : JournalBeforeReplacing(installed, saved)) != 0;
         } else {
             journalFailed = (error = JournalBeforeCreating(installed)) != 0;
@@ -260,7 +260,10 @@ void collect_inSrc_andCopy_toDest(const std::wstring& SrcDir, const std::wstring
             AttemptStep([&] {
                 const CopyOutcome outcome = CopyInstallFileOutcome(srcDir, DestDir, base + filex_, base + filext);
                 copied = outcome != CopyOutcome::NotInstalled;
-                if (outcome == CopyOutcome::Installed) ++Ctx().DataFilesChanged;
+                if (outcome == CopyOutcome::Installed) {
+                    ++Ctx().DataFilesChanged;
+                    JournalAfterCreating(installed);
+                }
             });
         }
         if (!copied) {

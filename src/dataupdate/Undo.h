@@ -12,13 +12,19 @@ struct UndoResult {
     // The installed files that could not be put back as they were (the saved copy missing or not the
     // one journaled, or the file could not be written or deleted).
     std::vector<std::wstring> notRestored;
+    // Lines in the form of entries that this run did not write (no HMAC of its key): not acted on.
+    size_t foreign = 0;
 };
 
 // Puts back every replaced file from its saved copy after checking the copy against the journal,
-// deletes every file the run made and then the directories it made while they are empty, and checks
-// every file put back. The first entry of a file counts: it is the file's state before the run. The
-// journal is read from the disk line by line and acted on as it is read, never held whole.
-UndoResult UndoFromJournal(const std::wstring& journalPath);
+// deletes every file the run made while it still is what the run installed, then the directories it
+// made while they are empty, and checks every file put back. Only the run's own lines count, read
+// through the handle the run holds, and only inside the run's roots: an installed file and its
+// directory under the application directory or the data root as the file system resolves them, a saved
+// copy under one of the run's backup directories. The first entry of a file counts: it is the file's
+// state before the run. Replaced files are acted on as their lines are read; only the files the run
+// created are kept until the end, where their last INSTALLED line says what they must be.
+UndoResult UndoRunJournal();
 
 // What the end of an unfinished run has to say about the data files before its closing words.
 struct UnfinishedNote {

@@ -1,18 +1,26 @@
 #include "dataupdate/UndoJournal.h"
 
+#include <iterator>
 #include <set>
 
+#include "dataupdate/Containment.h"
 #include "driver/RunContext.h"
 #include "platform/CaseRules.h"
-#include "platform/FileHash.h"
 #include "platform/FileOps.h"
+#include "platform/HeldFileOps.h"
+#include "platform/JournalFile.h"
+#include "platform/NameDigest.h"
+#include "platform/PathGuard.h"
 #include "platform/Paths.h"
+#include "platform/RandomBytes.h"
+#include "platform/Sha256.h"
 
 namespace {
 
-const char* const kKindNames[] = {"REPLACED", "CREATED", "CREATEDDIR", "FINISHED", "UNDONE"};
-// The number of fields after the kind.
-const size_t kKindFields[] = {4, 1, 1, 0, 0};
+const char* const kKindNames[] = {"REPLACED", "CREATED", "CREATEDDIR", "FINISHED", "UNDONE", "INSTALLED"};
+// The number of fields after the kind, without the HMAC.
+const size_t kKindFields[] = {4, 1, 1, 0, 0, 3};
+constexpr int kKinds = static_cast<int>(std::size(kKindNames));
 
 const char* KindName(JournalKind kind) { return kKindNames[static_cast<int>(kind)]; }
 
@@ -49,54 +57,115 @@ bool ParseSize(const std::string& field, uint64_t& size) {
     return true;
 }
 
+bool IsHexDigest(const std::string& field) {
+    if (field.size() != 64) return false;
+    for (char ch : field)
+        if (!((ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f'))) return false;
+    return true;
+}
+
 bool ParseHash(const std::string& field, std::string& sha256) {
     if (field == "-") {
         sha256.clear();
         return true;
     }
-    if (field.size() != 64) return false;
-    for (char ch : field)
-        if (!((ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f'))) return false;
+    if (!IsHexDigest(field)) return false;
     sha256 = field;
     return true;
 }
 
+bool ParseFields(const std::vector<std::string>& fields, JournalEntry& entry) {
+    switch (entry.kind) {
+    case JournalKind::Replaced:
+        return ParsePath(fields[1], entry.path) && ParsePath(fields[2], entry.saved) && ParseSize(fields[3], entry.size) &&
+               ParseHash(fields[4], entry.sha256);
+    case JournalKind::Installed:
+        return ParsePath(fields[1], entry.path) && ParseSize(fields[2], entry.size) && ParseHash(fields[3], entry.sha256);
+    case JournalKind::Created:
+    case JournalKind::CreatedDir: return ParsePath(fields[1], entry.path);
+    default: return true;
+    }
+}
+
+std::string MacOf(const std::string& body, const std::string& key) {
+    return HmacSha256Hex(key.data(), key.size(), body.data(), body.size());
+}
+
+// Compared in full whatever the first difference: how long a comparison takes tells nothing of the MAC.
+bool SameMac(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    unsigned char diff = 0;
+    for (size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
 }  // namespace
 
-bool ParseJournalLine(const std::string& line, JournalEntry& entry) {
+const std::string& JournalKey() {
+    static const std::string key = [] {
+        std::string bytes(32, '\0');
+        return SystemRandomBytes(&bytes[0], bytes.size()) ? bytes : std::string();
+    }();
+    return key;
+}
+
+LineVerdict ParseJournalLine(const std::string& line, const std::string& key, JournalEntry& entry) {
     const std::vector<std::string> fields = SplitTabs(line);
-    for (int k = 0; k <= static_cast<int>(JournalKind::Undone); ++k) {
+    for (int k = 0; k < kKinds; ++k) {
         if (fields[0] != kKindNames[k]) continue;
-        if (fields.size() != kKindFields[k] + 1) return false;
+        const size_t expected = kKindFields[k] + 1;
+        // Without its HMAC (the form of a journal before lines were bound) or with one: either is an
+        // entry in form, which only the key can make the run's own.
+        const bool bound = fields.size() == expected + 1;
+        if (!bound && fields.size() != expected) return LineVerdict::NotEntry;
+        if (bound && !IsHexDigest(fields.back())) return LineVerdict::NotEntry;
         entry = JournalEntry{};
         entry.kind = static_cast<JournalKind>(k);
-        switch (entry.kind) {
-        case JournalKind::Replaced:
-            return ParsePath(fields[1], entry.path) && ParsePath(fields[2], entry.saved) &&
-                   ParseSize(fields[3], entry.size) && ParseHash(fields[4], entry.sha256);
-        case JournalKind::Created:
-        case JournalKind::CreatedDir: return ParsePath(fields[1], entry.path);
-        default: return true;
-        }
+        if (!ParseFields(fields, entry)) return LineVerdict::NotEntry;
+        if (!bound || key.empty()) return LineVerdict::Foreign;
+        const std::string body = line.substr(0, line.size() - fields.back().size() - 1);
+        return SameMac(MacOf(body, key), fields.back()) ? LineVerdict::Entry : LineVerdict::Foreign;
     }
-    return false;
+    return LineVerdict::NotEntry;
 }
 
 namespace {
 
-// What this run has written into its journal; started afresh for every journal. The directories are
-// the few of the data tree; the files are only counted.
+// What this run has written into its journal, and the file it holds; started afresh for every journal.
+// The directories are the few of the data tree; the created files are kept as digests of their paths (a
+// few bytes a file), the others only counted.
 struct RunJournal {
     std::wstring path;
-    std::set<std::wstring> dirs;  // lower case
+    JournalFile file;
+    DWORD error = ERROR_INVALID_HANDLE;  // why there is no file to write into
+    std::set<std::wstring> dirs;         // lower case
+    NameDigestSet created;
     size_t fileLines = 0;
+    bool written = false;  // anything appended
+
+    void Reset(const std::wstring& name) {
+        file.Close();
+        path = name;
+        error = ERROR_INVALID_HANDLE;
+        dirs.clear();
+        created.Clear();
+        fileLines = 0;
+        written = false;
+    }
 };
 
 RunJournal& Journal() {
     static RunJournal journal;
     const std::wstring& path = Ctx().UndoJournalPath;
-    if (!EqualsNoCase(journal.path, path)) journal = RunJournal{path, {}, 0};
+    if (!EqualsNoCase(journal.path, path)) journal.Reset(path);
     return journal;
+}
+
+DWORD Append(RunJournal& j, const std::string& lines) {
+    if (!j.file.IsOpen()) return j.error;
+    // Even a failed append may have left part of its bytes.
+    j.written = true;
+    return j.file.Append(lines);
 }
 
 // A path its line would not give back as it is: half of a surrogate pair has no UTF-8 form (it would
@@ -132,29 +201,58 @@ std::string MissingDirectoryLines(RunJournal& j, const std::wstring& dir, std::v
     }
     std::string lines;
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-        lines += JournalLine({JournalKind::CreatedDir, *it, {}, 0, {}});
+        lines += JournalLine({JournalKind::CreatedDir, *it, {}, 0, {}}, JournalKey());
         added.push_back(*it);
     }
     return lines;
 }
 
+// The whole of a file opened where its name leads and judged under the root it must lie in (the root
+// of the installation or of the backup that `rootOf` names for its final path).
+DWORD HashJudged(const std::wstring& path, std::wstring (RunRoots::*rootOf)(const std::wstring&) const,
+                 uint64_t& length, std::string& sha256) {
+    OpenedObject o = OpenObject(path, OpenFor::Reading);
+    if (!o.Valid()) return o.error ? o.error : ERROR_OPEN_FAILED;
+    const std::wstring root = (Roots().*rootOf)(o.finalPath);
+    if (root.empty() || JudgeOpened(o, root) != PlaceVerdict::Inside) return ERROR_BAD_PATHNAME;
+    return HashThroughHandle(o.handle.Get(), length, sha256);
+}
+
 }  // namespace
 
-std::string JournalLine(const JournalEntry& e) {
+DWORD StartJournal(const std::wstring& path) {
+    Ctx().UndoJournalPath = path;
+    RunJournal& j = Journal();
+    j.Reset(path);
+    if (JournalKey().empty()) return j.error = ERROR_GEN_FAILURE;
+    // Only inside a backup directory this run made: the journal is trusted for as long as the run holds it.
+    const std::wstring dirFinal = FinalPathOf(ParentOf(path));
+    if (dirFinal.empty()) return j.error = ERROR_PATH_NOT_FOUND;
+    const std::wstring root = Roots().BackupRootOf(dirFinal);
+    if (root.empty()) return j.error = ERROR_BAD_PATHNAME;
+    j.error = j.file.Create(path, root);
+    return j.error;
+}
+
+std::string JournalLine(const JournalEntry& e, const std::string& key) {
     std::string line = KindName(e.kind);
     switch (e.kind) {
     case JournalKind::Replaced:
         line += "\t" + ToUtf8Bytes(e.path) + "\t" + ToUtf8Bytes(e.saved) + "\t" + std::to_string(e.size) + "\t" +
                 (e.sha256.empty() ? std::string("-") : e.sha256);
         break;
+    case JournalKind::Installed:
+        line += "\t" + ToUtf8Bytes(e.path) + "\t" + std::to_string(e.size) + "\t" +
+                (e.sha256.empty() ? std::string("-") : e.sha256);
+        break;
     case JournalKind::Created:
     case JournalKind::CreatedDir: line += "\t" + ToUtf8Bytes(e.path); break;
     default: break;
     }
-    return line + "\r\n";
+    return line + "\t" + MacOf(line, key) + "\r\n";
 }
 
-JournalContents ParseJournal(const std::string& bytes) {
+JournalContents ParseJournal(const std::string& bytes, const std::string& key) {
     JournalContents contents;
     size_t start = 0;
     while (start < bytes.size()) {
@@ -168,31 +266,39 @@ JournalContents ParseJournal(const std::string& bytes) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         start = end + 1;
         JournalEntry entry;
-        if (!ParseJournalLine(line, entry)) {
+        const LineVerdict verdict = ParseJournalLine(line, key, entry);
+        if (verdict == LineVerdict::NotEntry) {
             contents.cut = true;
             break;
         }
-        if (entry.kind == JournalKind::Finished) contents.finished = true;
+        if (verdict == LineVerdict::Foreign) ++contents.foreign;
+        else if (entry.kind == JournalKind::Finished) contents.finished = true;
         else if (entry.kind == JournalKind::Undone) contents.undone = true;
         else contents.entries.push_back(entry);
     }
     return contents;
 }
 
-DWORD JournalBeforeReplacing(const std::wstring& installed, const std::wstring& saved, int64_t savedLength) {
+DWORD JournalBeforeReplacing(const std::wstring& installed, const std::wstring& saved, uint64_t length,
+                             const std::string& sha256) {
     RunJournal& j = Journal();
     if (j.path.empty()) return 0;
     if (!JournalCanHold(installed) || !JournalCanHold(saved)) return ERROR_INVALID_NAME;
-    JournalEntry e{JournalKind::Replaced, installed, saved, 0, {}};
-    const int64_t length = savedLength >= 0 ? savedLength : FileLengthOf(saved);
-    if (length < 0) return ERROR_FILE_NOT_FOUND;
-    e.size = static_cast<uint64_t>(length);
-    const FileHashResult hash = HashFileSha256(saved, e.size, {});
-    if (hash.outcome != FileHashResult::Outcome::Hashed) return ERROR_READ_FAULT;
-    e.sha256 = hash.sha256;
-    if (DWORD error = AppendFlushed(j.path, JournalLine(e))) return error;
+    if (!IsHexDigest(sha256)) return ERROR_INVALID_DATA;
+    if (DWORD error = Append(j, JournalLine({JournalKind::Replaced, installed, saved, length, sha256}, JournalKey())))
+        return error;
     ++j.fileLines;
     return 0;
+}
+
+DWORD JournalBeforeReplacing(const std::wstring& installed, const std::wstring& saved) {
+    RunJournal& j = Journal();
+    if (j.path.empty()) return 0;
+    if (!JournalCanHold(installed) || !JournalCanHold(saved)) return ERROR_INVALID_NAME;
+    uint64_t length = 0;
+    std::string sha256;
+    if (DWORD error = HashJudged(saved, &RunRoots::BackupRootOf, length, sha256)) return error;
+    return JournalBeforeReplacing(installed, saved, length, sha256);
 }
 
 DWORD JournalBeforeCreating(const std::wstring& installed) {
@@ -201,11 +307,21 @@ DWORD JournalBeforeCreating(const std::wstring& installed) {
     if (!JournalCanHold(installed)) return ERROR_INVALID_NAME;
     std::vector<std::wstring> dirs;
     std::string lines = MissingDirectoryLines(j, ParentOf(installed), dirs);
-    lines += JournalLine({JournalKind::Created, installed, {}, 0, {}});
-    if (DWORD error = AppendFlushed(j.path, lines)) return error;
+    lines += JournalLine({JournalKind::Created, installed, {}, 0, {}}, JournalKey());
+    if (DWORD error = Append(j, lines)) return error;
     for (const std::wstring& d : dirs) j.dirs.insert(ToLower(d));
+    j.created.Insert(NameDigest(installed));
     ++j.fileLines;
     return 0;
+}
+
+DWORD JournalAfterCreating(const std::wstring& installed) {
+    RunJournal& j = Journal();
+    if (j.path.empty() || !j.created.Contains(NameDigest(installed))) return 0;
+    uint64_t length = 0;
+    std::string sha256;
+    if (DWORD error = HashJudged(installed, &RunRoots::InstalledRootOf, length, sha256)) return error;
+    return Append(j, JournalLine({JournalKind::Installed, installed, {}, length, sha256}, JournalKey()));
 }
 
 DWORD JournalBeforeCreatingDirectory(const std::wstring& dir) {
@@ -217,24 +333,31 @@ DWORD JournalBeforeCreatingDirectory(const std::wstring& dir) {
     std::vector<std::wstring> dirs;
     const std::string lines = MissingDirectoryLines(j, d, dirs);
     if (lines.empty()) return 0;
-    if (DWORD error = AppendFlushed(j.path, lines)) return error;
+    if (DWORD error = Append(j, lines)) return error;
     for (const std::wstring& added : dirs) j.dirs.insert(ToLower(added));
     return 0;
 }
 
 void JournalRunFinished() {
     RunJournal& j = Journal();
-    if (!j.path.empty()) AppendFlushed(j.path, JournalLine({JournalKind::Finished, {}, {}, 0, {}}));
+    if (!j.path.empty()) Append(j, JournalLine({JournalKind::Finished, {}, {}, 0, {}}, JournalKey()));
 }
 
 void JournalRunUndone() {
     RunJournal& j = Journal();
-    if (!j.path.empty()) AppendFlushed(j.path, JournalLine({JournalKind::Undone, {}, {}, 0, {}}));
+    if (!j.path.empty()) Append(j, JournalLine({JournalKind::Undone, {}, {}, 0, {}}, JournalKey()));
 }
 
 size_t JournaledFileLines() { return Journal().fileLines; }
 
-void ForgetJournal() {
+bool ReadJournalLines(const std::function<bool(const std::string& line, bool ended)>& line) {
     RunJournal& j = Journal();
-    j = RunJournal{j.path, {}, 0};
+    return j.file.IsOpen() && j.file.ReadLines(line);
 }
+
+void DiscardEmptyJournal() {
+    RunJournal& j = Journal();
+    if (j.file.IsOpen() && !j.written) j.file.Discard();
+}
+
+void ForgetJournal() { Journal().Reset({}); }

@@ -3,33 +3,54 @@
 // change the update makes to the installation is on the disk before it is made, so that the run can be
 // undone from the saved copies, also after a run that was cut off by a crash or a power cut.
 //
+// The backup directory lies where a standard user can write (the data root in the documents, an
+// installation outside Program Files), and the undo runs with administrator rights. So the file is made
+// new by the run and held open for it (nobody else may write, rename or delete it), read back through
+// the same handle, and every line is bound to the run: its last field is an HMAC-SHA256 of the rest of
+// the line under a key of 32 random bytes that the run makes once and keeps in memory only. A line
+// without it, or whose HMAC does not match (another writer, another run's journal, a byte changed), is
+// not acted on.
+//
 // UTF-8, one line per entry, fields separated by a tab (a character no path can hold), CR LF at the end:
 //   REPLACED <installed path> <path of the saved copy> <its size> <its SHA-256 ("-": none, which
-//            matches no file)>
-//   CREATED <installed path>           a file the run is about to make where there was none
-//   CREATEDDIR <directory>             a directory the run is about to make
-//   FINISHED                           the run reached its success message
-//   UNDONE                             the run was undone completely
+//            matches no file)> <HMAC>
+//   CREATED <installed path> <HMAC>      a file the run is about to make where there was none
+//   INSTALLED <installed path> <size> <SHA-256> <HMAC>
+//                                        what the run has put in place of a file it created
+//   CREATEDDIR <directory> <HMAC>        a directory the run is about to make
+//   FINISHED <HMAC>                      the run reached its success message
+//   UNDONE <HMAC>                        the run was undone completely
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
-enum class JournalKind { Replaced, Created, CreatedDir, Finished, Undone };
+enum class JournalKind { Replaced, Created, CreatedDir, Finished, Undone, Installed };
 
 struct JournalEntry {
     JournalKind kind = JournalKind::Finished;
     std::wstring path;    // the installed file, or the directory
     std::wstring saved;   // Replaced: the saved copy in the backup
-    uint64_t size = 0;    // Replaced: the saved copy's size
-    std::string sha256;   // Replaced: 64 lower-case hex digits
+    uint64_t size = 0;    // Replaced: the saved copy's size; Installed: the installed file's
+    std::string sha256;   // Replaced, Installed: 64 lower-case hex digits
 };
 
-// The entry as its line, ended by CR LF.
-std::string JournalLine(const JournalEntry& entry);
-// One line without its line end (CR LF or LF); false when it is not an entry.
-bool ParseJournalLine(const std::string& line, JournalEntry& entry);
+// The key the lines of this run are bound with: 32 bytes from the system's random generator, made at
+// the first call; "" when the generator failed (the run then writes no journal).
+const std::string& JournalKey();
+
+// The entry as its line bound with `key`, ended by CR LF.
+std::string JournalLine(const JournalEntry& entry, const std::string& key);
+
+enum class LineVerdict {
+    Entry,     // an entry bound with the key
+    Foreign,   // an entry in form, but not bound with the key (no HMAC, or another one)
+    NotEntry,  // not an entry at all
+};
+// One line without its line end (CR LF or LF).
+LineVerdict ParseJournalLine(const std::string& line, const std::string& key, JournalEntry& entry);
 
 struct JournalContents {
     std::vector<JournalEntry> entries;
@@ -38,20 +59,34 @@ struct JournalContents {
     bool cut = false;
     bool finished = false;
     bool undone = false;
+    size_t foreign = 0;  // lines in the form of entries that the key did not bind, passed over
 };
-JournalContents ParseJournal(const std::string& bytes);
+JournalContents ParseJournal(const std::string& bytes, const std::string& key);
 
 // ---- The run's journal (RunContext::UndoJournalPath; without one these do nothing and return 0) ----
 
-// Before the installed file is replaced: it and its saved copy, with the copy's size and hash. A second
-// change of the same file in the run (a second medium file of its base name) adds a second line; the
-// reader keeps the first, the file's state before the run. 0, or the platform error (ERROR_INVALID_NAME
-// for a path the journal cannot hold as it is); the line is on the disk when it returns 0. `savedLength`
-// is the copy's length when the caller has just read it (the hash checks it as it reads), -1 to have it
-// looked up.
-DWORD JournalBeforeReplacing(const std::wstring& installed, const std::wstring& saved, int64_t savedLength = -1);
+// Right after the backup directory is made: names the journal (RunContext::UndoJournalPath, the name the
+// user is shown) and makes it there as a new file, inside one of the run's backup roots. 0, or the
+// platform error (ERROR_FILE_EXISTS for anything already under the name, a link too); the journal is
+// then not there, and every change that should be written into it is refused with that error.
+DWORD StartJournal(const std::wstring& path);
+
+// Before the installed file is replaced: it and its saved copy, with the copy's size and hash as the
+// backup computed them while copying. A second change of the same file in the run (a second medium file
+// of its base name) adds a second line; the reader keeps the first, the file's state before the run. 0,
+// or the platform error (ERROR_INVALID_NAME for a path the journal cannot hold as it is); the line is on
+// the disk when it returns 0.
+DWORD JournalBeforeReplacing(const std::wstring& installed, const std::wstring& saved, uint64_t length,
+                             const std::string& sha256);
+// The same for a saved copy this run made earlier, which is read (through a checked handle, inside a
+// backup root) to be measured and hashed.
+DWORD JournalBeforeReplacing(const std::wstring& installed, const std::wstring& saved);
 // Before a file is made where there was none, with the directories above it that the install will make.
 DWORD JournalBeforeCreating(const std::wstring& installed);
+// After an install of a file this run journaled as created (also a later install over it): its size and
+// hash, read through a checked handle. The undo deletes the file only when it still is exactly this.
+// Does nothing (0) for a file the run did not create.
+DWORD JournalAfterCreating(const std::wstring& installed);
 DWORD JournalBeforeCreatingDirectory(const std::wstring& dir);
 // The last lines of a run: it ended with success, or it was undone completely.
 void JournalRunFinished();
@@ -59,5 +94,11 @@ void JournalRunUndone();
 // The lines for files (REPLACED, CREATED) this run has written into its journal: what an undo must
 // find there again. The lines themselves are on the disk only; the run keeps no list of its changes.
 size_t JournaledFileLines();
-// A new run (or test) starts with nothing journaled.
+// Every line of the run's journal from its start, through the handle the run holds. False when the run
+// has no journal open or it could not be read.
+bool ReadJournalLines(const std::function<bool(const std::string& line, bool ended)>& line);
+// At an end of the run before anything was written into the journal: the empty file is removed, so the
+// backup holds nothing a run that changed nothing made.
+void DiscardEmptyJournal();
+// A new run (or test) starts with nothing journaled and no journal held.
 void ForgetJournal();

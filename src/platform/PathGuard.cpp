@@ -88,6 +88,12 @@ OpenedObject OpenObject(const std::wstring& path, OpenFor purpose) {
         access = DELETE | FILE_READ_ATTRIBUTES;
         share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
         break;
+    case OpenFor::ReadingToDelete:
+        // Attribute access too: DeleteThroughHandle clears a read-only attribute first.
+        access = GENERIC_READ | DELETE | FILE_WRITE_ATTRIBUTES;
+        share = FILE_SHARE_READ;
+        flags = FILE_FLAG_SEQUENTIAL_SCAN;
+        break;
     case OpenFor::Directory:
         access = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES;
         // Others may read and write in it, but it keeps its name and place while it is held.
@@ -129,11 +135,12 @@ PlaceVerdict JudgeOpened(const OpenedObject& object, const std::wstring& rootFin
     return PlaceVerdict::Inside;
 }
 
-ScopedFile CreateNewFileWithin(const std::wstring& path, const std::wstring& rootFinal, DWORD& error) {
+ScopedFile CreateNewFileWithin(const std::wstring& path, const std::wstring& rootFinal, DWORD& error,
+                               bool othersMayRead) {
     error = 0;
     // CREATE_NEW never opens what is there, and a link under the name counts as something there.
-    ScopedFile file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    ScopedFile file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, othersMayRead ? FILE_SHARE_READ : 0,
+                                nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid()) {
         error = ErrorOr(ERROR_WRITE_FAULT);
         return file;

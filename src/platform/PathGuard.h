@@ -42,6 +42,8 @@ enum class OpenFor {
     Inspecting,   // no data access; others may do anything meanwhile
     Directory,    // a directory, held so that it cannot be renamed or removed while the handle lives
     Deleting,     // delete access only, for DeleteThroughHandle; others may do anything meanwhile
+    ReadingToDelete,  // read and delete access, for a file read before it is deleted through the handle;
+                      // others may read it meanwhile, nobody may write, rename or delete it
 };
 OpenedObject OpenObject(const std::wstring& path, OpenFor purpose);
 
@@ -58,7 +60,9 @@ PlaceVerdict JudgeOpened(const OpenedObject& object, const std::wstring& rootFin
 // landed under `rootFinal`; a file that landed elsewhere (its directory was re-pointed) is removed again
 // through its handle. Returns the open handle (write and read access, no sharing) or an invalid one with
 // `error` set (ERROR_FILE_EXISTS for a name taken, ERROR_BAD_PATHNAME for a file that landed outside).
-ScopedFile CreateNewFileWithin(const std::wstring& path, const std::wstring& rootFinal, DWORD& error);
+// `othersMayRead`: others may read the file while the handle lives (still not write, rename or delete it).
+ScopedFile CreateNewFileWithin(const std::wstring& path, const std::wstring& rootFinal, DWORD& error,
+                               bool othersMayRead = false);
 
 // Copies the whole of `from` (an open handle, read from its start) into `to` (a new file's handle),
 // hashing what it writes; gives the copy the attributes and the time of last write of `from`. 0, or

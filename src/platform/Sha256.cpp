@@ -107,3 +107,30 @@ std::string HashBytesSha256(const void* data, size_t size) {
     hash.Finish(digest);
     return Sha256Hex(digest);
 }
+
+std::string HmacSha256Hex(const void* key, size_t keySize, const void* data, size_t size) {
+    constexpr size_t kBlock = 64;
+    uint8_t block[kBlock] = {};
+    // A key longer than a block is first hashed down to a digest.
+    if (keySize > kBlock) {
+        Sha256 shortened;
+        shortened.Add(key, keySize);
+        shortened.Finish(block);
+    } else if (keySize > 0) {
+        std::memcpy(block, key, keySize);
+    }
+    uint8_t pad[kBlock];
+    for (size_t i = 0; i < kBlock; ++i) pad[i] = static_cast<uint8_t>(block[i] ^ 0x36);
+    Sha256 inner;
+    inner.Add(pad, kBlock);
+    inner.Add(data, size);
+    uint8_t innerDigest[32];
+    inner.Finish(innerDigest);
+    for (size_t i = 0; i < kBlock; ++i) pad[i] = static_cast<uint8_t>(block[i] ^ 0x5c);
+    Sha256 outer;
+    outer.Add(pad, kBlock);
+    outer.Add(innerDigest, sizeof innerDigest);
+    uint8_t digest[32];
+    outer.Finish(digest);
+    return Sha256Hex(digest);
+}

@@ -29,3 +29,7 @@ std::string Sha256Hex(const uint8_t digest[32]);
 
 // The digest of bytes in memory, as 64 lower-case hex digits.
 std::string HashBytesSha256(const void* data, size_t size);
+
+// HMAC-SHA256 of bytes in memory under a key of any length, as 64 lower-case hex digits: what binds a
+// line to the run that holds the key.
+std::string HmacSha256Hex(const void* key, size_t keySize, const void* data, size_t size);

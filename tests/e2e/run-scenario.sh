@@ -541,12 +541,14 @@ link_request() {
     local op=$1 a b
     a=$(unix_path "$2") || return 1
     case $op in
-    symlink | hardlink | move) b=$(unix_path "$3") || return 1 ;;
+    symlink | hardlink | move | append) b=$(unix_path "$3") || return 1 ;;
     esac
     case $op in
     symlink) ln -s "$a" "$b" ;;
     hardlink) ln "$a" "$b" ;;
     move) mv "$a" "$b" ;;
+    # What Windows' sharing rules keep every other program from: bytes added to a file a process holds.
+    append) [ -f "$a" ] && [ -f "$b" ] || { echo "no file to append: $2 $3" >&2; return 1; }; cat "$b" >>"$a" ;;
     remove) [ -L "$a" ] || [ -f "$a" ] || { echo "neither a link nor a file: $2" >&2; return 1; }; rm -f "$a" ;;
     readlink) if [ -L "$a" ]; then windows_path "$(readlink "$a")"; fi ;;
     *) echo "unknown operation $op" >&2; return 1 ;;

@@ -274,13 +274,14 @@ std::string Sha256Hex(const std::string& bytes) {
 }
 
 // The installed paths of the journal's file lines (REPLACED, CREATED), each once, in the journal's order.
-std::vector<std::wstring> JournaledFiles(const std::wstring& journal) {
+// The files of the journal's lines of one kind (REPLACED or CREATED), each once, in the journal's order.
+std::vector<std::wstring> JournaledFiles(const std::wstring& journal, const std::wstring& kind) {
     std::string bytes;
     Expect(ReadFileBytes(journal, bytes), L"cannot read the journal " + journal);
     std::vector<std::wstring> paths;
     for (const std::wstring& line : Split(FromUtf8(bytes), L'\n')) {
         const std::vector<std::wstring> fields = Split(Trim(line, L"\r"), L'\t');
-        if (fields.size() < 2 || (fields[0] != L"REPLACED" && fields[0] != L"CREATED"))
+        if (fields.size() < 2 || fields[0] != kind)
             continue;
         if (std::none_of(paths.begin(), paths.end(), [&](const std::wstring& p) { return IEquals(p, fields[1]); }))
             paths.push_back(fields[1]);
@@ -339,15 +340,25 @@ KUD_SCENARIO(elev_undo_tampered, L"the journal or the data tree changed before t
                                    Sha256Hex(copy) + "\r\n" + "CREATED\t" + ToUtf8(inst.ownFile) + "\r\n";
         std::string lines;
         Expect(ReadFileBytes(journal, lines), L"no journal " + journal);
-        Expect(WriteAll(journal, lines + forged), L"cannot add to " + journal);
+        // The run holds its journal: no other Windows program may write it.
+        Expect(!WriteAll(journal, lines + forged), L"another program could write into the journal the run holds: " + journal);
+        std::string after;
+        Expect(ReadFileBytes(journal, after) && after == lines, L"the journal changed in the refused write: " + journal);
+        // A writer past those rules (the Unix side) adds the lines all the same: the key must refuse them.
+        const std::wstring scratch = L"C:\\e2e\\forged.lst";
+        Expect(WriteAll(scratch, forged), L"cannot write " + scratch);
+        ctx.Unix(L"append", journal, scratch);
+        DeleteFileW(scratch.c_str());
         Log().Line(L"added to the journal: " + Quoted(FromUtf8(forged)));
         note = ReplacePlaceholder(run.Text(L"resUNDONE"), L"|1", backup) + L"\n" +
                ReplacePlaceholder(run.Text(L"resUNDOFOREIGN"), L"|1", L"3");
     } else {
         std::vector<std::wstring> notBack;
-        for (const std::wstring& path : JournaledFiles(journal))
-            if (IStartsWith(path, powders + L"\\"))
-                notBack.push_back(path);
+        // The undo names the replaced files as it reads them, the files the run made after them.
+        for (const wchar_t* kind : {L"REPLACED", L"CREATED"})
+            for (const std::wstring& path : JournaledFiles(journal, kind))
+                if (IStartsWith(path, powders + L"\\"))
+                    notBack.push_back(path);
         Expect(!notBack.empty(), L"the journal names no file of " + powders);
         ctx.Unix(L"move", powders, kAside + L"powders");
         ctx.Unix(L"symlink", kOutside + L"powders", powders);

@@ -20,8 +20,12 @@ void CheckBackupKept(Context& ctx, const Installation& inst) {
     const std::wstring backup = inst.plan.appDir + L"BACKUP00\\";
     std::string journal;
     Expect(ReadFileBytes(backup + L"UNDO.LST", journal), L"no journal " + backup + L"UNDO.LST");
-    const std::string last = "UNDONE\r\n";
-    Expect(journal.size() >= last.size() && journal.compare(journal.size() - last.size(), last.size(), last) == 0,
+    // The last line: UNDONE, a tab and the 64 hex digits that bind it to the run.
+    const std::string last = "UNDONE\t";
+    const size_t start = journal.size() >= last.size() + 66 ? journal.size() - last.size() - 66 : std::string::npos;
+    Expect(start != std::string::npos && (start == 0 || journal[start - 1] == '\n') &&
+               journal.compare(start, last.size(), last) == 0 &&
+               journal.compare(journal.size() - 2, 2, "\r\n") == 0,
            L"the journal does not end with UNDONE after a complete undo");
     size_t saved = 0;
     for (const auto& [path, content] : inst.old) {

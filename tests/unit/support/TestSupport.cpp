@@ -183,3 +183,36 @@ std::wstring MakeUnixSymlink(const std::wstring& target, const std::wstring& lin
     }
     return L"ln made no link at " + l;
 }
+
+std::wstring RunUnixShell(const std::string& script, const std::wstring& path, const std::wstring& other) {
+    const std::string unixPath = UnixPathOf(path);
+    const std::string unixOther = other.empty() ? std::string() : UnixPathOf(other);
+    if (unixPath.empty() || (!other.empty() && unixOther.empty())) return L"no Unix path for the file";
+    // Wine neither waits for a Unix process nor gives its exit code: the script leaves a mark at its end.
+    const std::wstring mark = path + L".ran";
+    DeleteFileW(mark.c_str());
+    const std::string unixMark = UnixPathOf(mark);
+    // Quotes inside an argument are escaped by the rules Wine splits a command line by.
+    std::string escaped;
+    for (char ch : script + " && : > \"$3\"") {
+        if (ch == '"') escaped += '\\';
+        escaped += ch;
+    }
+    std::wstring command = L"sh -c " + Quoted(escaped) + L" sh " + Quoted(unixPath) + L" " + Quoted(unixOther) + L" " +
+                           Quoted(unixMark);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(L"Z:\\bin\\sh", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return L"cannot start Z:\\bin\\sh (error " + std::to_wstring(GetLastError()) + L")";
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    for (int waited = 0; waited < 10000; waited += 20) {
+        if (GetFileAttributesW(mark.c_str()) != INVALID_FILE_ATTRIBUTES) {
+            DeleteFileW(mark.c_str());
+            return {};
+        }
+        Sleep(20);
+    }
+    return L"the shell did not finish: " + command;
+}

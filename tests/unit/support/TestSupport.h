@@ -76,3 +76,8 @@ std::wstring FillDriveLeaving(const std::wstring& root, const std::wstring& fill
 // link as Windows follows a junction or a symbolic link, and cannot make those itself. The unit tests'
 // prefix keeps its Z: drive, where Wine finds /bin/ln and runs it. Empty when made; otherwise why not.
 std::wstring MakeUnixSymlink(const std::wstring& target, const std::wstring& link);
+
+// What another writer can do to a file that the program holds open and shares with nobody: a Unix
+// process changes it under Wine's sharing rules. `script` is run by /bin/sh with $1 the Unix path of
+// `path` and $2 that of `other` (may be empty). Empty when it ran to its end; otherwise why not.
+std::wstring RunUnixShell(const std::string& script, const std::wstring& path, const std::wstring& other = {});

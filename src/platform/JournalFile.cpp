@@ -1,0 +1,77 @@
+#include "platform/JournalFile.h"
+
+#include <cstring>
+
+#include "platform/PathGuard.h"
+
+namespace {
+
+DWORD ErrorOr(DWORD fallback) {
+    DWORD error = GetLastError();
+    return error ? error : fallback;
+}
+
+// Far longer than any line the journal writes (two paths and a few numbers); a longer one is no line of
+// it, and is not held in memory whole.
+constexpr size_t kLongestLine = 1u << 16;
+
+}  // namespace
+
+JournalFile::~JournalFile() = default;
+
+DWORD JournalFile::Create(const std::wstring& path, const std::wstring& rootFinal) {
+    file_.Close();
+    DWORD error = 0;
+    file_ = CreateNewFileWithin(path, rootFinal, error, true);
+    return file_.Valid() ? 0 : (error ? error : ERROR_OPEN_FAILED);
+}
+
+DWORD JournalFile::Append(const std::string& bytes) {
+    if (!file_.Valid()) return ERROR_INVALID_HANDLE;
+    LARGE_INTEGER zero{};
+    if (!SetFilePointerEx(file_.Get(), zero, nullptr, FILE_END)) return ErrorOr(ERROR_WRITE_FAULT);
+    DWORD written = 0;
+    if (!WriteFile(file_.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
+        return ErrorOr(ERROR_WRITE_FAULT);
+    if (written != bytes.size()) return ERROR_DISK_FULL;
+    // Written ahead means on the disk ahead: a cache that a power cut empties records nothing.
+    if (!FlushFileBuffers(file_.Get())) return ErrorOr(ERROR_WRITE_FAULT);
+    return 0;
+}
+
+bool JournalFile::ReadLines(const std::function<bool(const std::string& line, bool ended)>& line) {
+    if (!file_.Valid()) return false;
+    LARGE_INTEGER zero{};
+    if (!SetFilePointerEx(file_.Get(), zero, nullptr, FILE_BEGIN)) return false;
+    std::string pending;  // the start of a line that goes on in the next block
+    char buffer[65536];
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file_.Get(), buffer, sizeof buffer, &got, nullptr)) return false;
+        if (got == 0) break;
+        const char* start = buffer;
+        const char* end = buffer + got;
+        while (start < end) {
+            const char* lf = static_cast<const char*>(memchr(start, '\n', static_cast<size_t>(end - start)));
+            pending.append(start, lf ? lf : end);
+            if (pending.size() > kLongestLine) {
+                line(pending, false);
+                return true;
+            }
+            if (!lf) break;
+            if (!line(pending, true)) return true;
+            pending.clear();
+            start = lf + 1;
+        }
+    }
+    if (!pending.empty()) line(pending, false);
+    return true;
+}
+
+bool JournalFile::Discard() {
+    const bool deleted = file_.Valid() && DeleteThroughHandle(file_.Get());
+    file_.Close();
+    return deleted;
+}
+
+void JournalFile::Close() { file_.Close(); }
