@@ -78,6 +78,17 @@ WholeFileRead ReadWholeFile(const std::wstring& path, std::string& bytes, Others
     }
 }
 
+bool ReadFileStart(const std::wstring& path, size_t count, std::string& bytes) {
+    ScopedFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    bytes.clear();
+    if (!file.Valid()) return false;
+    bytes.resize(count);
+    DWORD got = 0;
+    if (!ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(count), &got, nullptr)) return false;
+    bytes.resize(got);
+    return true;
+}
+
 WholeFileRead ReadFileLines(const std::wstring& path, const std::function<bool(const std::string& line, bool ended)>& line) {
     ScopedFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!file.Valid())
