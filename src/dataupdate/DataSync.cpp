@@ -170,21 +170,14 @@ void NoteNotUpdated(const std::wstring& installed) {
     if (named.Insert(NameDigest(installed))) list.push_back(installed);
 }
 
-// Medium directories the user chose to do without: the second type of the same directory is not
-// asked about again.
-NameDigestSet& IgnoredSourceDirs() {
-    static NameDigestSet ignored;
-    return ignored;
-}
-
 // Lists the type's medium directory. One that the medium held at the check but that cannot be listed
 // now (the medium taken away) is asked about as a missing medium file is, never passed over in silence;
 // false when the user chose Ignore.
 bool ListSource(std::wstring& srcDir, const std::wstring& filter, const MediumTypeFiles* held) {
     if (getfiles(srcDir, filter)) return true;
-    if (!held || !held->expected || IgnoredSourceDirs().Contains(NameDigest(srcDir))) return false;
+    if (!held || !held->expected || IsMediumDirectoryIgnored(srcDir)) return false;
     if (WaitForSourceDirectory(srcDir, [&] { return getfiles(srcDir, filter); })) return true;
-    IgnoredSourceDirs().Insert(NameDigest(srcDir));
+    NoteMediumDirectoryIgnored(srcDir);
     return false;
 }
 

@@ -115,6 +115,7 @@ struct MediumState {
     // A list was there once in this run: from then on its absence is damage (the medium taken away),
     // never a medium made before lists existed.
     bool listSeen = false;
+    NameDigestSet ignoredDirs;
 };
 
 constexpr size_t kTypeCount = sizeof kDataTypes / sizeof kDataTypes[0];
@@ -423,5 +424,9 @@ const MediumTypeFiles* MediumFilesOf(const std::wstring& srcDir, const std::wstr
             return &list.types[i];
     return nullptr;
 }
+
+void NoteMediumDirectoryIgnored(const std::wstring& srcDir) { State().ignoredDirs.Insert(NameDigest(srcDir)); }
+
+bool IsMediumDirectoryIgnored(const std::wstring& srcDir) { return State().ignoredDirs.Contains(NameDigest(srcDir)); }
 
 void ResetMediumCheck() { State() = MediumState{}; }

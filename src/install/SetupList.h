@@ -9,5 +9,3 @@ std::wstring ReadSetupValue(const std::wstring& fileName, const std::wstring& se
 constexpr long long kMaxAddSizes = 2147483647LL - 50000000LL;
 // AddSizes as the run uses it: decimal digits only, from 1 to kMaxAddSizes.
 bool IsValidAddSizes(const std::wstring& value);
-// AppVersion as a version text: empty, or one to four numbers from 0 to 65535 joined by dots.
-bool IsValidAppVersion(const std::wstring& value);
