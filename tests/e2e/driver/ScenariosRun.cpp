@@ -302,6 +302,13 @@ ExpectedMessage Run::QuestionA() const {
     return Message(L"question A", Text(L"resASKEXIT"), title, {IDYES, IDNO}, IDNO, 1);
 }
 
+ExpectedMessage Run::QuestionQuitChanged(bool backup) const {
+    std::wstring text = Text(L"resQUITNOW");
+    if (backup) text += L"\n\n" + Text(L"resQUITUNDO");
+    return Message(L"the quit question after data files changed", text + L"\n\n" + Text(L"resQUITSETUP"), title,
+                   {IDYES, IDNO}, IDNO, 1);
+}
+
 ExpectedMessage Run::QuestionB() const {
     return Message(L"question B",
                    Text(L"resINCOMPLETE") + L"\n\n" + Text(L"resQUITNOW") + L"\n\n" + Text(L"resQUITSETUP"),
