@@ -57,6 +57,11 @@ std::unordered_map<uint64_t, uint64_t> InstalledSizes(const std::wstring& dir, c
     return sizes;
 }
 
+// A file takes whole allocation units of the drive: counted in bytes alone, thousands of small data
+// files would seem to fit a drive they fill. 4 KB is the unit of the usual file systems.
+constexpr int64_t kAllocationUnit = 4096;
+int64_t OnDisk(int64_t bytes) { return (bytes + kAllocationUnit - 1) / kAllocationUnit * kAllocationUnit; }
+
 int64_t TypeNeed(const DataType& type, const UpdatePlaces& places) {
     const std::wstring sub = type.Subdir;
     const std::wstring src = places.sourceDir + sub;
@@ -67,12 +72,12 @@ int64_t TypeNeed(const DataType& type, const UpdatePlaces& places) {
     ForEachEntry(src, std::wstring(L"*") + type.MediumExt, [&](const DirEntry& e) {
         if (!e.IsNormalFile()) return true;
         const std::wstring name = e.name;
-        const int64_t expanded = ExpandedSize(src + name, e.size, compressed);
+        const int64_t expanded = OnDisk(ExpandedSize(src + name, e.size, compressed));
         const auto old = installed.find(NameDigest(name.substr(0, name.find(L'.')) + type.InstalledExt));
         if (old == installed.end()) {
             need += expanded;
         } else {
-            const int64_t oldSize = static_cast<int64_t>(old->second);
+            const int64_t oldSize = OnDisk(static_cast<int64_t>(old->second));
             if (expanded > oldSize) need += expanded - oldSize;
             if (places.backup) need += oldSize;
         }

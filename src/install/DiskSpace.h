@@ -29,7 +29,8 @@ struct DriveNeed {
 };
 // The bytes the data update needs on each drive it writes to, in the order the drives are met: the
 // expanded size of every medium file that is new to the installation, what a larger one adds to the
-// installed file, and with the backup the saved copy of every installed file it replaces. Paths
+// installed file, and with the backup the saved copy of every installed file it replaces; each file in
+// whole allocation units of 4 KB. Paths
 // without a drive letter (a network share) are left out: their free space cannot be asked for.
 std::vector<DriveNeed> UpdateSpaceNeeds(const UpdatePlaces& places);
 // Adds the drives of UpdateSpaceNeeds to the table (a drive already in it, the temporary directory's,

@@ -224,12 +224,12 @@ TEST(UpdateSpace, NeedsCountWhatTheUpdateWritesOnTheDestinationDrive) {
         bool backup, sibling;
         int64_t bytes;
     } cases[] = {
-        // readme.txt grows by 60, a.pro is new (5000), b.pro shrinks (nothing new)
-        {false, false, 5060},
-        // and the saved copies of readme.txt (40) and b.pro (3000)
-        {true, false, 8100},
+        // In 4 KB units: readme.txt grows within its unit, a.pro is new (5000: two units), b.pro shrinks
+        {false, false, 8192},
+        // and the saved copies of readme.txt and b.pro, a unit each
+        {true, false, 16384},
         // the sibling tool's drag table too
-        {false, true, 5760},
+        {false, true, 12288},
     };
     for (const auto& c : cases) {
         UpdatePlaces places;
@@ -246,14 +246,14 @@ TEST(UpdateSpace, NeedsCountWhatTheUpdateWritesOnTheDestinationDrive) {
     // The temporary directory's row of the same drive keeps its place and free space and takes the need,
     // which the check then finds short.
     DiskSpaceDrives() = ToUpper(app.substr(0, 1));
-    DiskSpaceTable().assign(1, DriveSpace{4000, 0});
+    DiskSpaceTable().assign(1, DriveSpace{8000, 0});
     UpdatePlaces places;
     places.sourceDir = medium;
     places.appDir = places.dataRoot = app;
     AddUpdateSpace(places);
     ASSERT_EQ(DiskSpaceTable().size(), 1u);
-    EXPECT_EQ(DiskSpaceTable()[0].FreeBytes, 4000);
-    EXPECT_EQ(DiskSpaceTable()[0].NeededBytes, 5060);
+    EXPECT_EQ(DiskSpaceTable()[0].FreeBytes, 8000);
+    EXPECT_EQ(DiskSpaceTable()[0].NeededBytes, 8192);
     Ctx().SpaceWarningAccepted = false;
     EXPECT_FALSE(CheckDiskSpace(&AcceptNothing));
 }
