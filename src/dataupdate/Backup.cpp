@@ -95,9 +95,10 @@ void make_backup_of_Maindir(std::wstring& backdir, const bool& withvraux) {
     AttemptStep([&] { made = CreateFreeBackupDirectory(c.AppDir, c.DataRoot); });
     if (made.empty()) {
         // Asked before anything of the installation is written: the user decides whether to go on
-        // without the backup that was asked for.
-        if (ShowMessage(FormatText(L"resNOBACKUPDIR", {{L"|1", c.AppDir}}), kQuestionYesNoDefaultNo, c.SetupTitle) !=
-            kAnswerYes)
+        // without the backup that was asked for. A destination that is not there yet holds nothing
+        // to save, and is told so rather than that all names are taken.
+        const wchar_t* key = IsDirectoryThere(c.AppDir) ? L"resNOBACKUPDIR" : L"resNOBACKUPNODIR";
+        if (ShowMessage(FormatText(key, {{L"|1", c.AppDir}}), kQuestionYesNoDefaultNo, c.SetupTitle) != kAnswerYes)
             ExitUpdate(ExitForm(), ExitReason::UserChoseToQuit);
         c.SkipBackup = true;
         return;

@@ -159,11 +159,36 @@ bool SaveBeforeReplacing(const std::wstring& installed, const std::wstring& save
     }
 }
 
+// A file is named once however often it failed. The digests stand in for a search of the list, which
+// for a medium of 50,000 files taken away would cost more than the update.
 void NoteNotUpdated(const std::wstring& installed) {
+    static NameDigestSet named;
     std::vector<std::wstring>& list = Ctx().NotUpdated;
-    for (const std::wstring& p : list)
-        if (EqualsNoCase(p, installed)) return;
-    list.push_back(installed);
+    if (named.Size() != list.size()) {
+        named.Clear();
+        for (const std::wstring& p : list) named.Insert(NameDigest(p));
+    }
+    if (named.Insert(NameDigest(installed))) list.push_back(installed);
+}
+
+// Lists the type's medium directory. One that the medium held at the check but that cannot be listed
+// now (the medium taken away) is asked about as a missing medium file is, never passed over in silence;
+// false when the user chose Ignore.
+bool ListSource(std::wstring& srcDir, const std::wstring& filter, const MediumTypeFiles* held) {
+    if (getfiles(srcDir, filter)) return true;
+    if (!held || !held->expected || IsMediumDirectoryIgnored(srcDir)) return false;
+    if (WaitForSourceDirectory(srcDir, [&] { return getfiles(srcDir, filter); })) return true;
+    NoteMediumDirectoryIgnored(srcDir);
+    return false;
+}
+
+// The files the medium held for the type that the update never reached (their directory could not be
+// listed, or they vanished from it) count among the files not updated, as those that failed do.
+void NoteUnreached(const MediumTypeFiles& held, const NameDigestSet& reached, const std::wstring& destDir,
+                   const std::wstring& filext) {
+    held.ForEachName([&](const std::wstring& name) {
+        if (!reached.Contains(NameDigest(name))) NoteNotUpdated(destDir + BaseName(name) + filext);
+    });
 }
 
 // The progress count is a signed 32-bit number: a file that does not fit, or a sum that would leave
@@ -184,12 +209,13 @@ std::vector<std::wstring>& FileList() {
     return names;
 }
 
-void getfiles(std::wstring& curDirPath, const std::wstring& MyFilter) {
+bool getfiles(std::wstring& curDirPath, const std::wstring& MyFilter) {
     if (curDirPath.empty() || curDirPath.back() != L'\\') curDirPath.push_back(L'\\');
     std::vector<std::wstring>& list = FileList();
     list.assign(1, std::wstring());
+    uint32_t error = 0;
     try {
-        ForEachEntry(curDirPath, MyFilter, [&](const DirEntry& e) {
+        error = ForEachEntry(curDirPath, MyFilter, [&](const DirEntry& e) {
             if (!e.IsNormalFile()) return true;
             YieldToEvents();
             list.emplace_back(e.name);
@@ -199,13 +225,23 @@ void getfiles(std::wstring& curDirPath, const std::wstring& MyFilter) {
         throw;
     } catch (...) {
         // The names found so far stay.
+        error = ERROR_READ_FAULT;
     }
+    // Nothing that matches is an answer only from a directory that is there.
+    return error == 0 || ((error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES) && IsDirectoryPresent(curDirPath));
 }
 
 void collect_inSrc_andCopy_toDest(const std::wstring& SrcDir, const std::wstring& DestDir, const std::wstring& backdir,
                                   std::wstring filext, std::wstring filex_) {
     std::wstring srcDir = SrcDir;
-    AttemptStep([&] { getfiles(srcDir, L"*" + filex_); });
+    if (srcDir.empty() || srcDir.back() != L'\\') srcDir.push_back(L'\\');
+    const MediumTypeFiles* held = MediumFilesOf(srcDir, filex_);
+    AttemptStep([&] { ListSource(srcDir, L"*" + filex_, held); });
+    NameDigestSet reached;
+    if (held) {
+        reached.Reserve(FileList().size());
+        for (size_t i = 1; i < FileList().size(); ++i) reached.Insert(NameDigest(FileList()[i]));
+    }
     // Held for the whole type: while the run writes into them, neither directory can be renamed away
     // and replaced by a link.
     const OpenedObject destHeld = OpenObject(DestDir, OpenFor::Directory);
@@ -278,6 +314,7 @@ void collect_inSrc_andCopy_toDest(const std::wstring& SrcDir, const std::wstring
         AttemptStep([&] { myStatusUpdate(installed); });
         AttemptStep([] { YieldToEvents(); });
     }
+    if (held) AttemptStep([&] { NoteUnreached(*held, reached, DestDir, filext); });
 }
 
 void collect_inSrc_andCopyAll_toDest(const std::wstring& FromDir, const std::wstring& ToDir) {

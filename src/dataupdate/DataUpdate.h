@@ -5,7 +5,9 @@
 // Names found by the last getfiles; index 0 is always the empty entry.
 std::vector<std::wstring>& FileList();
 
-void getfiles(std::wstring& curDirPath, const std::wstring& MyFilter);
+// Lists the normal files of the directory that match the filter into FileList. False when the directory
+// could not be listed (gone, or its medium taken away), which is not the same as holding no such file.
+bool getfiles(std::wstring& curDirPath, const std::wstring& MyFilter);
 void collect_inSrc_andCopy_toDest(const std::wstring& SrcDir, const std::wstring& DestDir, const std::wstring& backdir,
                                   std::wstring filext, std::wstring filex_);
 void collect_inSrc_andCopyAll_toDest(const std::wstring& FromDir, const std::wstring& ToDir);

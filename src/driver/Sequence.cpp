@@ -180,6 +180,20 @@ bool DestinationPathsFit() {
             {
                 ScopedHourglass busy;
                 RunStep([] { ShowWaitMessage(FormatText(L"resDISKSPACE")); });
+                // The destination's drives too, with what the update will write there: a drive too small
+                // is met here, before the backup and the agreement, not file by file half-way through.
+                RunStep([&] {
+                    UpdatePlaces places;
+                    places.sourceDir = c.SourceDir;
+                    places.appDir = c.InstallDir;
+                    EnsureTrailingSeparator(places.appDir);
+                    places.dataRoot = DataRootFor(places.appDir);
+                    EnsureTrailingSeparator(places.dataRoot);
+                    places.backup = !c.SkipBackup;
+                    places.oldApp = c.OldAppVersion;
+                    places.sibling = HasNormalFile(places.appDir, L"VR_AUX.EXE");
+                    AddUpdateSpace(places);
+                });
                 int32_t addSizes = 0;
                 RunStep([&] { addSizes = ParseAddSizes(c.AddSizes); });
                 RunStep([&] {

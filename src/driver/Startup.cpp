@@ -28,13 +28,20 @@ void StopForSetupValue(const wchar_t* key, const std::wstring& value) {
     ExitUpdate(c.MainWindow, ExitReason::Failed);
 }
 
+// AppVersion is only ever shown, so any text will do; AddSizes counts the progress and must be a number.
 void ValidateSetupValues() {
     RunContext& c = Ctx();
     if (!IsValidAddSizes(c.AddSizes)) StopForSetupValue(L"AddSizes", c.AddSizes);
-    if (!IsValidAppVersion(c.AppVersion)) StopForSetupValue(L"AppVersion", c.AppVersion);
     // Checked here, before any window of the run, though the run takes it up only after the welcome.
     const std::wstring appExe = Setup(L"AppExe");
     if (!IsValidAppExe(appExe)) StopForSetupValue(L"AppExe", appExe);
+}
+
+// The product's name for the titles when the setup list gives none: the language file's, else the
+// program's own.
+std::wstring ProductTitle() {
+    const std::wstring text = FormatText(L"resPRODUCT");
+    return text.empty() ? Ctx().ProductName : text;
 }
 
 }  // namespace
@@ -81,7 +88,9 @@ void StartUp() {
         c.AppTitle = Setup(L"Title");
         if (c.AppTitle.empty()) {
             ShowMessage(FormatText(L"resNOSETUPLST") + c.CRLF + c.SetupListPath, kIconStop, c.MessageTitle);
-            c.SetupTitle = FormatText(L"resSETUP", {{L"|1", c.AppTitle}}) + c.AppVersion;
+            // The closing box still names the product: "The  update has been ended" names nothing.
+            c.AppTitle = ProductTitle();
+            c.SetupTitle = FormatText(L"resSETUP", {{L"|1", c.AppTitle}}) + (c.AppVersion.empty() ? L"" : L" ") + c.AppVersion;
             ExitUpdate(c.MainWindow, ExitReason::Failed);
         }
     });

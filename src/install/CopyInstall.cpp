@@ -160,6 +160,16 @@ bool WaitForSourceFile(const std::wstring& path) {
     return true;
 }
 
+bool WaitForSourceDirectory(const std::wstring& dir, const std::function<bool()>& listed) {
+    RunContext& c = Ctx();
+    while (!listed()) {
+        int answer = ShowMessage(FormatText(L"resCANTOPEN") + c.LFLF + dir, kExclamationAbortRetryIgnore, c.MessageTitle);
+        if (answer == kAnswerIgnore) return false;
+        if (answer == kAnswerAbort) ExitUpdate(ExitForm(), ExitReason::FailedAskToQuit);
+    }
+    return true;
+}
+
 void NoteInstalledFileRead(const std::wstring& path) { InstalledFileJustRead() = path; }
 
 bool CopyInstallFile(const std::wstring& srcDir, const std::wstring& destDir, const std::wstring& srcName,

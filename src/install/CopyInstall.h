@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 // Installs one file with the version check; closes the log action the caller opened for it.
@@ -9,6 +10,9 @@ enum class CopyOutcome { Installed, UpToDate, NotInstalled };
 CopyOutcome CopyInstallFileOutcome(const std::wstring& srcDir, const std::wstring& destDir, const std::wstring& srcName,
                                    const std::wstring& destName);
 bool WaitForSourceFile(const std::wstring& path);
+// The same question for a medium directory that cannot be listed (the medium taken away): asked until
+// `listed` succeeds (Retry), or the user gives up on the directory (Ignore, false) or quits (Abort).
+bool WaitForSourceDirectory(const std::wstring& dir, const std::function<bool()>& listed);
 
 // The caller has just opened the installed file `path` for reading (its backup copy): the next
 // install of that file takes it as present instead of opening it once more. The note holds for the

@@ -13,6 +13,29 @@ std::wstring& DiskSpaceDrives();
 std::vector<DriveSpace>& DiskSpaceTable();
 
 void PrepareDiskSpaceTable();
+
+// The places the data update writes into, and what decides which data types it installs.
+struct UpdatePlaces {
+    std::wstring sourceDir;  // the medium's root, with backslash
+    std::wstring appDir;     // the destination, with backslash
+    std::wstring dataRoot;   // the data tree's root (the destination, or under the documents), with backslash
+    bool backup = false;
+    bool oldApp = false;     // the installed application is 3.6 or older
+    bool sibling = false;    // the sibling tool is installed
+};
+struct DriveNeed {
+    wchar_t drive = 0;  // upper-case letter
+    int64_t bytes = 0;
+};
+// The bytes the data update needs on each drive it writes to, in the order the drives are met: the
+// expanded size of every medium file that is new to the installation, what a larger one adds to the
+// installed file, and with the backup the saved copy of every installed file it replaces; each file in
+// whole allocation units of 4 KB. Paths
+// without a drive letter (a network share) are left out: their free space cannot be asked for.
+std::vector<DriveNeed> UpdateSpaceNeeds(const UpdatePlaces& places);
+// Adds the drives of UpdateSpaceNeeds to the table (a drive already in it, the temporary directory's,
+// keeps its row and has the need added), so that the check warns before anything is changed.
+void AddUpdateSpace(const UpdatePlaces& places);
 // The user interface's question whether to go on although a drive is short of space (true: go on).
 using ShortageQuestion = bool (*)();
 // True when every drive has room, or the user chose to go on without it.

@@ -72,10 +72,21 @@ void ShowUnfinished(ExitReason reason, const UnfinishedNote& note) {
     ShowMessage(ended + advice, icon, c.SetupTitle);
 }
 
+// Once data files have changed, quitting no longer leaves the data as it was: the question says what
+// the user is left with, and with the backup on that the undo will be offered.
+std::wstring QuitQuestion() {
+    const RunContext& c = Ctx();
+    if (c.DataFilesChanged <= 0) return FormatText(L"resASKEXIT");
+    std::wstring text = FormatText(L"resQUITNOW");
+    const std::wstring undo = c.UndoJournalPath.empty() ? std::wstring() : FormatText(L"resQUITUNDO");
+    if (!undo.empty()) text += c.LFLF + undo;
+    return text + c.LFLF + FormatText(L"resQUITSETUP");
+}
+
 void FinishRun(HWND form, ExitReason reason) {
     RunContext& c = Ctx();
     if (reason == ExitReason::AskToQuit) {
-        if (ShowMessage(FormatText(L"resASKEXIT"), kQuestionYesNoDefaultNo, c.SetupTitle) == kAnswerNo) return;
+        if (ShowMessage(QuitQuestion(), kQuestionYesNoDefaultNo, c.SetupTitle) == kAnswerNo) return;
     } else if (reason == ExitReason::FailedAskToQuit) {
         std::wstring question = FormatText(L"resINCOMPLETE") + c.LFLF + FormatText(L"resQUITNOW") + c.LFLF +
                                 FormatText(L"resQUITSETUP");

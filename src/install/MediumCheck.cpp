@@ -7,9 +7,12 @@
 #include "dialogs/Dialogs.h"
 #include "driver/RunContext.h"
 #include "driver/RunExit.h"
+#include "install/DataTypes.h"
 #include "platform/CaseRules.h"
+#include "platform/DirList.h"
 #include "platform/Events.h"
 #include "platform/FileHash.h"
+#include "platform/FileOps.h"
 #include "platform/MediumNames.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
@@ -102,7 +105,49 @@ bool ParseLine(const std::string& line, ManifestEntry& entry) {
 
 struct MediumState {
     MediumList list;
+    // A list was there once in this run: from then on its absence is damage (the medium taken away),
+    // never a medium made before lists existed.
+    bool listSeen = false;
+    NameDigestSet ignoredDirs;
 };
+
+constexpr size_t kTypeCount = sizeof kDataTypes / sizeof kDataTypes[0];
+
+bool EndsWithNoCase(const std::wstring& name, const std::wstring& ending) {
+    return name.size() > ending.size() && EqualsNoCase(name.substr(name.size() - ending.size()), ending);
+}
+
+// The data type a medium path belongs to: its directory is the type's and its name ends in the type's
+// medium extension, as the update's listing of "*" + extension finds it. kTypeCount for none.
+size_t TypeOfPath(const std::wstring& relativePath) {
+    const size_t slash = relativePath.find_last_of(L'\\');
+    const std::wstring dir = slash == std::wstring::npos ? std::wstring() : relativePath.substr(0, slash + 1);
+    const std::wstring name = slash == std::wstring::npos ? relativePath : relativePath.substr(slash + 1);
+    for (size_t i = 0; i < kTypeCount; ++i)
+        if (EqualsNoCase(dir, kDataTypes[i].Subdir) && EndsWithNoCase(name, kDataTypes[i].MediumExt)) return i;
+    return kTypeCount;
+}
+
+void AddName(MediumTypeFiles& type, const std::wstring& name) {
+    type.names += ToUtf8Bytes(name);
+    type.names += '\n';
+}
+
+// Without a list the directories themselves tell what the medium holds: each data type's directory
+// that is there now, and its files.
+std::vector<MediumTypeFiles> ListDataDirectories(const std::wstring& root) {
+    std::vector<MediumTypeFiles> types(kTypeCount);
+    for (size_t i = 0; i < kTypeCount; ++i) {
+        const std::wstring dir = root + kDataTypes[i].Subdir;
+        types[i].expected = IsDirectoryPresent(dir);
+        if (!types[i].expected) continue;
+        ForEachEntry(dir, std::wstring(L"*") + kDataTypes[i].MediumExt, [&](const DirEntry& e) {
+            if (e.IsNormalFile()) AddName(types[i], e.name);
+            return true;
+        });
+    }
+    return types;
+}
 
 MediumState& State() {
     static MediumState state;
@@ -168,12 +213,24 @@ private:
 // The display stays from the first pass to the last, so that the heading still says what was read
 // while damage is reported; it comes up with the first file the list names.
 std::vector<std::wstring> CheckOnce(MediumState& state, std::optional<CheckDisplay>& display) {
-    state = MediumState{};
+    const RunContext& c = Ctx();
+    state.list = MediumList{};
     std::vector<std::wstring> damaged = FindDamagedFiles(
-        Ctx().SourceDir, state.list, [&display](const std::wstring& path, uint64_t done, uint64_t total) {
+        c.SourceDir, state.list, [&display](const std::wstring& path, uint64_t done, uint64_t total) {
             if (!display) display.emplace();
             display->Show(path, done, total);
         });
+    if (!state.list.present) {
+        // Gone since it was seen, or not to be found because the medium itself is away: Retry must not
+        // let a swapped file through unchecked.
+        if (state.listSeen || !IsDirectoryPresent(c.SourceDir)) {
+            state.list.present = true;
+            return {kManifestName};
+        }
+        state.list.types = ListDataDirectories(c.SourceDir);
+        return damaged;
+    }
+    state.listSeen = true;
     if (!state.list.whole) return damaged;
     for (const std::wstring& needed : FilesTheRunNeeds())
         if (!state.list.Lists(needed)) damaged.push_back(needed);
@@ -271,6 +328,7 @@ std::vector<std::wstring> FindDamagedFiles(const std::wstring& root, MediumList&
     paths.Reserve(entries);
     std::vector<ListedFile> files;
     files.reserve(entries);
+    std::vector<MediumTypeFiles> types(kTypeCount);
 
     uint64_t done = 0;
     std::wstring last;
@@ -288,6 +346,11 @@ std::vector<std::wstring> FindDamagedFiles(const std::wstring& root, MediumList&
         f.size = e.size;
         HexToBytes(e.sha256, f.sha256);
         files.push_back(f);
+        const size_t type = TypeOfPath(e.path);
+        if (type < kTypeCount) {
+            types[type].expected = true;
+            AddName(types[type], e.path.substr(e.path.find_last_of(L'\\') + 1));
+        }
     });
     // A path named twice, or the list changed between the two readings.
     if (second != ListReading::Whole) return {kManifestName};
@@ -295,6 +358,7 @@ std::vector<std::wstring> FindDamagedFiles(const std::wstring& root, MediumList&
     list.paths = std::move(paths);
     std::sort(files.begin(), files.end(), [](const ListedFile& a, const ListedFile& b) { return a.name < b.name; });
     list.files = std::move(files);
+    list.types = std::move(types);
     list.whole = true;
     return damaged;
 }
@@ -338,5 +402,26 @@ bool MediumFileMatchesList(const std::wstring& path, uint64_t size, const std::s
     HexToBytes(sha256, digest);
     return std::memcmp(digest, f->sha256, sizeof digest) == 0;
 }
+
+void MediumTypeFiles::ForEachName(const std::function<void(const std::wstring& name)>& visit) const {
+    for (size_t start = 0; start < names.size();) {
+        const size_t end = names.find('\n', start);
+        visit(FromUtf8Bytes(names.substr(start, end - start), nullptr));
+        start = end + 1;
+    }
+}
+
+const MediumTypeFiles* MediumFilesOf(const std::wstring& srcDir, const std::wstring& mediumExt) {
+    const MediumList& list = State().list;
+    const std::wstring& root = Ctx().SourceDir;
+    for (size_t i = 0; i < kTypeCount && i < list.types.size(); ++i)
+        if (EqualsNoCase(root + kDataTypes[i].Subdir, srcDir) && EqualsNoCase(kDataTypes[i].MediumExt, mediumExt))
+            return &list.types[i];
+    return nullptr;
+}
+
+void NoteMediumDirectoryIgnored(const std::wstring& srcDir) { State().ignoredDirs.Insert(NameDigest(srcDir)); }
+
+bool IsMediumDirectoryIgnored(const std::wstring& srcDir) { return State().ignoredDirs.Contains(NameDigest(srcDir)); }
 
 void ResetMediumCheck() { State() = MediumState{}; }

@@ -58,6 +58,16 @@ struct ListedFile {
     uint8_t sha256[32] = {};
 };
 
+// The medium files of one data type (kDataTypes' order) as the check found them: the data update names
+// those it could not install, also when their directory is gone by then.
+struct MediumTypeFiles {
+    // The update needs the type's directory: the list names files in it, or (without a list) it was there.
+    bool expected = false;
+    std::string names;  // the file names, UTF-8, each ended by a line feed: about 13 bytes a file
+    // Calls visit with each name.
+    void ForEachName(const std::function<void(const std::wstring& name)>& visit) const;
+};
+
 struct MediumList {
     bool present = false;  // the medium has a list, whether or not it could be read
     bool whole = false;    // it was read to its end and every line is an entry
@@ -65,6 +75,8 @@ struct MediumList {
     // The size and digest of every listed file, sorted by name digest, for the install to compare the
     // file it reads with: 48 bytes a file.
     std::vector<ListedFile> files;
+    // The listed files of each data type, when whole.
+    std::vector<MediumTypeFiles> types;
     // True when the list names the path (relative, letter case ignored).
     bool Lists(const std::wstring& relativePath) const;
     // The entry of the path; null when the list does not name it.
@@ -87,7 +99,9 @@ std::wstring MediumDamagedMessage(const std::wstring& root, const std::vector<st
 
 // The step of the run: with the copy dialog up, reads SourceDir's MEDIUM.SUM and checks the medium
 // against it. Damage is reported with Retry (check again) and Cancel (the run ends as the user's quit).
-// Returns when the medium is whole or has no list.
+// Returns when the medium is whole or has no list. A list seen once in the run, or one that cannot be
+// read because the medium is away, is damage, never a medium without a list. Without a list the data
+// directories are listed instead, for the data update to know what the medium held.
 void CheckMediumBeforeUpdate();
 
 // For the data update: whether the medium file srcDir + srcName may be installed (always, when the
@@ -97,5 +111,12 @@ bool MediumListAllows(const std::wstring& srcDir, const std::wstring& srcName);
 // what it read (size and SHA-256, 64 lower-case hex digits) is what the list names for that file. True
 // when the medium has no list.
 bool MediumFileMatchesList(const std::wstring& path, uint64_t size, const std::string& sha256);
+// The medium files of the data type whose directory on the medium is srcDir (with its backslash) and
+// whose medium extension is mediumExt, as the check before the update saw them; null for no data type.
+const MediumTypeFiles* MediumFilesOf(const std::wstring& srcDir, const std::wstring& mediumExt);
+// A medium directory the user chose to do without when it could not be listed: the next data type of
+// the same directory is not asked about again.
+void NoteMediumDirectoryIgnored(const std::wstring& srcDir);
+bool IsMediumDirectoryIgnored(const std::wstring& srcDir);
 // Forgets the list of the run (tests).
 void ResetMediumCheck();

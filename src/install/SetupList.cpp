@@ -37,25 +37,6 @@ bool IsValidAddSizes(const std::wstring& value) {
     return number >= 1;
 }
 
-bool IsValidAppVersion(const std::wstring& value) {
-    if (value.empty()) return true;
-    int parts = 0;
-    size_t pos = 0;
-    for (;;) {
-        size_t dot = value.find(L'.', pos);
-        std::wstring part = value.substr(pos, dot == std::wstring::npos ? std::wstring::npos : dot - pos);
-        if (part.empty() || part.size() > 5 || ++parts > 4) return false;
-        long number = 0;
-        for (wchar_t c : part) {
-            if (!IsDigit(c)) return false;
-            number = number * 10 + (c - L'0');
-        }
-        if (number > 65535) return false;
-        if (dot == std::wstring::npos) return true;
-        pos = dot + 1;
-    }
-}
-
 bool IsValidAppExe(const std::wstring& value) {
     static const std::wstring kExtension = L".exe";
     if (value.size() <= kExtension.size() || !EqualsNoCase(value.substr(value.size() - kExtension.size()), kExtension))

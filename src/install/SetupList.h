@@ -9,8 +9,6 @@ std::wstring ReadSetupValue(const std::wstring& fileName, const std::wstring& se
 constexpr long long kMaxAddSizes = 2147483647LL - 50000000LL;
 // AddSizes as the run uses it: decimal digits only, from 1 to kMaxAddSizes.
 bool IsValidAddSizes(const std::wstring& value);
-// AppVersion as a version text: empty, or one to four numbers from 0 to 65535 joined by dots.
-bool IsValidAppVersion(const std::wstring& value);
 // AppExe as the run uses it: the bare file name of the application's program, ending in .exe (letter
 // case ignored), which names the App Paths entry that decides the application directory. A path, a
 // separator, "..", an empty name or a device name would let a changed setup list aim the run at

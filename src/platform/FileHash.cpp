@@ -86,6 +86,17 @@ WholeFileRead ReadWholeFile(const std::wstring& path, std::string& bytes, Others
     }
 }
 
+bool ReadFileStart(const std::wstring& path, size_t count, std::string& bytes) {
+    ScopedFile file(OpenDiskFileForReading(path, FILE_SHARE_READ, 0));
+    bytes.clear();
+    if (!file.Valid()) return false;
+    bytes.resize(count);
+    DWORD got = 0;
+    if (!ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(count), &got, nullptr)) return false;
+    bytes.resize(got);
+    return true;
+}
+
 namespace {
 
 // The length of a line as the limit counts it: a CR before its LF is part of the line end.

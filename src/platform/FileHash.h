@@ -36,6 +36,10 @@ enum class OthersMay { Read, ReadWrite, ReadWriteDelete };
 WholeFileRead ReadWholeFile(const std::wstring& path, std::string& bytes, OthersMay others = OthersMay::Read,
                             size_t maxBytes = SIZE_MAX);
 
+// Reads at most `count` bytes from the start of a file (a compressed file's header); false when it cannot
+// be opened or read.
+bool ReadFileStart(const std::wstring& path, size_t count, std::string& bytes);
+
 // Reads a text file one line at a time, in large blocks, without holding it whole (a list of a
 // medium's files, a journal of a run's changes). `line` gets each line without its LF (a CR before it
 // stays) and whether an LF ended it; only the last one can lack it, and after a final LF there is no

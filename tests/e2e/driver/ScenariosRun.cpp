@@ -304,6 +304,13 @@ ExpectedMessage Run::QuestionA() const {
     return Message(L"question A", Text(L"resASKEXIT"), title, {IDYES, IDNO}, IDNO, 1);
 }
 
+ExpectedMessage Run::QuestionQuitChanged(bool backup) const {
+    std::wstring text = Text(L"resQUITNOW");
+    if (backup) text += L"\n\n" + Text(L"resQUITUNDO");
+    return Message(L"the quit question after data files changed", text + L"\n\n" + Text(L"resQUITSETUP"), title,
+                   {IDYES, IDNO}, IDNO, 1);
+}
+
 ExpectedMessage Run::QuestionB() const {
     return Message(L"question B",
                    Text(L"resINCOMPLETE") + L"\n\n" + Text(L"resQUITNOW") + L"\n\n" + Text(L"resQUITSETUP"),
@@ -578,7 +585,10 @@ HWND FreeSpaceUnreadable(Run& run) {
     };
     for (const auto& l : labels)
         ExpectText(Printf(L"disk space dialog control %d", l.id), l.text, ctx.ControlOf(dsk, l.id, L"the disk space dialog").text);
-    Expect(FindControl(dsk, IDC_DSK_ROW_DISK + 2) == nullptr, L"the disk space dialog shows a second drive row");
+    // The destination's drive follows, with what the update writes there; nothing after it.
+    const std::wstring second = ctx.ControlOf(dsk, IDC_DSK_ROW_DISK + 2, L"the disk space dialog's second row").text;
+    Expect(second.size() == 2 && second[1] == L':', L"the second drive row names no drive: " + Quoted(second));
+    Expect(FindControl(dsk, IDC_DSK_ROW_DISK + 3) == nullptr, L"the disk space dialog shows a third drive row");
     return dsk;
 }
 

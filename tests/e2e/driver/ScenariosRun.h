@@ -106,6 +106,9 @@ public:
                                  const std::function<bool(const std::wstring&)>& done);
 
     ExpectedMessage QuestionA() const;
+    // The quit question once data files have changed: they would be left partly updated, and with the
+    // backup the undo will be offered.
+    ExpectedMessage QuestionQuitChanged(bool backup) const;
     ExpectedMessage QuestionB() const;
     ExpectedMessage MessageI() const;
     ExpectedMessage MessageF() const;

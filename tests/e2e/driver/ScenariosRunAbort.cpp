@@ -75,14 +75,15 @@ KUD_SCENARIO(copy_cancel, L"Cancel in the copy dialog during the data update: No
     std::wstring shown = run.WaitControlText(copy, IDC_COPY_LBLDESTFILE, 60000, L"the update of the pictures", InBulk);
     ctx.Snap(L"copying");
     ctx.Click(copy, IDC_COPY_EXIT, L"Cancel of the copy dialog");
-    MessageBoxInfo box = ExpectMessage(ctx, run.QuestionA());
+    // Files were replaced by now: the question says they would stay partly updated.
+    MessageBoxInfo box = ExpectMessage(ctx, run.QuestionQuitChanged(false));
     ctx.Answer(box, IDNO);
     // No: the update goes on with the next files.
     const std::wstring before = ctx.ControlOf(copy, IDC_COPY_LBLDESTFILE, L"the copy dialog").text;
     run.WaitControlText(copy, IDC_COPY_LBLDESTFILE, 15000, L"the update to go on after No",
                         [&before](const std::wstring& t) { return t != before && InBulk(t); });
     ctx.Click(copy, IDC_COPY_EXIT, L"Cancel of the copy dialog again");
-    box = ExpectMessage(ctx, run.QuestionA());
+    box = ExpectMessage(ctx, run.QuestionQuitChanged(false));
     ctx.Answer(box, IDYES);
     // Without a backup nothing can be undone: the closing message says how many files already changed.
     EndsPartlyUpdated(ctx, run, inst);
@@ -139,13 +140,13 @@ KUD_SCENARIO(keyboard_quit, L"keyboard only: the agreement read and accepted wit
                       GetForegroundWindow() == copy ? L"in front" : L"not in front", focus ? GetDlgCtrlID(focus) : 0));
     ctx.Snap(L"copying");
     ctx.XKeys(L"Escape", L"Esc in the copy dialog");
-    MessageBoxInfo box = ExpectMessage(ctx, run.QuestionA());
+    MessageBoxInfo box = ExpectMessage(ctx, run.QuestionQuitChanged(false));
     ctx.XKeys(L"Return", L"the question's default button No");
     const std::wstring before = ctx.ControlOf(copy, IDC_COPY_LBLDESTFILE, L"the copy dialog").text;
     run.WaitControlText(copy, IDC_COPY_LBLDESTFILE, 15000, L"the update to go on after No",
                         [&before](const std::wstring& t) { return t != before && InBulk(t); });
     ctx.XKeys(L"Escape", L"Esc in the copy dialog again");
-    box = ExpectMessage(ctx, run.QuestionA());
+    box = ExpectMessage(ctx, run.QuestionQuitChanged(false));
     ctx.Answer(box, IDYES);
     EndsPartlyUpdated(ctx, run, inst);
     CheckStoppedInPictures(ctx, inst, shown);

@@ -150,6 +150,12 @@ KUD_SCENARIO(fault_disk_full, L"the installation's drive fills up during the dat
     if (backup)
         ctx.Click(begin, IDC_BEGIN_CHECK1, L"the backup option");
     ctx.Click(begin, IDC_BEGIN_INSTALL, L"the install button");
+    // The drive is too small for what the update writes: the disk space dialog says so before the backup,
+    // the agreement or any data file; installing anyway then fills the drive.
+    HWND dsk = run.WaitDialog(run.title, IDC_DSK_INSTALL, 30000, L"the disk space dialog before anything changes");
+    ctx.Snap(L"disk-space");
+    Expect(!DirectoryExists(plan.appDir + L"BACKUP00"), L"BACKUP00 was made before the disk space dialog");
+    ctx.Click(dsk, IDC_DSK_INSTALL, L"the disk space dialog's install-now button");
     run.Agreement(true);
 
     // The first file that does not fit: which one it is depends on the file system's blocks, so the box

@@ -82,7 +82,7 @@ KUD_SCENARIO(undo_unfinished, L"a backed-up update ended in the middle: Yes undo
     if (end == L"cancel") {
         shown = run.WaitControlText(copy, IDC_COPY_LBLDESTFILE, 60000, L"the update of the pictures", InBulk);
         ctx.Click(copy, IDC_COPY_EXIT, L"Cancel of the copy dialog");
-        MessageBoxInfo box = ExpectMessage(ctx, run.QuestionA());
+        MessageBoxInfo box = ExpectMessage(ctx, run.QuestionQuitChanged(true));
         ctx.Answer(box, IDYES);
     } else {
         MessageBoxInfo box = ExpectMessage(ctx, FileQuestion(run, protectedFile + L"\n\n" + run.Text(L"resWRITEPROT")), 60000);

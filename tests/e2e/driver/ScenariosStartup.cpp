@@ -178,11 +178,14 @@ KUD_SCENARIO(setup_without_title, L"a SETUP.LST without Title is reported with i
     ctx.Snap(L"no-title");
     ctx.Answer(noList, IDOK);
 
-    const std::wstring fatalTitle =
-        ReplacePlaceholder(medium.Text(kEnglishFile, L"resSETUP"), L"|1", L"") + appVersion;
+    // Without a title from the setup list the closing box names the product all the same.
+    const std::wstring productText = medium.Text(kEnglishFile, L"resPRODUCT");
+    const std::wstring product = productText.empty() ? L"Kestroval" : productText;
+    const std::wstring fatalTitle = ReplacePlaceholder(medium.Text(kEnglishFile, L"resSETUP"), L"|1", product) +
+                                    (appVersion.empty() ? L"" : L" ") + appVersion;
     MessageBoxInfo fatal = ExpectMessage(
-        ctx, {L"message F", {ReplacePlaceholder(medium.Text(kEnglishFile, L"resERROR"), L"|1", L"")}, fatalTitle, true,
-              {IDOK}, 0, 1});
+        ctx, {L"message F", {ReplacePlaceholder(medium.Text(kEnglishFile, L"resERROR"), L"|1", product)}, fatalTitle,
+              true, {IDOK}, 0, 1});
     ctx.Snap(L"message-F");
     ctx.Answer(fatal, IDOK);
     ctx.ExpectExit(kExitMs, L"message F");

@@ -306,7 +306,9 @@ int RunStandIn() {
         const std::wstring shown = Fault(L"path") ? run.sourceDir + L"setup.lst" : run.setupList;
         MessageBoxW(nullptr, (Text(L"resNOSETUPLST") + L"\r\n" + shown).c_str(), Text(L"resSETMSG").c_str(),
                     MB_OK | MB_ICONSTOP);
-        run.setupTitle = Titled(Text(L"resSETUP"), run.appTitle) + appVersion;
+        // The product's name stands in for the missing title: the language file's, else the program's.
+        run.appTitle = Text(L"resPRODUCT").empty() ? L"Kestroval" : Text(L"resPRODUCT");
+        run.setupTitle = Titled(Text(L"resSETUP"), run.appTitle) + (appVersion.empty() ? L"" : L" ") + appVersion;
         EndRun(nullptr, Titled(Text(L"resERROR"), run.appTitle));
     }
     run.setupTitle = Titled(Text(L"resSETUP"), run.appTitle);

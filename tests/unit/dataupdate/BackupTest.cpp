@@ -205,7 +205,10 @@ TEST_P(BackupNoFreeNameTest, AsksOnceAndNeverReusesAnOlderBackup) {
     }
 
     ASSERT_FALSE(seam.asked.empty());
-    EXPECT_EQ(seam.asked[0].text, L"No new backup directory in " + c.AppDir + L". Go on without one?");
+    // A destination that is not there yet is named as such, not as one whose names are all taken.
+    EXPECT_EQ(seam.asked[0].text, p.taken == NoFreeNameCase::NoApplicationDirectory
+                                      ? c.AppDir + L" is not there yet: nothing to back up. Go on without a backup?"
+                                      : L"No new backup directory in " + c.AppDir + L". Go on without one?");
     EXPECT_EQ(seam.asked[0].style, kQuestionYesNoDefaultNo);
     EXPECT_EQ(seam.asked[0].title, c.SetupTitle);
     EXPECT_EQ(backdir, L"");

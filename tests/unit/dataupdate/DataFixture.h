@@ -19,6 +19,8 @@ protected:
                    L"resCANTWRITE=Cannot write\r\n"
                    L"resCANTOPEN=Cannot open\r\n"
                    L"resASKEXIT=Quit the update?\r\n"
+                   L"resQUITNOW=Quitting now leaves the data partly updated.\r\n"
+                   L"resQUITSETUP=Quit all the same?\r\n"
                    L"resINTERRUPTED=|1 was interrupted.\r\n"
                    L"resCANRUN=Run it again later.\r\n"
                    L"resLBLDESTFILE=Destination file:\r\n"
@@ -34,7 +36,8 @@ protected:
                    L"resBACKUPCOPYFAILED=Not saved as |1, so not replaced.\r\n"
                    L"resREDIRECTED=|1 leads elsewhere.\r\n"
                    L"resERROR=|1 failed.\r\n"
-                   L"resNOBACKUPDIR=No new backup directory in |1. Go on without one?\r\n",
+                   L"resNOBACKUPDIR=No new backup directory in |1. Go on without one?\r\n"
+                   L"resNOBACKUPNODIR=|1 is not there yet: nothing to back up. Go on without a backup?\r\n",
                    L"Kestroval", L"Kestroval Setup", L"Kestroval");
         RunContext& c = Ctx();
         c.BytesExpected = 1000000;

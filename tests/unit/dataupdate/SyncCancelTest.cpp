@@ -101,9 +101,11 @@ TEST_F(SyncCancelTest, NoGoesOnWithTheNextFileAndYesEndsTheRunWithMessageI) {
 
     ASSERT_EQ(endReason, 3);
     ASSERT_EQ(watch.asked.size(), 3u);
-    EXPECT_EQ(watch.asked[0].text, L"Quit the update?");
+    // Files were replaced before the first press: the question says the data would be left partly updated.
+    const std::wstring question = L"Quitting now leaves the data partly updated.\n\nQuit all the same?";
+    EXPECT_EQ(watch.asked[0].text, question);
     EXPECT_EQ(watch.asked[0].style, kQuestionYesNoDefaultNo);
-    EXPECT_EQ(watch.asked[1].text, L"Quit the update?");
+    EXPECT_EQ(watch.asked[1].text, question);
     // The fixture's language file has no resPARTIAL: the built-in English text says how far it got, and
     // the advice to run it again is said by that text alone.
     const std::wstring partial = BuiltinText(L"resPARTIAL");

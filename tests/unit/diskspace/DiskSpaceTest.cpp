@@ -191,3 +191,69 @@ TEST_F(DiskSpaceTest, OnlyANegativeBalanceIsAShortage) {
 }
 
 }  // namespace
+
+namespace {
+
+// A compressed medium file as far as its size goes: the header with the expanded length, then bytes.
+std::string CompressedOf(uint32_t expanded) {
+    std::string bytes("SZDD\x88\xF0\x27\x33", 8);
+    bytes += 'A';
+    bytes += 'o';
+    for (int i = 0; i < 4; ++i) bytes += static_cast<char>((expanded >> (8 * i)) & 0xFF);
+    return bytes + std::string(30, 'x');
+}
+
+bool AcceptNothing() { return false; }
+
+}  // namespace
+
+// What the update writes on the destination's drive: new files whole (compressed ones at their expanded
+// size), larger ones by what they add, and with the backup the saved copy of every replaced file; types
+// the installation does not take are left out.
+TEST(UpdateSpace, NeedsCountWhatTheUpdateWritesOnTheDestinationDrive) {
+    ScratchDir dir;
+    const std::wstring medium = dir.Path() + L"medium\\";
+    const std::wstring app = dir.Path() + L"app\\";
+    WriteFileBytes(medium + L"readme.txt", std::string(100, 'r'));
+    WriteFileBytes(medium + L"data\\powders\\a.pr_", CompressedOf(5000));
+    WriteFileBytes(medium + L"data\\powders\\b.pr_", CompressedOf(2000));
+    WriteFileBytes(medium + L"data\\drag\\x.dr_", CompressedOf(700));
+    WriteFileBytes(app + L"readme.txt", std::string(40, 'o'));
+    WriteFileBytes(app + L"data\\powders\\b.pro", std::string(3000, 'o'));
+    const struct {
+        bool backup, sibling;
+        int64_t bytes;
+    } cases[] = {
+        // In 4 KB units: readme.txt grows within its unit, a.pro is new (5000: two units), b.pro shrinks
+        {false, false, 8192},
+        // and the saved copies of readme.txt and b.pro, a unit each
+        {true, false, 16384},
+        // the sibling tool's drag table too
+        {false, true, 12288},
+    };
+    for (const auto& c : cases) {
+        UpdatePlaces places;
+        places.sourceDir = medium;
+        places.appDir = places.dataRoot = app;
+        places.backup = c.backup;
+        places.sibling = c.sibling;
+        const std::vector<DriveNeed> needs = UpdateSpaceNeeds(places);
+        ASSERT_EQ(needs.size(), 1u);
+        EXPECT_EQ(needs[0].drive, ToUpper(app.substr(0, 1))[0]);
+        EXPECT_EQ(needs[0].bytes, c.bytes) << c.backup << c.sibling;
+    }
+
+    // The temporary directory's row of the same drive keeps its place and free space and takes the need,
+    // which the check then finds short.
+    DiskSpaceDrives() = ToUpper(app.substr(0, 1));
+    DiskSpaceTable().assign(1, DriveSpace{8000, 0});
+    UpdatePlaces places;
+    places.sourceDir = medium;
+    places.appDir = places.dataRoot = app;
+    AddUpdateSpace(places);
+    ASSERT_EQ(DiskSpaceTable().size(), 1u);
+    EXPECT_EQ(DiskSpaceTable()[0].FreeBytes, 8000);
+    EXPECT_EQ(DiskSpaceTable()[0].NeededBytes, 8192);
+    Ctx().SpaceWarningAccepted = false;
+    EXPECT_FALSE(CheckDiskSpace(&AcceptNothing));
+}

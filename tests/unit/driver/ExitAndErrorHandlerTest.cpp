@@ -15,6 +15,7 @@ protected:
         PrepareRun(dir,
                    L"resASKEXIT=Quit |1 now?\r\n"
                    L"resINCOMPLETE=Incomplete.\r\nresQUITNOW=Quit now?\r\nresQUITSETUP=Quit setup.\r\n"
+                   L"resQUITUNDO=The undo will be offered.\r\n"
                    L"resINTERRUPTED=|1 was interrupted.\r\nresCANRUN=Run |1 again later.\r\n"
                    L"resERROR=|1 failed.\r\nresSUCCESS=|1 is up to date.\r\n"
                    L"resUNEXPECTED=Unexpected error.\r\n"
@@ -50,6 +51,32 @@ TEST_F(ExitTest, QuitQuestionsReturnOnNo) {
     ASSERT_EQ(seam.asked.size(), 2u);
     EXPECT_EQ(seam.asked[1].text, L"Incomplete.\n\nQuit now?\n\nQuit setup.");
     EXPECT_EQ(seam.asked[1].title, L"Update message");
+}
+
+// The quit question tells what quitting leaves: nothing changed yet, data files partly updated, and with
+// the backup's journal that the undo will be offered.
+TEST_F(ExitTest, QuitQuestionSaysWhatQuittingLeaves) {
+    const struct {
+        int changed;
+        std::wstring journal;
+        std::wstring text;
+    } cases[] = {
+        {0, L"", L"Quit |1 now?"},
+        {0, L"C:\\Kestroval\\BACKUP00\\UNDO.LST", L"Quit |1 now?"},
+        {1, L"", L"Quit now?\n\nQuit setup."},
+        {250, L"C:\\Kestroval\\BACKUP00\\UNDO.LST", L"Quit now?\n\nThe undo will be offered.\n\nQuit setup."},
+    };
+    for (const auto& c : cases) {
+        seam.asked.clear();
+        Ctx().DataFilesChanged = c.changed;
+        Ctx().UndoJournalPath = c.journal;
+        seam.Answer(kAnswerNo);
+        ExitUpdate(nullptr, ExitReason::AskToQuit);
+        ASSERT_EQ(seam.asked.size(), 1u) << c.changed;
+        EXPECT_EQ(seam.asked[0].text, c.text) << c.changed;
+        EXPECT_EQ(seam.asked[0].style, kStyleYesNo | kIconQuestion | kDefaultButton2);
+        EXPECT_EQ(seam.asked[0].title, L"Kestroval 4 Update");
+    }
 }
 
 TEST_F(ExitTest, EveryReasonEndsWithItsMessage) {

@@ -29,16 +29,6 @@ TEST(SetupValues, AddSizesIsAWholeNumberTheProgressCountCanHold) {
     for (const ValueCase& c : cases) EXPECT_EQ(IsValidAddSizes(c.value), c.valid) << testing::PrintToString(std::wstring(c.value));
 }
 
-TEST(SetupValues, AppVersionIsEmptyOrDottedNumbers) {
-    const ValueCase cases[] = {
-        {L"", true},          {L"4", true},          {L"3.7", true},       {L"3.7.0.4", true},
-        {L"65535.0.0.1", true}, {L"65536", false},    {L"1.2.3.4.5", false}, {L"3.", false},
-        {L".7", false},       {L"3..7", false},      {L"3.7a", false},     {L"v3.7", false},
-        {L"3,7", false},      {L"-1", false},        {L"000003.7", false},
-    };
-    for (const ValueCase& c : cases) EXPECT_EQ(IsValidAppVersion(c.value), c.valid) << testing::PrintToString(std::wstring(c.value));
-}
-
 // AppExe names the App Paths entry that decides where the run writes: only a program's bare name.
 TEST(SetupValues, AppExeIsABareProgramName) {
     const ValueCase cases[] = {

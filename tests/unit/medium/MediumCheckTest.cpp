@@ -124,7 +124,8 @@ protected:
                    L"resLOG_FILECOPIED=copied\r\n"
                    L"resLOG_FILEUPTODATE=up to date\r\n"
                    L"resCANNOTREADSRC=Cannot read the source.\r\n"
-                   L"resNOINSTALL=It was not installed.\r\n",
+                   L"resNOINSTALL=It was not installed.\r\n"
+                   L"resCANTOPEN=Cannot open:\r\n",
                    L"Kestroval", L"Kestroval Setup", L"Kestroval Messages");
         ResetMediumCheck();
         const std::wstring t = dir / L"template\\";
@@ -322,6 +323,90 @@ TEST_F(BuiltMedium, DamageIsReportedUntilRetryFindsTheMediumRepaired) {
     EXPECT_EQ(repairing.asked[0].style, kStyleRetryCancel + kIconExclamation);
     EXPECT_EQ(repairing.asked[0].title, L"Kestroval Messages");
     EXPECT_TRUE(MediumListAllows(Medium(L"data\\powders\\"), L"n140.pr_"));
+}
+
+// The list gone at the Retry (the medium taken out to be cleaned) is the medium away, not a medium made
+// before lists: the file swapped meanwhile must not be let through unchecked.
+TEST_F(BuiltMedium, ListSeenOnceThenGoneIsDamageNotAMediumWithoutOne) {
+    const std::wstring compressed = Medium(L"data\\powders\\n140.pr_");
+    const std::string good = ReadFileBytes(compressed);
+    WriteFileBytes(compressed, good.substr(0, good.size() - 1));
+    class TakingAwaySeam : public ScriptedSeam {
+    public:
+        std::function<void()> onFirst;
+        int Ask(BoxKind kind, const std::wstring& text, int style, const std::wstring& title) override {
+            if (onFirst) {
+                onFirst();
+                onFirst = nullptr;
+            }
+            return ScriptedSeam::Ask(kind, text, style, title);
+        }
+    } taking;
+    taking.onFirst = [&] { DeleteFileW(Medium(L"MEDIUM.SUM").c_str()); };
+    taking.Answer(kAnswerRetry);
+    taking.Answer(kAnswerCancel);
+    EXPECT_THROW(CheckMediumBeforeUpdate(), ProgramEnded);
+    ASSERT_GE(taking.asked.size(), 2u);
+    EXPECT_EQ(taking.asked[1].text, L"The medium is damaged (1 files):\n\n" + Medium(L"MEDIUM.SUM"));
+    EXPECT_FALSE(MediumListAllows(Medium(L"data\\powders\\"), L"n140.pr_"));
+}
+
+// The medium taken away after the check: a data directory it held is asked about with the path (Abort,
+// Retry, Ignore), never passed over. Retry once it is back installs its files; Ignore lists every one of
+// them as not updated. With the list and without it (then the directories seen at the check count).
+TEST_F(BuiltMedium, DataDirectoryGoneDuringTheUpdateIsAskedAboutAndItsFilesListed) {
+    const struct {
+        bool withList;
+        int answer;
+    } cases[] = {{true, kAnswerIgnore}, {true, kAnswerRetry}, {false, kAnswerIgnore}, {false, kAnswerRetry}};
+    const std::wstring powders = Medium(L"data\\powders\\");
+    const std::wstring away = Medium(L"data\\powders.away");
+    const std::string list = ReadFileBytes(Medium(L"MEDIUM.SUM"));
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "list " << c.withList << " answer " << c.answer);
+        ResetMediumCheck();
+        Ctx().NotUpdated.clear();
+        Ctx().SkipBackup = true;
+        if (c.withList) WriteFileBytes(Medium(L"MEDIUM.SUM"), list);
+        else DeleteFileW(Medium(L"MEDIUM.SUM").c_str());
+        class PuttingBackSeam : public ScriptedSeam {
+        public:
+            std::function<void()> onFirst;
+            int Ask(BoxKind kind, const std::wstring& text, int style, const std::wstring& title) override {
+                if (onFirst) {
+                    onFirst();
+                    onFirst = nullptr;
+                }
+                return ScriptedSeam::Ask(kind, text, style, title);
+            }
+        } asked;
+        CheckMediumBeforeUpdate();
+        ASSERT_TRUE(asked.asked.empty());
+        ASSERT_TRUE(MoveFileW(std::wstring(powders, 0, powders.size() - 1).c_str(), away.c_str()));
+        if (c.answer == kAnswerRetry)
+            asked.onFirst = [&] { MoveFileW(away.c_str(), std::wstring(powders, 0, powders.size() - 1).c_str()); };
+        asked.Answer(c.answer);
+        const std::wstring install = dir / (L"install" + std::to_wstring(++round) + L"\\");
+        Ctx().AppDir = Ctx().DataRoot = install;
+        collect_inSrc_andCopy_toDest(powders, install + L"data\\powders\\", install + L"BACKUP00\\data\\powders\\",
+                                     L".pro", L".pr_");
+        ASSERT_FALSE(asked.asked.empty());
+        EXPECT_EQ(asked.asked[0].text, L"Cannot open:\n\n" + powders);
+        EXPECT_EQ(asked.asked[0].style, kExclamationAbortRetryIgnore);
+        EXPECT_EQ(asked.asked[0].title, L"Kestroval Messages");
+        std::vector<std::wstring> notUpdated = Ctx().NotUpdated;
+        std::sort(notUpdated.begin(), notUpdated.end());
+        if (c.answer == kAnswerRetry) {
+            EXPECT_EQ(asked.asked.size(), 1u);
+            EXPECT_TRUE(notUpdated.empty());
+            EXPECT_EQ(ReadFileBytes(install + L"data\\powders\\varget.pro"), "[Powder]\r\nName=Varget\r\n");
+        } else {
+            EXPECT_EQ(notUpdated, (std::vector<std::wstring>{install + L"data\\powders\\n140.pro",
+                                                             install + L"data\\powders\\varget.pro"}));
+            MoveFileW(away.c_str(), std::wstring(powders, 0, powders.size() - 1).c_str());
+        }
+    }
 }
 
 TEST_F(BuiltMedium, CancelEndsTheRunAsTheUsersQuitWithoutAnotherQuestion) {
