@@ -68,7 +68,7 @@ struct MediumSummary {
     bool addSizesKept = false;    // the template asked to keep its own value
     std::size_t manifestLines = 0;
     std::vector<std::string> warnings;
-    std::vector<InstalledFile> installed;  // in the order of the update's rows, then by name
+    std::vector<InstalledFile> installed;  // in the order the builder met them
 };
 
 // Checks every input and every output name before it writes anything; throws MediumError, naming every

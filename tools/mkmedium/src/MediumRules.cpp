@@ -193,7 +193,7 @@ bool IsDataFolder(const fs::path& relative, std::string* problem)
     }
     if (problem) {
         const std::string parent = FoldedForMedium(relative.parent_path().generic_u8string());
-        const std::string types = TypesOf(parent);
+        const std::string types = parent.empty() ? std::string() : TypesOf(parent);
         *problem = "no row of the update installs anything from " + FolderShown(relative.generic_u8string()) +
                    (types.empty() ? "; the data folders are " + AllFolders()
                                   : "; " + types + " files go directly into " + FolderShown(relative.parent_path().generic_u8string())) +
