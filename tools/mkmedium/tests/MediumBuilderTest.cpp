@@ -910,3 +910,81 @@ TEST_F(MediumBuild, ACompressedFileOfSeveralBlocksIsCheckedWhole)
 
 }  // namespace
 }  // namespace mkmedium
+
+namespace mkmedium {
+namespace {
+
+// The listing names every file the update installs, and nothing else, with the sizes AddSizes adds up.
+TEST_F(MediumBuild, ListingShowsWhatTheUpdateInstallsAndWritesNothing)
+{
+    options_.listOnly = true;
+    const MediumSummary listed = BuildMedium(options_);
+    EXPECT_FALSE(fs::exists(options_.outDir));
+
+    std::uintmax_t total = 0;
+    std::vector<std::string> paths;
+    for (const InstalledFile& file : listed.installed) {
+        total += file.size;
+        paths.push_back(file.mediumPath);
+    }
+    std::sort(paths.begin(), paths.end());
+    const std::vector<std::string> expected = {
+        "data\\calibers\\308.vo_", "data\\drag\\g1.dr_",       "data\\pictures\\p.jpg", "data\\powders\\N150.BP_",
+        "data\\powders\\n140.pr_", "data\\user\\Профиль.gp_", "data\\wind\\w.wif",     "info.txt",
+        "readme.htm",              "whatsnew.txt"};
+    EXPECT_EQ(paths, expected);
+    EXPECT_EQ(total, listed.addSizes);
+
+    const std::string text = ListingText(listed);
+    EXPECT_NE(text.find("data\\powders\\                data\\powders\\n140.pr_"), std::string::npos) << text;
+    EXPECT_NE(text.find("compressed  " + std::to_string(fs::file_size(dataTree_ / "powders" / "n140.pro")) + " bytes"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(".txt  into the application directory    2 files"), std::string::npos) << text;
+
+    options_.listOnly = false;
+    const MediumSummary built = BuildMedium(options_);
+    EXPECT_EQ(built.addSizes, listed.addSizes);
+    EXPECT_EQ(TotalsText(built), TotalsText(listed));
+}
+
+// The longest name the shortest destination still takes: 259 characters installed with its backup.
+TEST_F(MediumBuild, InstalledPathsUpToTheLimitAreTaken)
+{
+    Put(dataTree_ / "powders" / (std::string(228, 'p') + ".pro"), "x");
+    EXPECT_NO_THROW(BuildMedium(options_));
+}
+
+TEST(IsoImage, MissingNamesAreFoundExactly)
+{
+    const std::vector<std::string> wanted = {"data\\bullets\\w27_b000.bu_", "SETUP.LST", "data\\calibers\\Калибр.vo_"};
+    EXPECT_TRUE(MissingFromImage(wanted, {"/SETUP.LST", "/data/bullets/w27_b000.bu_", "/data/calibers/Калибр.vo_"}).empty());
+    EXPECT_EQ(MissingFromImage(wanted, {"/SETUP.LST", "/DATA/BULLETS/W27_B000.BU_", "/data/calibers/Калибр.vo_"}),
+              std::vector<std::string>{"data\\bullets\\w27_b000.bu_"});
+}
+
+#ifndef _WIN32
+// A medium with a long Cyrillic name: the image holds every listed name in full.
+TEST_F(MediumBuild, IsoImageHoldsEveryListedNameInFull)
+{
+    if (std::system("xorriso -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "xorriso is not installed";
+    Put(dataTree_ / "calibers" / fs::u8path("Калибр 7,62×54 мм R.vol"), "x");
+    BuildMedium(options_);
+    EXPECT_EQ(WriteIsoImage(options_.outDir, root_ / "medium.iso"), ReadSum(Out("MEDIUM.SUM")).size() + 3);
+    EXPECT_TRUE(fs::is_regular_file(root_ / "medium.iso"));
+
+    // A name longer than the Joliet tree holds is caught, and no image is left.
+    Put(Out("data/calibers/" + std::string(120, 'c') + ".vo_"), CompressSzdd(FromText("x"), 'l'));
+    WriteManifestOfTree(options_.outDir);
+    try {
+        WriteIsoImage(options_.outDir, root_ / "medium.iso");
+        ADD_FAILURE() << "an image that shortens a name was accepted";
+    } catch (const MediumError& e) {
+        EXPECT_NE(std::string(e.what()).find("lacks 1 files under their full names"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(fs::exists(root_ / "medium.iso"));
+}
+#endif
+
+}  // namespace
+}  // namespace mkmedium
