@@ -6,7 +6,7 @@
 set -euo pipefail
 packages=(cmake make g++ g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64 wine wine64
           xvfb xauth xdotool x11-xkb-utils mscompress imagemagick googletest fonts-dejavu-core fonts-liberation
-          procps fonts-wine "$@")
+          procps fonts-wine xorriso "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

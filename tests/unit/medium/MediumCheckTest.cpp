@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "text/TextKeys.h"
 #include "Manifest.h"
 #include "MediumBuilder.h"
 #include "TestSupport.h"
@@ -110,6 +111,20 @@ TEST(ParseManifest, RefusesAMalformedLineAndNamesIt) {
 namespace fs = std::filesystem;
 
 // A medium built by the medium builder into a scratch folder, with a run pointed at it.
+
+// The builder takes only a language file with every text the program shows (each with the
+// placeholders the program fills in it).
+std::string CompleteLanguageFile() {
+    std::string text = "[message]\r\n";
+    for (const TextKey& entry : kTextKeys) {
+        for (const wchar_t* c = entry.key; *c; ++c) text += static_cast<char>(*c);
+        text += "=Text";
+        for (const wchar_t* c = entry.placeholders; *c; ++c) text += c[0] == L'|' ? std::string(" |") : std::string(1, static_cast<char>(*c));
+        text += "\r\n";
+    }
+    return text;
+}
+
 class BuiltMedium : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -130,7 +145,7 @@ protected:
         ResetMediumCheck();
         const std::wstring t = dir / L"template\\";
         WriteFileBytes(t + L"SETUP.LST", "[Setup]\r\nTitle=Kestroval 3.7 Data\r\nAddSizes=70000000\r\n");
-        WriteFileBytes(t + L"kupdata.eng", "[message]\r\nresOK=OK\r\n");
+        WriteFileBytes(t + L"kupdata.eng", CompleteLanguageFile());
         WriteFileBytes(t + L"lan\\eula.eng", "Licence agreement\r\n");
         WriteFileBytes(t + L"readme.txt", "Read me\r\n");
         const std::wstring d = dir / L"data\\data\\";

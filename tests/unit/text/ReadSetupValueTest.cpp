@@ -139,3 +139,23 @@ TEST(ReadSetupValue, JunkAfterAValidSectionLeavesItsKeysReadable) {
 }
 
 }  // namespace
+
+namespace {
+
+// The medium builder writes the setup list as UTF-16LE with a byte order mark: a title in any script
+// reaches the captions as written, whatever the machine's ANSI code page.
+TEST(ReadSetupValue, UnicodeSetupListGivesTheTitleAsWritten) {
+    const std::u16string text = u"[Setup]\r\nTitle=Daten f\u00fcr J\u00e4ger \u2013 \u0414\u0430\u043d\u043d\u044b\u0435\r\nAddSizes=17797\r\n";
+    std::string bytes = "\xFF\xFE";
+    for (char16_t unit : text) {
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+        bytes.push_back(static_cast<char>(unit >> 8));
+    }
+    ScratchDir dir;
+    const std::wstring file = dir / L"SETUP.LST";
+    WriteFileBytes(file, bytes);
+    EXPECT_EQ(ReadSetupValue(file, L"Setup", L"Title"), L"Daten f\u00fcr J\u00e4ger \u2013 \u0414\u0430\u043d\u043d\u044b\u0435");
+    EXPECT_EQ(ReadSetupValue(file, L"Setup", L"AddSizes"), L"17797");
+}
+
+}  // namespace

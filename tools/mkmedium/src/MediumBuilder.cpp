@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "Manifest.h"
+#include "MediumRules.h"
 #include "SetupList.h"
 #include "TextEncoding.h"
 #include "install/DataTypes.h"
@@ -17,8 +18,8 @@ namespace {
 
 constexpr std::array<const char*, 4> kLanguages = {"eng", "ger", "fra", "rus"};
 
-// Names on the medium are compared the way the update program's platform compares them; ASCII
-// folding is enough for the fixed names we look for and for the collisions that matter in practice.
+// For the fixed names the builder looks for (SETUP.LST, kupdata.*, lan): ASCII. Names on the medium
+// are compared by the platform's rule (FoldedForMedium).
 std::string Folded(std::string text)
 {
     for (char& c : text)
@@ -81,50 +82,59 @@ struct PlannedFile {
     fs::path target;  // relative to the output directory
     Action action;
     unsigned role;
+    const DataType* row = nullptr;  // the row that installs it (kInstalled)
 };
 
 // Collects everything to be written so that a bad input or a name clash stops the run before the
 // output directory has been touched.
 class Plan {
 public:
-    void AddFile(const fs::path& source, const fs::path& target, Action action, unsigned role = kListed)
+    void AddFile(const fs::path& source, const fs::path& target, Action action, unsigned role = kListed,
+                 const DataType* row = nullptr)
     {
         RequireMediumPath(target, source);
         Reserve(source, target);
-        files_.push_back({source, target, action, role});
+        files_.push_back({source, target, action, role, row});
     }
 
     // A name the builder writes itself, without a source (the manifest).
     void Reserve(const fs::path& source, const fs::path& target)
     {
-        const std::string key = Folded(target.generic_u8string());
+        const std::string key = FoldedForMedium(target.generic_u8string());
         const auto [it, inserted] = owners_.emplace(key, source);
         if (!inserted)
             throw MediumError(DisplayPath(it->second) + " and " + DisplayPath(source) + " would both be written as " +
                               target.generic_u8string() + " (names on the medium ignore letter case)");
     }
 
+    // Two folders of the inputs whose names differ only in letter case are one folder on the medium.
     void AddDirectory(const fs::path& source, const fs::path& target)
     {
         RequireMediumPath(target, source);
+        Reserve(source, target);
         directories_.push_back(target);
     }
 
-    bool Writes(const fs::path& target) const { return owners_.count(Folded(target.generic_u8string())) != 0; }
+    bool Writes(const fs::path& target) const { return owners_.count(FoldedForMedium(target.generic_u8string())) != 0; }
 
     bool MakesDirectory(const fs::path& target) const
     {
-        const std::string key = Folded(target.generic_u8string());
+        const std::string key = FoldedForMedium(target.generic_u8string());
         for (const fs::path& dir : directories_)
-            if (Folded(dir.generic_u8string()) == key) return true;
+            if (FoldedForMedium(dir.generic_u8string()) == key) return true;
         return false;
     }
+
+    // An input the program would refuse or never install: collected, so that one run names them all.
+    void Refuse(const fs::path& source, const std::string& problem) { problems_.push_back(DisplayPath(source) + ": " + problem); }
+    const std::vector<std::string>& Problems() const { return problems_; }
 
     const std::vector<PlannedFile>& Files() const { return files_; }
     const std::vector<fs::path>& Directories() const { return directories_; }
 
 private:
     std::map<std::string, fs::path> owners_;
+    std::vector<std::string> problems_;
     std::vector<PlannedFile> files_;
     std::vector<fs::path> directories_;
 };
@@ -160,6 +170,14 @@ void CheckOutputPlacement(const MediumOptions& options)
         throw MediumError("output " + DisplayPath(options.outDir) + " exists and is not a directory");
 }
 
+// kupdata.eng and the others of kLanguages, or eula.*: the files the program opens for a language.
+bool IsLanguageFile(const std::string& foldedName, const std::string& stem)
+{
+    for (const char* language : kLanguages)
+        if (foldedName == stem + language) return true;
+    return false;
+}
+
 // kupdata.* and lan\eula.* are texts the program reads through wide calls; everything else
 // in the template is shipped byte for byte.
 void PlanAgreements(Plan& plan, const fs::path& lanDir, const fs::path& target, MediumSummary& summary)
@@ -176,20 +194,17 @@ void PlanAgreements(Plan& plan, const fs::path& lanDir, const fs::path& target, 
             continue;
         }
         const std::string name = FoldedName(path);
-        const bool agreement = StartsWith(name, "eula.");
-        if (agreement) seen.insert(name);
-        plan.AddFile(path, target / path.filename(), agreement ? Action::Text : Action::Copy);
+        if (!IsLanguageFile(name, "eula.")) {
+            plan.Refuse(path, "the update program reads nothing from lan\\ but the agreements eula.eng, eula.ger, "
+                              "eula.fra and eula.rus; remove the file");
+            continue;
+        }
+        seen.insert(name);
+        plan.AddFile(path, target / path.filename(), Action::Text);
     }
     for (const char* language : kLanguages)
         if (!seen.count(std::string("eula.") + language))
             summary.warnings.push_back("template has no " + target.u8string() + "/eula." + language);
-}
-
-// The template's files that the update installs into the application directory.
-bool IsApplicationDirectoryFile(const std::string& foldedName)
-{
-    const fs::path name = fs::u8path(foldedName);
-    return name.extension() == ".htm" || name.extension() == ".txt";
 }
 
 // The program takes at most 254 characters of a text from its language file and drops the rest, so a
@@ -267,17 +282,30 @@ void PlanTemplate(Plan& plan, const fs::path& templateDir, MediumSummary& summar
             summary.warnings.push_back(DisplayPath(path) + " is not a file; ignored");
             continue;
         }
-        const bool languageFile = StartsWith(name, "kupdata.");
+        const bool languageFile = IsLanguageFile(name, "kupdata.");
         if (languageFile) {
             seen.insert(name);
             CheckLanguageTexts(path);
+            std::vector<std::string> unknown;
+            for (const std::string& problem : LanguageFileProblems(ReadFileBytes(path), unknown)) plan.Refuse(path, problem);
+            for (const std::string& warning : unknown) summary.warnings.push_back(DisplayPath(path) + ": " + warning);
         }
         if (name == "setup.lst") {
             haveSetupList = true;
             plan.AddFile(path, path.filename(), Action::SetupList);
+        } else if (languageFile) {
+            plan.AddFile(path, path.filename(), Action::Text);
         } else {
-            plan.AddFile(path, path.filename(), languageFile ? Action::Text : Action::Copy,
-                         IsApplicationDirectoryFile(name) ? kListed | kInstalled : kListed);
+            std::string problem;
+            const DataType* row = RowFor(path.filename(), &problem);
+            if (!row) {
+                plan.Refuse(path, StartsWith(name, "kupdata.")
+                                      ? "the update program has no language " + path.extension().u8string() +
+                                            "; it reads kupdata.eng, .ger, .fra and .rus"
+                                      : problem);
+                continue;
+            }
+            plan.AddFile(path, path.filename(), Action::Copy, kListed | kInstalled, row);
         }
     }
     if (!haveSetupList) throw MediumError("template directory " + DisplayPath(templateDir) + " has no SETUP.LST");
@@ -289,14 +317,14 @@ void PlanTemplate(Plan& plan, const fs::path& templateDir, MediumSummary& summar
 
 // The update program takes a medium file's base name up to its first dot, so a.b.pr_ is looked
 // for as a.pr_ and never installed under its own name.
-void WarnAboutSecondDot(const fs::path& source, const fs::path& mediumName, MediumSummary& summary)
+std::string SecondDotProblem(const fs::path& mediumName)
 {
     const std::string name = mediumName.u8string();
     const std::size_t first = name.find('.');
-    if (first == std::string::npos || first == name.rfind('.')) return;
+    if (first == std::string::npos || first == name.rfind('.')) return std::string();
     const std::string lookedFor = name.substr(0, first) + mediumName.extension().u8string();
-    summary.warnings.push_back(DisplayPath(source) + ": the update program takes the name up to the first dot and looks for " +
-                               lookedFor + "; this file will not be installed");
+    return "the update program takes the name up to the first dot and looks for " + lookedFor +
+           ", so this file would never be installed; rename it without the inner dot";
 }
 
 void PlanData(Plan& plan, const fs::path& dir, const fs::path& target, MediumSummary& summary)
@@ -310,6 +338,11 @@ void PlanData(Plan& plan, const fs::path& dir, const fs::path& target, MediumSum
         // file nor a directory, and would be passed over with a mere warning.
         RequireMediumPath(target / path.filename(), path);
         if (entry.is_directory(ec)) {
+            std::string problem;
+            if (!IsDataFolder(target / path.filename(), &problem)) {
+                plan.Refuse(path, problem);
+                continue;
+            }
             PlanData(plan, path, target / path.filename(), summary);
             continue;
         }
@@ -317,11 +350,58 @@ void PlanData(Plan& plan, const fs::path& dir, const fs::path& target, MediumSum
             summary.warnings.push_back(DisplayPath(path) + " is not a file; ignored");
             continue;
         }
+        std::string problem;
+        const DataType* row = RowFor(target / path.filename(), &problem);
         const fs::path mediumName = MediumFileName(path.filename());
-        WarnAboutSecondDot(path, mediumName, summary);
+        if (row && problem.empty()) problem = SecondDotProblem(mediumName);
+        if (row && problem.empty()) problem = InstalledPathProblem(*row, path.filename().u8string());
+        if (!row || !problem.empty()) {
+            plan.Refuse(path, problem);
+            continue;
+        }
         plan.AddFile(path, target / mediumName, IsStoredCompressed(path.filename()) ? Action::Compress : Action::Copy,
-                     kListed | kInstalled);
+                     kListed | kInstalled, row);
     }
+}
+
+// The setup list as the medium holds it: like the language files UTF-16LE with a byte order mark, so
+// that a title in any script shows as written whatever the machine's ANSI code page.
+Bytes SetupListText(const fs::path& source)
+{
+    Bytes bytes = ReadFileBytes(source);
+    ToMediumText(bytes);
+    return bytes;
+}
+
+// The installed bytes, the setup list's values and the listing, from the plan alone.
+void CheckPlan(Plan& plan, MediumSummary& summary)
+{
+    std::uintmax_t installedBytes = 0;
+    for (const PlannedFile& file : plan.Files()) {
+        if (!(file.role & kInstalled) || !file.row) continue;
+        std::error_code ec;
+        const std::uintmax_t size = fs::file_size(file.source, ec);
+        if (ec) throw MediumError("cannot read the size of " + DisplayPath(file.source) + ": " + ec.message());
+        installedBytes += size;
+        std::string shown;
+        for (const fs::path& element : file.target) shown += (shown.empty() ? "" : "\\") + element.u8string();
+        summary.installed.push_back({DestinationOf(*file.row), Folded(file.source.extension().u8string()), shown,
+                                     file.action == Action::Compress, size});
+    }
+    for (const PlannedFile& file : plan.Files()) {
+        if (file.action != Action::SetupList) continue;
+        const Bytes text = SetupListText(file.source);
+        const SetupListEdit edit = EditSetupList(text, installedBytes);
+        for (const std::string& problem : SetupListProblems(text, edit.kept.has_value())) plan.Refuse(file.source, problem);
+        if (!edit.kept && installedBytes == 0)
+            plan.Refuse(file.source, "the medium installs nothing, and the program refuses AddSizes=0; add the data files");
+        summary.addSizes = edit.kept ? *edit.kept : installedBytes;
+        summary.addSizesKept = edit.kept.has_value();
+    }
+    if (plan.Problems().empty()) return;
+    std::string text = "the update program would refuse these inputs or never install them; nothing was written:";
+    for (const std::string& problem : plan.Problems()) text += "\n  " + problem;
+    throw MediumError(text);
 }
 
 void WriteText(const PlannedFile& file, const fs::path& target, MediumSummary& summary)
@@ -372,7 +452,7 @@ void Execute(const Plan& plan, const fs::path& out, MediumSummary& summary)
     }
     for (const PlannedFile& file : plan.Files()) {
         if (file.action != Action::SetupList) continue;
-        const SetupListEdit edit = EditSetupList(ReadFileBytes(file.source), installedBytes);
+        const SetupListEdit edit = EditSetupList(SetupListText(file.source), installedBytes);
         WriteFileBytes(out / file.target, edit.text);
         summary.addSizes = edit.kept ? *edit.kept : installedBytes;
         summary.addSizesKept = edit.kept.has_value();
@@ -492,8 +572,8 @@ MediumSummary BuildMedium(const MediumOptions& options)
     RequireFile(options.exe, "program file");
     RequireFile(options.dll, "DLL");
     for (const fs::path& extra : options.extras) RequireFile(extra, "extra file");
-    if (options.outDir.empty()) throw MediumError("no output directory given");
-    CheckOutputPlacement(options);
+    if (options.outDir.empty() && !options.listOnly) throw MediumError("no output directory given");
+    if (!options.outDir.empty()) CheckOutputPlacement(options);
 
     MediumSummary summary;
     Plan plan;
@@ -510,6 +590,8 @@ MediumSummary BuildMedium(const MediumOptions& options)
         summary.warnings.push_back("data directory " + DisplayPath(options.dataDir) +
                                    " holds no data folder; the update program reads its data files from data\\ on the medium");
 
+    CheckPlan(plan, summary);
+    if (options.listOnly) return summary;
     Execute(plan, options.outDir, summary);
     WarnAboutLeftovers(plan, options.outDir, summary);
     return summary;

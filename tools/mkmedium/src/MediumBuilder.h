@@ -46,6 +46,16 @@ struct MediumOptions {
     fs::path dll;
     std::vector<fs::path> extras;
     fs::path outDir;
+    bool listOnly = false;  // check everything and describe the medium, write nothing (outDir may be empty)
+};
+
+// One file the update installs, as the listing shows it.
+struct InstalledFile {
+    std::string destination;  // "data\powders\" or "the application directory"
+    std::string type;         // the installed extension, ".pro"
+    std::string mediumPath;   // with backslashes: data\powders\n140.pr_
+    bool compressed = false;
+    std::uintmax_t size = 0;  // as installed (expanded)
 };
 
 struct MediumSummary {
@@ -58,9 +68,11 @@ struct MediumSummary {
     bool addSizesKept = false;    // the template asked to keep its own value
     std::size_t manifestLines = 0;
     std::vector<std::string> warnings;
+    std::vector<InstalledFile> installed;  // in the order the builder met them
 };
 
-// Checks every input and every output name before it writes anything; throws MediumError.
+// Checks every input and every output name before it writes anything; throws MediumError, naming every
+// input the update program would refuse or never install.
 MediumSummary BuildMedium(const MediumOptions& options);
 
 std::string SummaryLine(const MediumOptions& options, const MediumSummary& summary);

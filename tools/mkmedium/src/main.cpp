@@ -8,6 +8,8 @@
 
 #include "Console.h"
 #include "IniText.h"
+#include "IsoImage.h"
+#include "Listing.h"
 #include "Manifest.h"
 #include "MediumBuilder.h"
 
@@ -17,6 +19,10 @@ using namespace mkmedium;
 
 const char kUsage[] =
     "usage: mkmedium --template DIR --data DIR --exe FILE --dll FILE --out DIR [--extra FILE]...\n"
+    "       mkmedium --list --template DIR --data DIR --exe FILE --dll FILE [--extra FILE]...\n"
+    "                                   (checks the same and shows what the update will install; writes nothing)\n"
+    "       mkmedium iso MEDIUM_DIR OUT.iso\n"
+    "                                   (a CD image with Joliet names, checked against MEDIUM.SUM; needs xorriso)\n"
     "       mkmedium compress IN OUT    (one file into the LZ form)\n"
     "       mkmedium expand IN OUT      (one LZ file back, checked strictly)\n"
     "       mkmedium sum DIR            (writes DIR/MEDIUM.SUM anew for a medium changed after its build)\n"
@@ -99,6 +105,10 @@ MediumOptions ParseMediumOptions(const std::vector<fs::path>& args)
                                                      {"--out", &options.outDir}};
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i].u8string();
+        if (name == "--list") {
+            options.listOnly = true;
+            continue;
+        }
         if (name.compare(0, 2, "--") != 0) throw UsageError("unexpected argument " + name);
         fs::path value;
         const std::size_t equals = name.find('=');
@@ -121,7 +131,7 @@ MediumOptions ParseMediumOptions(const std::vector<fs::path>& args)
         *it->second = value;
     }
     for (const auto& [name, target] : single)
-        if (target->empty()) throw UsageError(name + " is missing");
+        if (target->empty() && !(options.listOnly && name == "--out")) throw UsageError(name + " is missing");
     return options;
 }
 
@@ -143,9 +153,27 @@ int Run(const std::vector<fs::path>& args)
         return 0;
     }
 
+    if (first == "iso") {
+        if (args.size() != 3) throw UsageError("iso takes the medium's directory and the image to write");
+        const std::size_t files = WriteIsoImage(args[1], args[2]);
+        PrintLine(stdout, "mkmedium: " + DisplayPath(args[2]) + ": checked, " + std::to_string(files) +
+                              " files under their full names");
+        return 0;
+    }
+
     const MediumOptions options = ParseMediumOptions(args);
     const MediumSummary summary = BuildMedium(options);
     for (const std::string& warning : summary.warnings) PrintLine(stderr, "mkmedium: warning: " + warning);
+    if (options.listOnly) {
+        PrintLine(stdout, "mkmedium: the update will install:");
+        std::string listing = ListingText(summary);
+        if (!listing.empty() && listing.back() == '\n') listing.pop_back();
+        PrintLine(stdout, listing);
+        return 0;
+    }
+    std::string totals = TotalsText(summary);
+    if (!totals.empty() && totals.back() == '\n') totals.pop_back();
+    PrintLine(stdout, totals);
     PrintLine(stdout, SummaryLine(options, summary));
     return 0;
 }

@@ -6,11 +6,16 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 
+#include "IsoImage.h"
+#include "Listing.h"
 #include "Manifest.h"
+#include "TextEncoding.h"
 #include "platform/MediumNames.h"
+#include "text/TextKeys.h"
 #include "platform/Sha256.h"
 #include "SzddCodec.h"
 #include "TestBytes.h"
@@ -67,6 +72,30 @@ void RemoveVerbatim(const fs::path& path)
     fs::remove(Verbatim(path), ec);
 }
 
+// A language file with every text the program shows: `ok` as resBTNOK, `changed` in place of the
+// texts it names (a text of "-" leaves the key out), the others with the placeholders they are filled
+// with.
+std::string LanguageText(const std::string& ok, const std::string& eol = "\n",
+                         const std::map<std::string, std::string>& changed = {})
+{
+    std::string text = "[message]" + eol;
+    for (const TextKey& entry : kTextKeys) {
+        std::string key, value = "Text";
+        for (const wchar_t* c = entry.key; *c; ++c) key += static_cast<char>(*c);
+        for (const wchar_t* c = entry.placeholders; *c; ++c) value += c[0] == L'|' ? " |" : std::string(1, static_cast<char>(*c));
+        if (key == "resBTNOK") value = ok;
+        const auto it = changed.find(key);
+        if (it != changed.end()) value = it->second;
+        if (value != "-") text += key + "=" + value + eol;
+    }
+    return text;
+}
+
+Bytes AsMediumText(const std::string& utf8)
+{
+    return *Utf8TextToUtf16Le(FromText(utf8));
+}
+
 bool Mentions(const std::vector<std::string>& warnings, const std::string& fragment)
 {
     for (const std::string& w : warnings)
@@ -121,10 +150,10 @@ protected:
 
         const fs::path t = options_.templateDir;
         Put(t / "SETUP.LST", "[Setup]\nTitle=Kestroval update\n");
-        Put(t / "kupdata.eng", "[message]\nresOK=OK\n");
-        Put(t / "kupdata.rus", "\xEF\xBB\xBF[message]\nresOK=Готово\n");
-        Put(t / "kupdata.fra", "[message]\r\nresOK=Terminé\r\n");
-        Put(t / "kupdata.ger", "[message]\r\nresOK=Pr\xFC" "fung\r\n");  // an old single-byte file
+        Put(t / "kupdata.eng", LanguageText("OK"));
+        Put(t / "kupdata.rus", "\xEF\xBB\xBF" + LanguageText("Готово"));
+        Put(t / "kupdata.fra", LanguageText("Terminé", "\r\n"));
+        Put(t / "kupdata.ger", LanguageText("Pr\xFC" "fung", "\r\n"));  // an old single-byte file
         Put(t / "lan" / "eula.eng", "Licence agreement\nline 2");
         Put(t / "lan" / "eula.rus", "Лицензионное соглашение\n");
         Put(t / "lan" / "eula.ger", "Lizenzvertrag");
@@ -175,9 +204,9 @@ TEST_F(MediumBuild, LaysOutACompleteMedium)
         EXPECT_EQ(ReadFileBytes(Out(name)), ReadFileBytes(options_.templateDir / fs::u8path(name))) << name;
     EXPECT_FALSE(fs::exists(Out(".keep")));
 
-    EXPECT_EQ(ReadFileBytes(Out("kupdata.eng")), Utf16LeWithBom(u"[message]\r\nresOK=OK\r\n"));
-    EXPECT_EQ(ReadFileBytes(Out("kupdata.rus")), Utf16LeWithBom(u"[message]\r\nresOK=Готово\r\n"));
-    EXPECT_EQ(ReadFileBytes(Out("kupdata.fra")), Utf16LeWithBom(u"[message]\r\nresOK=Terminé\r\n"));
+    EXPECT_EQ(ReadFileBytes(Out("kupdata.eng")), AsMediumText(LanguageText("OK")));
+    EXPECT_EQ(ReadFileBytes(Out("kupdata.rus")), AsMediumText(LanguageText("Готово")));
+    EXPECT_EQ(ReadFileBytes(Out("kupdata.fra")), AsMediumText(LanguageText("Terminé")));
     EXPECT_EQ(ReadFileBytes(Out("lan/eula.eng")), Utf16LeWithBom(u"Licence agreement\r\nline 2"));
     EXPECT_EQ(ReadFileBytes(Out("lan/eula.rus")), Utf16LeWithBom(u"Лицензионное соглашение\r\n"));
 
@@ -373,15 +402,22 @@ TEST_F(MediumBuild, AddSizesIsTheExpandedSizeOfTheFilesTheUpdateInstalls)
 
     EXPECT_EQ(summary.addSizes, expected);
     EXPECT_FALSE(summary.addSizesKept);
+    // Written as UTF-16LE with a byte order mark, as the language files, so that any title shows as written.
+    const std::string count = std::to_string(expected);
     EXPECT_EQ(ReadFileBytes(Out("SETUP.LST")),
-              FromText("[Setup]\nTitle=Kestroval update\nAddSizes=" + std::to_string(expected) + "\n"));
+              Utf16LeWithBom(u"[Setup]\r\nTitle=Kestroval update\r\nAddSizes=" + std::u16string(count.begin(), count.end()) + u"\r\n"));
     EXPECT_NE(SummaryLine(options_, summary).find("AddSizes=" + std::to_string(expected)), std::string::npos);
 
     Put(options_.templateDir / "SETUP.LST", "[Setup]\r\nAddSizes=70000000\r\n[mkmedium]\r\nKeepAddSizes=1\r\n");
     const MediumSummary kept = BuildMedium(options_);
     EXPECT_TRUE(kept.addSizesKept);
     EXPECT_EQ(kept.addSizes, 70000000u);
-    EXPECT_EQ(ReadFileBytes(Out("SETUP.LST")), FromText("[Setup]\r\nAddSizes=70000000\r\n"));
+    EXPECT_EQ(ReadFileBytes(Out("SETUP.LST")), Utf16LeWithBom(u"[Setup]\r\nAddSizes=70000000\r\n"));
+
+    Put(options_.templateDir / "SETUP.LST", "[Setup]\nTitle=Daten f\xC3\xBCr J\xC3\xA4ger\n");
+    BuildMedium(options_);
+    EXPECT_EQ(ReadFileBytes(Out("SETUP.LST")),
+              Utf16LeWithBom(u"[Setup]\r\nTitle=Daten f\u00fcr J\u00e4ger\r\nAddSizes=" + std::u16string(count.begin(), count.end()) + u"\r\n"));
 }
 
 TEST_F(MediumBuild, RebuildReplacesFilesAndNamesLeftovers)
@@ -396,23 +432,23 @@ TEST_F(MediumBuild, RebuildReplacesFilesAndNamesLeftovers)
     EXPECT_TRUE(Mentions(summary.warnings, "308.vo_ was not written by this build"));
 }
 
-TEST_F(MediumBuild, WarnsAboutMissingLanguagesAndNamesWithTwoDots)
+TEST_F(MediumBuild, WarnsAboutMissingLanguagesAndUnknownKeys)
 {
     fs::remove(options_.templateDir / "kupdata.fra");
     fs::remove(options_.templateDir / "lan" / "eula.rus");
-    Put(dataTree_ / "powders" / "a.b.pro", "x");
+    Put(options_.templateDir / "kupdata.eng", LanguageText("OK") + "resBTNOKAY=OK\n");
 
     const MediumSummary summary = BuildMedium(options_);
 
     EXPECT_TRUE(Mentions(summary.warnings, "no kupdata.fra"));
     EXPECT_TRUE(Mentions(summary.warnings, "eula.rus"));
-    EXPECT_TRUE(Mentions(summary.warnings, "looks for a.pr_"));
-    EXPECT_TRUE(fs::exists(Out("data/powders/a.b.pr_")));
+    EXPECT_TRUE(Mentions(summary.warnings, "kupdata.eng: resBTNOKAY is not a text the program uses (misspelled?)"));
 }
 
 TEST_F(MediumBuild, WarnsWhenTheDataDirectoryHoldsNoDataFolder)
 {
-    options_.dataDir = dataTree_;
+    options_.dataDir = root_ / "appfiles";
+    Put(options_.dataDir / "whatsnew.txt", "new in 3.7\n");
     const MediumSummary summary = BuildMedium(options_);
     EXPECT_TRUE(Mentions(summary.warnings, "holds no data folder"));
 }
@@ -421,12 +457,35 @@ struct BadInputCase {
     const char* name;
     std::function<void(MediumOptions&)> spoil;
     const char* message;
+    bool needsCaseSensitiveHost = false;  // two names that differ only in case must both be makeable
 };
+
+bool HostKeepsCaseApart(const fs::path& dir)
+{
+    Put(dir / "case.probe", "a");
+    Put(dir / "CASE.PROBE", "b");
+    const bool apart = AsText(ReadFileBytes(dir / "case.probe")) == "a";
+    std::error_code ec;
+    fs::remove(dir / "case.probe", ec);
+    fs::remove(dir / "CASE.PROBE", ec);
+    return apart;
+}
+
+void PutLanguage(const MediumOptions& o, const std::map<std::string, std::string>& changed)
+{
+    Put(o.templateDir / "kupdata.ger", LanguageText("OK", "\r\n", changed));
+}
+
+fs::path Data(const MediumOptions& o, const std::string& relative)
+{
+    return o.dataDir / "data" / fs::u8path(relative);
+}
 
 class MediumBuildRefuses : public MediumBuild, public testing::WithParamInterface<BadInputCase> {};
 
 TEST_P(MediumBuildRefuses, BeforeWritingAnything)
 {
+    if (GetParam().needsCaseSensitiveHost && !HostKeepsCaseApart(root_)) GTEST_SKIP() << "this host folds letter case";
     GetParam().spoil(options_);
     const bool outExisted = fs::exists(options_.outDir);
     try {
@@ -463,8 +522,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"CompressedAndPlainNamesClash",
                      [](MediumOptions& o) { Put(o.dataDir / "data" / "powders" / "n140.pr_", "x"); }, "n140.pr_"},
         BadInputCase{"NamesDifferOnlyInCase",
-                     [](MediumOptions& o) { Put(o.dataDir / "data" / "powders" / "N140.PR_", "x"); },
-                     "would both be written as"},
+                     [](MediumOptions& o) { Put(o.dataDir / "data" / "powders" / "N140.PRO", "x"); },
+                     "would both be written as", true},
         BadInputCase{"DataClashesWithTemplate", [](MediumOptions& o) { Put(o.dataDir / "README.HTM", "x"); },
                      "would both be written as"},
         BadInputCase{"TextLongerThanTheProgramShows",
@@ -478,7 +537,78 @@ INSTANTIATE_TEST_SUITE_P(
                          Put(o.exe.parent_path() / "setup.lst", "x");
                          o.extras.push_back(o.exe.parent_path() / "setup.lst");
                      },
-                     "SETUP.LST"}),
+                     "SETUP.LST"},
+        // Names that are one on the medium by the platform's Unicode case rule, not only A-Z.
+        BadInputCase{"CyrillicNamesDifferOnlyInCase",
+                     [](MediumOptions& o) {
+                         Put(Data(o, "calibers/Калибр.vol"), "a");
+                         Put(Data(o, "calibers/калибр.vol"), "b");
+                     },
+                     "would both be written as data/calibers/", true},
+        BadInputCase{"FoldersDifferOnlyInCase",
+                     [](MediumOptions& o) {
+                         Put(Data(o, "weapons/a.gun"), "a");
+                         Put(Data(o, "Weapons/b.gun"), "b");
+                     },
+                     "would both be written as data/", true},
+        // Files and folders no row installs.
+        BadInputCase{"TypeNoRowTakesInARowFolder", [](MediumOptions& o) { Put(Data(o, "bullets/notes.doc"), "x"); },
+                     "notes.doc: no row of the update installs .doc files into data\\bullets\\ (it takes .bul files)"},
+        BadInputCase{"TypeInTheFolderOfAnother", [](MediumOptions& o) { Put(Data(o, "powders/x.bul"), "x"); },
+                     "x.bul: no row of the update installs .bul files into data\\powders\\ (it takes .pro and .bpw "
+                     "files); .bul files go into data\\bullets\\"},
+        BadInputCase{"FolderOneLevelTooDeep", [](MediumOptions& o) { Put(Data(o, "bullets/extra/nested.bul"), "x"); },
+                     "extra: no row of the update installs anything from data\\bullets\\extra\\; .bul files go "
+                     "directly into data\\bullets\\"},
+        BadInputCase{"FolderNoRowReads", [](MediumOptions& o) { Put(Data(o, "bulets/a.bul"), "x"); },
+                     "bulets: no row of the update installs anything from data\\bulets\\; the data folders are "
+                     "data\\powders\\, data\\calibers\\"},
+        BadInputCase{"ApplicationFileInTheDataFolder", [](MediumOptions& o) { Put(Data(o, "readme.txt"), "x"); },
+                     "no row of the update installs .txt files into data\\; .txt files go into the application directory"},
+        BadInputCase{"DataFolderGivenAsTheDataDirectory", [](MediumOptions& o) { o.dataDir /= "data"; },
+                     "no row of the update installs anything from powders\\; the data folders are"},
+        BadInputCase{"NameWithTwoDots", [](MediumOptions& o) { Put(Data(o, "powders/a.b.pro"), "x"); },
+                     "a.b.pro: the update program takes the name up to the first dot and looks for a.pr_, so this file "
+                     "would never be installed"},
+        BadInputCase{"InstalledPathTooLongInTheShortestDestination",
+                     [](MediumOptions& o) { Put(Data(o, "powders/" + std::string(229, 'p') + ".pro"), "x"); },
+                     "its path is 260 characters even in the shortest destination"},
+        BadInputCase{"TemplateFileNoRowInstalls", [](MediumOptions& o) { Put(o.templateDir / "notes.doc", "x"); },
+                     "notes.doc: no row of the update installs .doc files into the application directory (it takes "
+                     ".htm and .txt files)"},
+        BadInputCase{"LanguageTheProgramLacks", [](MediumOptions& o) { Put(o.templateDir / "kupdata.ita", "x"); },
+                     "kupdata.ita: the update program has no language .ita"},
+        BadInputCase{"AgreementFolderFileNobodyReads", [](MediumOptions& o) { Put(o.templateDir / "lan" / "notes.txt", "x"); },
+                     "notes.txt: the update program reads nothing from lan\\ but the agreements"},
+        // Language files the program would take for missing, or show wrong.
+        BadInputCase{"LanguageFileEmpty", [](MediumOptions& o) { Put(o.templateDir / "kupdata.ger", ""); },
+                     "kupdata.ger: has no [message] section"},
+        BadInputCase{"LanguageKeyMisspelled", [](MediumOptions& o) { PutLanguage(o, {{"resWELCOME", "-"}}); },
+                     "kupdata.ger: lacks texts the program shows: resWELCOME;"},
+        BadInputCase{"LanguageTextEmpty", [](MediumOptions& o) { PutLanguage(o, {{"resBTNEXIT", ""}}); },
+                     "kupdata.ger: resBTNEXIT is empty"},
+        BadInputCase{"LanguagePlaceholderNotFilled", [](MediumOptions& o) { PutLanguage(o, {{"resBTNEXIT", "Ende |1"}}); },
+                     "kupdata.ger: resBTNEXIT holds |1, which the program does not fill in this text"},
+        BadInputCase{"LanguagePlaceholderMissing",
+                     [](MediumOptions& o) { PutLanguage(o, {{"resDESTTOOLONG", "Zu lang: |1"}}); },
+                     "kupdata.ger: resDESTTOOLONG lacks |2, which the program fills in this text"},
+        // Setup-list values the program refuses.
+        BadInputCase{"AppVersionNotAVersion",
+                     [](MediumOptions& o) { Put(o.templateDir / "SETUP.LST", "[Setup]\nTitle=T\nAppVersion=3.7b\n"); },
+                     "SETUP.LST: AppVersion=3.7b is not a version the program takes"},
+        BadInputCase{"KeptAddSizesZero",
+                     [](MediumOptions& o) {
+                         Put(o.templateDir / "SETUP.LST", "[Setup]\nAddSizes=0\n[mkmedium]\nKeepAddSizes=1\n");
+                     },
+                     "SETUP.LST: AddSizes=0 is not a byte count the program takes"},
+        BadInputCase{"NothingInstalled",
+                     [](MediumOptions& o) {
+                         fs::remove_all(o.dataDir);
+                         fs::create_directories(o.dataDir / "data");
+                         fs::remove(o.templateDir / "readme.htm");
+                         fs::remove(o.templateDir / "info.txt");
+                     },
+                     "SETUP.LST: the medium installs nothing, and the program refuses AddSizes=0"}),
     [](const testing::TestParamInfo<BadInputCase>& info) { return std::string(info.param.name); });
 
 // The longest text the program shows whole, counted in characters (not bytes) and without its quotes.
@@ -486,7 +616,8 @@ TEST_F(MediumBuild, TextsTheProgramShowsWholeAreTaken)
 {
     std::string cyrillic;
     for (int i = 0; i < 254; ++i) cyrillic += "\xD0\xAF";  // 254 letters, 508 bytes
-    Put(options_.templateDir / "kupdata.rus", "[message]\nresOK=" + cyrillic + "\nresQUOTED=\"" + std::string(254, 'q') + "\"\n");
+    Put(options_.templateDir / "kupdata.rus",
+        LanguageText(cyrillic, "\n", {{"resWELCOME", "\"" + std::string(251, 'q') + " |1\""}}));
     EXPECT_NO_THROW(BuildMedium(options_));
 }
 
@@ -518,7 +649,21 @@ TEST_F(MediumBuild, SingleFileCommandsRoundTripAndCheckTheirInput)
 struct NameCase {
     std::string where;  // below data/, with forward slashes
     bool refused;
+    // A name the rule takes may still make a path too long for the installation (which a build
+    // refuses, and the list written anew does not judge).
+    bool installable = true;
 };
+
+// The name a build is given for a case: a type that data\powders\ takes, of the same length on the
+// medium, so that only the name is judged.
+std::string ForBuild(const std::string& where)
+{
+    const std::size_t dot = where.rfind('.');
+    const std::string ext = dot == std::string::npos ? std::string() : where.substr(dot);
+    if (ext == ".txt") return where.substr(0, dot) + ".bpw";
+    if (ext == ".pr_") return where.substr(0, dot) + ".pro";
+    return where;
+}
 
 // A path below data/ whose listed form (data\powders\...) is `listedLength` characters long.
 std::string PathOfListedLength(std::size_t listedLength)
@@ -542,13 +687,14 @@ std::vector<NameCase> NameCases()
         {"powders/n140.txt ", true},
         {"powders./n140.pro", true},
         {"powders/a:b.txt", true},
+        {"powders/Lauf 30\".gun", true},
         {"powders/bad\xFF.txt", true},  // not UTF-8
         {PathOfListedLength(kMaxListedPathChars + 1), true},
         {"powders/COM10.txt", false},
         {"powders/console.txt", false},
         {"powders/auxiliary.pr_", false},
         {"powders/LPT.txt", false},
-        {PathOfListedLength(kMaxListedPathChars), false},
+        {PathOfListedLength(kMaxListedPathChars), false, false},
     };
 }
 
@@ -635,21 +781,24 @@ TEST_F(MediumNamesRefused, InTheDataTreeOfABuild)
         SCOPED_TRACE(c.where.substr(0, 40));
         std::error_code ec;
         fs::remove_all(options_.outDir, ec);
-        if (!PutNamed(dataTree_, c.where)) continue;
-        if (c.refused) {
+        const std::string where = c.refused ? c.where : ForBuild(c.where);
+        if (!PutNamed(dataTree_, where)) continue;
+        if (c.refused || !c.installable) {
             try {
                 BuildMedium(options_);
                 ADD_FAILURE() << "a medium was built";
             } catch (const MediumError& e) {
-                EXPECT_NE(std::string(e.what()).find(Culprit(c.where)), std::string::npos) << e.what();
-                EXPECT_NE(std::string(e.what()).find("the update program refuses"), std::string::npos) << e.what();
+                EXPECT_NE(std::string(e.what()).find(Culprit(where)), std::string::npos) << e.what();
+                EXPECT_NE(std::string(e.what()).find(c.refused ? "the update program refuses" : "even in the shortest destination"),
+                          std::string::npos)
+                    << e.what();
             }
             EXPECT_FALSE(fs::exists(options_.outDir));
         } else {
             EXPECT_NO_THROW(BuildMedium(options_));
-            EXPECT_TRUE(Lists(ReadSum(Out("MEDIUM.SUM")), ListedPath(c.where)));
+            EXPECT_TRUE(Lists(ReadSum(Out("MEDIUM.SUM")), ListedPath(where)));
         }
-        RemoveNamed(dataTree_, c.where);
+        RemoveNamed(dataTree_, where);
     }
 }
 
@@ -758,6 +907,84 @@ TEST_F(MediumBuild, ACompressedFileOfSeveralBlocksIsCheckedWhole)
         EXPECT_NE(std::string(e.what()).find("big.pr_ does not expand"), std::string::npos) << e.what();
     }
 }
+
+}  // namespace
+}  // namespace mkmedium
+
+namespace mkmedium {
+namespace {
+
+// The listing names every file the update installs, and nothing else, with the sizes AddSizes adds up.
+TEST_F(MediumBuild, ListingShowsWhatTheUpdateInstallsAndWritesNothing)
+{
+    options_.listOnly = true;
+    const MediumSummary listed = BuildMedium(options_);
+    EXPECT_FALSE(fs::exists(options_.outDir));
+
+    std::uintmax_t total = 0;
+    std::vector<std::string> paths;
+    for (const InstalledFile& file : listed.installed) {
+        total += file.size;
+        paths.push_back(file.mediumPath);
+    }
+    std::sort(paths.begin(), paths.end());
+    const std::vector<std::string> expected = {
+        "data\\calibers\\308.vo_", "data\\drag\\g1.dr_",       "data\\pictures\\p.jpg", "data\\powders\\N150.BP_",
+        "data\\powders\\n140.pr_", "data\\user\\Профиль.gp_", "data\\wind\\w.wif",     "info.txt",
+        "readme.htm",              "whatsnew.txt"};
+    EXPECT_EQ(paths, expected);
+    EXPECT_EQ(total, listed.addSizes);
+
+    const std::string text = ListingText(listed);
+    EXPECT_NE(text.find("data\\powders\\                data\\powders\\n140.pr_"), std::string::npos) << text;
+    EXPECT_NE(text.find("compressed  " + std::to_string(fs::file_size(dataTree_ / "powders" / "n140.pro")) + " bytes"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(".txt  into the application directory    2 files"), std::string::npos) << text;
+
+    options_.listOnly = false;
+    const MediumSummary built = BuildMedium(options_);
+    EXPECT_EQ(built.addSizes, listed.addSizes);
+    EXPECT_EQ(TotalsText(built), TotalsText(listed));
+}
+
+// The longest name the shortest destination still takes: 259 characters installed with its backup.
+TEST_F(MediumBuild, InstalledPathsUpToTheLimitAreTaken)
+{
+    Put(dataTree_ / "powders" / (std::string(228, 'p') + ".pro"), "x");
+    EXPECT_NO_THROW(BuildMedium(options_));
+}
+
+TEST(IsoImage, MissingNamesAreFoundExactly)
+{
+    const std::vector<std::string> wanted = {"data\\bullets\\w27_b000.bu_", "SETUP.LST", "data\\calibers\\Калибр.vo_"};
+    EXPECT_TRUE(MissingFromImage(wanted, {"/SETUP.LST", "/data/bullets/w27_b000.bu_", "/data/calibers/Калибр.vo_"}).empty());
+    EXPECT_EQ(MissingFromImage(wanted, {"/SETUP.LST", "/DATA/BULLETS/W27_B000.BU_", "/data/calibers/Калибр.vo_"}),
+              std::vector<std::string>{"data\\bullets\\w27_b000.bu_"});
+}
+
+#ifndef _WIN32
+// A medium with a long Cyrillic name: the image holds every listed name in full.
+TEST_F(MediumBuild, IsoImageHoldsEveryListedNameInFull)
+{
+    if (std::system("xorriso -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "xorriso is not installed";
+    Put(dataTree_ / "calibers" / fs::u8path("Калибр 7,62×54 мм R.vol"), "x");
+    BuildMedium(options_);
+    EXPECT_EQ(WriteIsoImage(options_.outDir, root_ / "medium.iso"), ReadSum(Out("MEDIUM.SUM")).size() + 3);
+    EXPECT_TRUE(fs::is_regular_file(root_ / "medium.iso"));
+
+    // A name longer than the Joliet tree holds is caught, and no image is left.
+    Put(Out("data/calibers/" + std::string(120, 'c') + ".vo_"), CompressSzdd(FromText("x"), 'l'));
+    WriteManifestOfTree(options_.outDir);
+    try {
+        WriteIsoImage(options_.outDir, root_ / "medium.iso");
+        ADD_FAILURE() << "an image that shortens a name was accepted";
+    } catch (const MediumError& e) {
+        EXPECT_NE(std::string(e.what()).find("lacks 1 files under their full names"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(fs::exists(root_ / "medium.iso"));
+}
+#endif
 
 }  // namespace
 }  // namespace mkmedium
