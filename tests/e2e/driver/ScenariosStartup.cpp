@@ -260,10 +260,11 @@ std::string DamagedLanguageBytes(const std::wstring& damage, const std::string& 
         return padded;
     }
     if (damage == L"keys-missing") {
-        // The same file without the line of the success message.
+        // The same file without the welcome's text, which the first screen needs (a later text missing
+        // is given in English: a file of an earlier version is no damaged one).
         std::wstring text(reinterpret_cast<const wchar_t*>(original.data() + 2), (original.size() - 2) / 2);
-        size_t line = text.find(L"\nresSUCCESS=");
-        Expect(line != std::wstring::npos, L"the medium's language file has no resSUCCESS line");
+        size_t line = text.find(L"\nresWELCOME=");
+        Expect(line != std::wstring::npos, L"the medium's language file has no resWELCOME line");
         text.erase(line + 1, text.find(L'\n', line + 1) - line);
         return original.substr(0, 2) + std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
     }
