@@ -140,10 +140,24 @@ void FinishRun(HWND form, ExitReason reason) {
     AttemptStep([] { StopLogging(); });
     AttemptStep([] { RemoveStartupLeftover(); });
     AttemptStep([&c] { DestroyWindowIfAlive(c.MainWindow); });
+    SetProgramExitCode(static_cast<unsigned>(OutcomeOf(reason, !c.NotUpdated.empty(), note.outcome)));
     EndProgram(static_cast<int>(reason));
 }
 
 }  // namespace
+
+RunOutcome OutcomeOf(ExitReason reason, bool filesNotUpdated, UnfinishedNote::Outcome undo) {
+    // Whatever ended the run, an undo decides what the installation is now.
+    if (undo == UnfinishedNote::Outcome::Undone) return RunOutcome::Undone;
+    if (undo == UnfinishedNote::Outcome::UndoIncomplete) return RunOutcome::UndoIncomplete;
+    switch (reason) {
+    case ExitReason::Succeeded: return filesNotUpdated ? RunOutcome::UpdatedWithGaps : RunOutcome::Updated;
+    case ExitReason::Failed:
+    case ExitReason::FailedAskToQuit:
+    case ExitReason::Silent: return RunOutcome::EndedByFault;
+    default: return RunOutcome::EndedByUser;
+    }
+}
 
 void InstallExitPath() {
     SetExitPath(&FinishRun);

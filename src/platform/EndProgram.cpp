@@ -6,6 +6,7 @@
 
 namespace {
 EndProgramHook g_hook = nullptr;
+unsigned g_exitCode = 0;
 
 std::vector<void (*)()>& CleanUps() {
     static std::vector<void (*)()>* cleanUps = new std::vector<void (*)()>;
@@ -17,6 +18,8 @@ void AtProgramEnd(void (*cleanUp)()) { CleanUps().push_back(cleanUp); }
 
 void SetEndProgramHook(EndProgramHook hook) { g_hook = hook; }
 
+void SetProgramExitCode(unsigned code) { g_exitCode = code; }
+
 void EndProgram(int reason) {
     if (g_hook) g_hook(reason);
     // The run has cleaned up; whatever modal loops or copy loops are on the stack end with the process.
@@ -26,5 +29,5 @@ void EndProgram(int reason) {
         cleanUps.pop_back();
         cleanUp();
     }
-    ExitProcess(0);
+    ExitProcess(g_exitCode);
 }

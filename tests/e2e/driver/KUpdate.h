@@ -64,6 +64,7 @@ struct ExpectedMessage {
     int icon = -1;                     // -1 not checked, 0 none, 1 shown
     int iconStyle = 0;                 // MB_ICONHAND etc.: which icon it must be; 0 not checked
     bool result = false;               // the program's result window rather than a message box
+    int exitCode = -1;                 // a final message: the process's exit code after it; -1 not checked
 };
 
 // Waits for the message box and checks text, title, buttons, default button and icon.

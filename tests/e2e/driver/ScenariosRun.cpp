@@ -341,7 +341,9 @@ void Run::EndsWith(const MessageBoxInfo& box, const ExpectedMessage& message) {
     CheckMessage(box, message);
     ctx.Snap(L"final-message");
     ctx.Answer(box, IDOK);
-    ctx.ExpectExit(kExitMs, message.what);
+    const DWORD code = ctx.ExpectExit(kExitMs, message.what);
+    if (message.exitCode >= 0)
+        ExpectText(L"the exit code after " + message.what, std::to_wstring(message.exitCode), std::to_wstring(code));
 }
 
 // ---------------------------------------------------------------- checks

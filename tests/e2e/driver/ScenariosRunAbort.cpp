@@ -41,7 +41,9 @@ KUD_SCENARIO(agreement_declined, L"declining the agreement ends the run with mes
     BeginAndInstall(run, backup);
     run.Agreement(false);
     // The user's own choice: message I once, and no word of an error.
-    run.EndsWith(run.MessageI());
+    ExpectedMessage declined = run.MessageI();
+    declined.exitCode = 2;  // ended by the user
+    run.EndsWith(declined);
 
     ctx.Step(L"checking the installation");
     // The agreement was installed to be shown; update.log goes before anything else. Nothing more.
@@ -176,7 +178,9 @@ KUD_SCENARIO(setup_value_invalid, L"an invalid [Setup] value is named with its k
     ctx.ExpectOnlyWindow(box.hwnd, L"the invalid-value message");
     ctx.Snap(L"invalid-value");
     ctx.Answer(box, IDOK);
-    run.EndsWith(run.MessageF());
+    ExpectedMessage failed = run.MessageF();
+    failed.exitCode = 3;  // ended by a fault
+    run.EndsWith(failed);
 
     ctx.Step(L"checking the installation");
     ExpectChanges(ChangesSince(before, app), {});

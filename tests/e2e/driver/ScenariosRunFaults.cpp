@@ -162,7 +162,9 @@ KUD_SCENARIO(fault_many_not_updated, L"many write-protected files: one question,
     BeginWithBackup(run, false);
     run.Agreement(true);
     IgnoreWithWarning(run, protectedPaths.front() + L"\n\n" + run.Text(L"resWRITEPROT"));
-    run.EndsWith(SuccessWithList(run, protectedPaths), 90000);
+    ExpectedMessage listed = SuccessWithList(run, protectedPaths);
+    listed.exitCode = 1;  // updated but for the files listed
+    run.EndsWith(listed, 90000);
 
     CheckUpdatedTree(ctx, inst, e);
     for (const std::wstring& path : protectedPaths)

@@ -114,6 +114,7 @@ KUD_SCENARIO(undo_unfinished, L"a backed-up update ended in the middle: Yes undo
     m.texts = {run.Titled(L"resINTERRUPTED") + L"\n\n" +
                ReplacePlaceholder(run.Text(L"resUNDONE"), L"|1", app + L"BACKUP00\\") + L"\n\n" +
                run.Titled(L"resCANRUNAGAIN")};
+    m.exitCode = 4;  // undone
     run.EndsWith(m, 60000);
 
     CheckAsBefore(ctx, before, dirsBefore, app);

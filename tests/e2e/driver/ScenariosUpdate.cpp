@@ -186,7 +186,9 @@ void UpdateRun(Context& ctx, bool backupByDefault) {
     run.Agreement(true);
     // By now the destination is settled: the caption names the version of the installation being updated.
     ExpectText(L"main window caption during the update", installedTo + version.CaptionText(), run.MainCaption());
-    run.EndsWith(run.MessageS(), 60000);
+    ExpectedMessage success = run.MessageS();
+    success.exitCode = 0;  // updated
+    run.EndsWith(success, 60000);
 
     Expectation e;
     e.propell = !version.Old();

@@ -210,3 +210,31 @@ TEST_F(ExitTest, ErrorHandlerRetriesAndAsksBeforeQuitting) {
 }
 
 }  // namespace
+
+// The exit code tells a script how the run ended: the undo's outcome decides where there was one, else
+// the way the run ended.
+TEST(RunOutcomeTest, EachEndHasItsOwnCode) {
+    using O = UnfinishedNote::Outcome;
+    struct Case {
+        ExitReason reason;
+        bool notUpdated;
+        O undo;
+        RunOutcome expected;
+    };
+    const Case cases[] = {
+        {ExitReason::Succeeded, false, O::Nothing, RunOutcome::Updated},
+        {ExitReason::Succeeded, true, O::Nothing, RunOutcome::UpdatedWithGaps},
+        {ExitReason::UserChoseToQuit, false, O::Nothing, RunOutcome::EndedByUser},
+        {ExitReason::AskToQuit, true, O::Kept, RunOutcome::EndedByUser},
+        {ExitReason::AskToQuit, false, O::Partial, RunOutcome::EndedByUser},
+        {ExitReason::Failed, false, O::Nothing, RunOutcome::EndedByFault},
+        {ExitReason::FailedAskToQuit, false, O::Kept, RunOutcome::EndedByFault},
+        {ExitReason::Silent, false, O::Nothing, RunOutcome::EndedByFault},
+        {ExitReason::AskToQuit, false, O::Undone, RunOutcome::Undone},
+        {ExitReason::Failed, true, O::Undone, RunOutcome::Undone},
+        {ExitReason::FailedAskToQuit, false, O::UndoIncomplete, RunOutcome::UndoIncomplete},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(static_cast<unsigned>(OutcomeOf(c.reason, c.notUpdated, c.undo)), static_cast<unsigned>(c.expected))
+            << static_cast<int>(c.reason) << " " << c.notUpdated << " " << static_cast<int>(c.undo);
+}
