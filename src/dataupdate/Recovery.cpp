@@ -1,6 +1,7 @@
 #include "dataupdate/Recovery.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cwchar>
 #include <cwctype>
 #include <set>
@@ -59,7 +60,8 @@ std::wstring BackupName(int n) {
     return name;
 }
 
-bool Later(const FILETIME& a, const FILETIME& b) { return CompareFileTime(&a, &b) > 0; }
+uint64_t Ticks(const FILETIME& t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
+bool Later(const FILETIME& a, const FILETIME& b) { return Ticks(a) > Ticks(b); }
 
 std::vector<FoundJournal> FindJournals() {
     const RunContext& c = Ctx();
