@@ -6,6 +6,7 @@
 #include "actions/Actions.h"
 #include "dataupdate/Containment.h"
 #include "dataupdate/DataUpdate.h"
+#include "dataupdate/Recovery.h"
 #include "dataupdate/UndoJournal.h"
 #include "dialogs/Dialogs.h"
 #include "driver/RunContext.h"
@@ -57,13 +58,29 @@ struct SavedCopy {
 // The copy is read through the handle that was checked and written into a file this call makes (never
 // one that was there, link or not, and never one that landed outside the backup); a copy that failed
 // or came out short (a disk that fills up) is removed again, so no backup is ever a damaged one.
+//
+// The copy is written under a temporary name of its own (kub*.tmp, in the directory it goes into) and
+// takes its real name only when it is whole, never over a name that is taken: a run cut off in the
+// middle of a copy leaves no short file under the name of a saved copy, which restored by hand would
+// empty a good file. What it leaves, a start after it removes (Recovery.h).
 DWORD SavingCopy(const OpenedObject& from, const std::wstring& to, const std::wstring& backupRoot, SavedCopy& copy) {
     if (!from.Valid()) return from.error ? from.error : ERROR_OPEN_FAILED;
+    // The name must be free before anything is written: a taken one is asked about as a failed copy.
+    if (PathExists(to) || IsReparsePointAt(to)) return ERROR_FILE_EXISTS;
+    const std::wstring dir = to.substr(0, to.find_last_of(L'\\') + 1);
+    if (!IsDirectoryPresent(dir)) return ERROR_PATH_NOT_FOUND;
+    const std::wstring temp = FreeFileNameIn(dir, kSavingCopyPrefix);
+    if (temp.empty()) return ERROR_FILE_EXISTS;
     DWORD error = 0;
-    ScopedFile out = CreateNewFileWithin(to, backupRoot, error);
+    ScopedFile out = CreateNewFileWithin(temp, backupRoot, error);
     if (!out.Valid()) return error;
     error = CopyHandleContents(from.handle.Get(), out.Get(), copy.length, copy.sha256);
     if (!error && copy.length != from.size) error = ERROR_DISK_FULL;
+    if (!error) {
+        error = RenameNewWithin(out.Get(), to, backupRoot);
+        // Removed through the handle by the rename when it landed outside.
+        if (error == ERROR_BAD_PATHNAME) return error;
+    }
     if (error) {
         DeleteThroughHandle(out.Get());
         return error;

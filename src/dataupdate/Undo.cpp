@@ -101,15 +101,16 @@ std::wstring DirectoryOfJournal(const std::wstring& journal) {
 
 }  // namespace
 
-UndoResult UndoRunJournal() {
+UndoResult UndoRunJournal() { return UndoJournal(ReadJournalLines, JournalKey()); }
+
+UndoResult UndoJournal(const JournalReader& read, const std::string& key) {
     UndoResult result;
-    const std::string& key = JournalKey();
     // The first entry of a file is its state before the run; later ones came from the run itself.
     NameDigestSet seen;
     std::vector<std::wstring> dirs;
     std::vector<CreatedFile> created;
     std::map<std::wstring, size_t> createdAt;  // lower case
-    result.journalRead = ReadJournalLines([&](std::string line, bool ended) {
+    result.journalRead = read([&](std::string line, bool ended) {
         // A line cut off or not an entry: its change never began, since every line is on the disk
         // before its change, and nothing after it can be trusted.
         if (!line.empty() && line.back() == '\r') line.pop_back();

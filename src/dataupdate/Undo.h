@@ -1,6 +1,7 @@
 #pragma once
 // Undoing a data update that did not finish: the installation put back as it was before the run, from
 // the saved copies its journal names.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,11 @@ struct UndoResult {
 // state before the run. Replaced files are acted on as their lines are read; only the files the run
 // created are kept until the end, where their last INSTALLED line says what they must be.
 UndoResult UndoRunJournal();
+
+// The same for any journal: its lines as `read` gives them (false when it could not), bound with `key`.
+// The saved copies must lie in a backup directory among the run's roots.
+using JournalReader = std::function<bool(const std::function<bool(const std::string& line, bool ended)>& line)>;
+UndoResult UndoJournal(const JournalReader& read, const std::string& key);
 
 // What the end of an unfinished run has to say about the data files before its closing words.
 struct UnfinishedNote {

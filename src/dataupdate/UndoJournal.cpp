@@ -9,6 +9,7 @@
 #include "platform/FileOps.h"
 #include "platform/HeldFileOps.h"
 #include "platform/JournalFile.h"
+#include "platform/KeyFile.h"
 #include "platform/NameDigest.h"
 #include "platform/PathGuard.h"
 #include "platform/Paths.h"
@@ -17,9 +18,9 @@
 
 namespace {
 
-const char* const kKindNames[] = {"REPLACED", "CREATED", "CREATEDDIR", "FINISHED", "UNDONE", "INSTALLED"};
+const char* const kKindNames[] = {"REPLACED", "CREATED", "CREATEDDIR", "FINISHED", "UNDONE", "INSTALLED", "DECLINED"};
 // The number of fields after the kind, without the HMAC.
-const size_t kKindFields[] = {4, 1, 1, 0, 0, 3};
+const size_t kKindFields[] = {4, 1, 1, 0, 0, 3, 0};
 constexpr int kKinds = static_cast<int>(std::size(kKindNames));
 
 const char* KindName(JournalKind kind) { return kKindNames[static_cast<int>(kind)]; }
@@ -103,7 +104,7 @@ bool SameMac(const std::string& a, const std::string& b) {
 
 const std::string& JournalKey() {
     static const std::string key = [] {
-        std::string bytes(32, '\0');
+        std::string bytes(kJournalKeyBytes, '\0');
         return SystemRandomBytes(&bytes[0], bytes.size()) ? bytes : std::string();
     }();
     return key;
@@ -137,6 +138,7 @@ namespace {
 struct RunJournal {
     std::wstring path;
     JournalFile file;
+    ScopedFile keyFile;
     DWORD error = ERROR_INVALID_HANDLE;  // why there is no file to write into
     std::set<std::wstring> dirs;         // lower case
     NameDigestSet created;
@@ -145,6 +147,7 @@ struct RunJournal {
 
     void Reset(const std::wstring& name) {
         file.Close();
+        keyFile.Close();
         path = name;
         error = ERROR_INVALID_HANDLE;
         dirs.clear();
@@ -231,8 +234,16 @@ DWORD StartJournal(const std::wstring& path) {
     const std::wstring root = Roots().BackupRootOf(dirFinal);
     if (root.empty()) return j.error = ERROR_BAD_PATHNAME;
     j.error = j.file.Create(path, root);
-    return j.error;
+    if (j.error) return j.error;
+    // Without the key beside it, the journal of a run cut off could never be checked, so never undone.
+    if (DWORD error = WriteNewKeyFile(JournalKeyPath(path), root, JournalKey(), j.keyFile)) {
+        j.file.Discard();
+        return j.error = error;
+    }
+    return 0;
 }
+
+std::wstring JournalKeyPath(const std::wstring& journal) { return ParentOf(journal) + L"UNDO.KEY"; }
 
 std::string JournalLine(const JournalEntry& e, const std::string& key) {
     std::string line = KindName(e.kind);
@@ -274,6 +285,7 @@ JournalContents ParseJournal(const std::string& bytes, const std::string& key) {
         if (verdict == LineVerdict::Foreign) ++contents.foreign;
         else if (entry.kind == JournalKind::Finished) contents.finished = true;
         else if (entry.kind == JournalKind::Undone) contents.undone = true;
+        else if (entry.kind == JournalKind::Declined) contents.declined = true;
         else contents.entries.push_back(entry);
     }
     return contents;
@@ -357,7 +369,11 @@ bool ReadJournalLines(const std::function<bool(const std::string& line, bool end
 
 void DiscardEmptyJournal() {
     RunJournal& j = Journal();
-    if (j.file.IsOpen() && !j.written) j.file.Discard();
+    if (j.file.IsOpen() && !j.written) {
+        j.file.Discard();
+        if (j.keyFile.Valid()) DeleteThroughHandle(j.keyFile.Get());
+        j.keyFile.Close();
+    }
 }
 
 void ForgetJournal() { Journal().Reset({}); }

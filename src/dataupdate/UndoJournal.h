@@ -19,7 +19,12 @@
 //                                        what the run has put in place of a file it created
 //   CREATEDDIR <directory> <HMAC>        a directory the run is about to make
 //   FINISHED <HMAC>                      the run reached its success message
-//   UNDONE <HMAC>                        the run was undone completely
+//   UNDONE <HMAC>                        the run was undone completely (also at a later start)
+//   DECLINED <HMAC>                      a later start offered the undo of the unfinished run and the
+//                                        user chose to keep the files as they are
+//
+// The key is also written into UNDO.KEY beside the journal (only the administrators and SYSTEM may
+// read it, see KeyFile.h), so that a start after a crash can check the lines of the run that was cut off.
 #include <windows.h>
 
 #include <cstdint>
@@ -27,7 +32,7 @@
 #include <string>
 #include <vector>
 
-enum class JournalKind { Replaced, Created, CreatedDir, Finished, Undone, Installed };
+enum class JournalKind { Replaced, Created, CreatedDir, Finished, Undone, Installed, Declined };
 
 struct JournalEntry {
     JournalKind kind = JournalKind::Finished;
@@ -59,6 +64,7 @@ struct JournalContents {
     bool cut = false;
     bool finished = false;
     bool undone = false;
+    bool declined = false;
     size_t foreign = 0;  // lines in the form of entries that the key did not bind, passed over
 };
 JournalContents ParseJournal(const std::string& bytes, const std::string& key);
@@ -69,7 +75,12 @@ JournalContents ParseJournal(const std::string& bytes, const std::string& key);
 // user is shown) and makes it there as a new file, inside one of the run's backup roots. 0, or the
 // platform error (ERROR_FILE_EXISTS for anything already under the name, a link too); the journal is
 // then not there, and every change that should be written into it is refused with that error.
+// The key goes into a new UNDO.KEY beside it; a key file that cannot be made is a journal that cannot be.
 DWORD StartJournal(const std::wstring& path);
+// The name of the key file of the journal at `journal`.
+std::wstring JournalKeyPath(const std::wstring& journal);
+// The length of a key; a key file of another length holds no key of a run.
+constexpr size_t kJournalKeyBytes = 32;
 
 // Before the installed file is replaced: it and its saved copy, with the copy's size and hash as the
 // backup computed them while copying. A second change of the same file in the run (a second medium file

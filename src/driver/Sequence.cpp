@@ -4,6 +4,7 @@
 #include "actions/Actions.h"
 #include "dataupdate/Containment.h"
 #include "dataupdate/DataUpdate.h"
+#include "dataupdate/Recovery.h"
 #include "dialogs/Dialogs.h"
 #include "driver/Driver.h"
 #include "driver/MainWindow.h"
@@ -258,6 +259,10 @@ bool DestinationPathsFit() {
     // Nothing planted where the user can write may aim the run elsewhere: the places it will change are
     // judged where they really lead before the first of them changes.
     step([] { CheckPlacesBeforeUpdate(); });
+    // A run cut off before it ended is dealt with before this one writes anything: a new backup first
+    // would split the user's originals between two backups, and the state before the cut-off run could
+    // never come back.
+    step([] { RecoverUnfinishedUpdates(); });
     step([&] { make_backup_of_Maindir(backupName, c.SiblingInstalled); });
 
     // The agreement, installed as NOTE.TXT and read before anything else changes.

@@ -22,21 +22,50 @@ JournalFile::~JournalFile() = default;
 DWORD JournalFile::Create(const std::wstring& path, const std::wstring& rootFinal) {
     file_.Close();
     DWORD error = 0;
+    cutLeft_ = false;
     file_ = CreateNewFileWithin(path, rootFinal, error, true);
     return file_.Valid() ? 0 : (error ? error : ERROR_OPEN_FAILED);
 }
 
+DWORD JournalFile::OpenExisting(const std::wstring& path, const std::wstring& rootFinal) {
+    file_.Close();
+    if (IsReparsePointAt(path)) return ERROR_BAD_PATHNAME;
+    ScopedFile file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file.Valid()) return ErrorOr(ERROR_OPEN_FAILED);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(file.Get(), &info)) return ErrorOr(ERROR_READ_FAULT);
+    if (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) return ERROR_BAD_PATHNAME;
+    if (info.nNumberOfLinks != 1) return ERROR_BAD_PATHNAME;
+    const std::wstring landed = FinalPathOfHandle(file.Get());
+    if (landed.empty() || !IsPathWithin(landed, rootFinal)) return ERROR_BAD_PATHNAME;
+    cutLeft_ = false;
+    file_ = std::move(file);
+    return 0;
+}
+
 DWORD JournalFile::Append(const std::string& bytes) {
     if (!file_.Valid()) return ERROR_INVALID_HANDLE;
+    if (cutLeft_) return ERROR_WRITE_FAULT;
     LARGE_INTEGER zero{};
-    if (!SetFilePointerEx(file_.Get(), zero, nullptr, FILE_END)) return ErrorOr(ERROR_WRITE_FAULT);
+    LARGE_INTEGER end{};
+    if (!SetFilePointerEx(file_.Get(), zero, &end, FILE_END)) return ErrorOr(ERROR_WRITE_FAULT);
     DWORD written = 0;
+    DWORD error = 0;
     if (!WriteFile(file_.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
-        return ErrorOr(ERROR_WRITE_FAULT);
-    if (written != bytes.size()) return ERROR_DISK_FULL;
+        error = ErrorOr(ERROR_WRITE_FAULT);
+    else if (written != bytes.size())
+        error = ERROR_DISK_FULL;
     // Written ahead means on the disk ahead: a cache that a power cut empties records nothing.
-    if (!FlushFileBuffers(file_.Get())) return ErrorOr(ERROR_WRITE_FAULT);
-    return 0;
+    else if (!FlushFileBuffers(file_.Get()))
+        error = ErrorOr(ERROR_WRITE_FAULT);
+    if (error) {
+        // A cut line ends the reading: left in front of a later line it would hide that line's change.
+        // Where it cannot be cut back, nothing more is written: every later change is refused instead.
+        cutLeft_ = !SetFilePointerEx(file_.Get(), end, nullptr, FILE_BEGIN) || !SetEndOfFile(file_.Get());
+        FlushFileBuffers(file_.Get());
+    }
+    return error;
 }
 
 bool JournalFile::ReadLines(const std::function<bool(const std::string& line, bool ended)>& line) {

@@ -21,8 +21,15 @@ public:
     // Makes the file under `rootFinal` (a final path) as CreateNewFileWithin does; a journal held before
     // is let go. 0, or the platform error (ERROR_FILE_EXISTS when anything is under the name).
     DWORD Create(const std::wstring& path, const std::wstring& rootFinal);
+    // A journal an earlier run made, found at the next start: opened where its name is (a link there is
+    // refused, never followed), a plain file with one name whose final path lies under `rootFinal`, and
+    // held like one this run made. 0, or the platform error (ERROR_BAD_PATHNAME for a file that is not
+    // such a file).
+    DWORD OpenExisting(const std::wstring& path, const std::wstring& rootFinal);
     bool IsOpen() const { return file_.Valid(); }
-    // Appends the bytes at the end and has them on the disk before it returns. 0, or the platform error.
+    // Appends the bytes at the end and has them on the disk before it returns. 0, or the platform error;
+    // a failed append (a full disk) is cut back to where the file ended before, so no part of a line is
+    // ever left in front of a later one.
     DWORD Append(const std::string& bytes);
     // Every line from the start, as ReadFileLines gives them (without the LF, a CR before it kept;
     // `ended` false only for a last line without its LF, or one too long to be a line of the journal).
@@ -34,4 +41,5 @@ public:
 
 private:
     ScopedFile file_;
+    bool cutLeft_ = false;  // a failed append could not be cut back
 };

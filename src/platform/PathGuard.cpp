@@ -20,6 +20,12 @@ std::wstring PlainForm(std::wstring path) {
     return path;
 }
 
+wchar_t Folded(wchar_t ch) { return static_cast<wchar_t>(towlower(ch)); }
+
+}  // namespace
+
+void CloseFileHandle(HANDLE h) { CloseHandle(h); }
+
 std::wstring FinalPathOfHandle(HANDLE handle) {
     std::vector<wchar_t> buffer(MAX_PATH + 1);
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -31,12 +37,6 @@ std::wstring FinalPathOfHandle(HANDLE handle) {
     }
     return {};
 }
-
-wchar_t Folded(wchar_t ch) { return static_cast<wchar_t>(towlower(ch)); }
-
-}  // namespace
-
-void CloseFileHandle(HANDLE h) { CloseHandle(h); }
 
 std::wstring FinalPathOf(const std::wstring& path) {
     ScopedFile handle(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -136,11 +136,12 @@ PlaceVerdict JudgeOpened(const OpenedObject& object, const std::wstring& rootFin
 }
 
 ScopedFile CreateNewFileWithin(const std::wstring& path, const std::wstring& rootFinal, DWORD& error,
-                               bool othersMayRead) {
+                               bool othersMayRead, PSECURITY_DESCRIPTOR descriptor) {
     error = 0;
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
     // CREATE_NEW never opens what is there, and a link under the name counts as something there.
     ScopedFile file(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, othersMayRead ? FILE_SHARE_READ : 0,
-                                nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                descriptor ? &attributes : nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid()) {
         error = ErrorOr(ERROR_WRITE_FAULT);
         return file;
@@ -152,6 +153,25 @@ ScopedFile CreateNewFileWithin(const std::wstring& path, const std::wstring& roo
         error = ERROR_BAD_PATHNAME;
     }
     return file;
+}
+
+DWORD RenameNewWithin(HANDLE file, const std::wstring& target, const std::wstring& rootFinal) {
+    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + target.size() * sizeof(wchar_t));
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    info->ReplaceIfExists = FALSE;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
+    target.copy(info->FileName, target.size());
+    if (!SetFileInformationByHandle(file, FileRenameInfo, info, static_cast<DWORD>(buffer.size()))) {
+        const DWORD error = ErrorOr(ERROR_WRITE_FAULT);
+        return error == ERROR_ALREADY_EXISTS ? ERROR_FILE_EXISTS : error;
+    }
+    const std::wstring landed = FinalPathOfHandle(file);
+    if (landed.empty() || !IsPathWithin(landed, rootFinal)) {
+        DeleteThroughHandle(file);
+        return ERROR_BAD_PATHNAME;
+    }
+    return 0;
 }
 
 DWORD CopyHandleContents(HANDLE from, HANDLE to, uint64_t& length, std::string& sha256) {

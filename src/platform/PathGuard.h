@@ -17,6 +17,9 @@
 // files alike; the object is opened for no access at all, so a file another program holds is no obstacle.
 std::wstring FinalPathOf(const std::wstring& path);
 
+// The same for what an open handle is open on.
+std::wstring FinalPathOfHandle(HANDLE handle);
+
 // Whether `path` (a final path) is `root` (a final path) or lies below it; letter case ignored.
 bool IsPathWithin(const std::wstring& path, const std::wstring& root);
 
@@ -61,8 +64,15 @@ PlaceVerdict JudgeOpened(const OpenedObject& object, const std::wstring& rootFin
 // through its handle. Returns the open handle (write and read access, no sharing) or an invalid one with
 // `error` set (ERROR_FILE_EXISTS for a name taken, ERROR_BAD_PATHNAME for a file that landed outside).
 // `othersMayRead`: others may read the file while the handle lives (still not write, rename or delete it).
+// `descriptor`: the new file's own security descriptor, else the one it inherits.
 ScopedFile CreateNewFileWithin(const std::wstring& path, const std::wstring& rootFinal, DWORD& error,
-                               bool othersMayRead = false);
+                               bool othersMayRead = false, PSECURITY_DESCRIPTOR descriptor = nullptr);
+
+// The file the handle is open on (with DELETE access) takes the name `target`, which must be free: what
+// is under the name, a link too, is never replaced (ERROR_FILE_EXISTS). Then its final path must lie
+// under `rootFinal` (a directory re-pointed in between would have moved it elsewhere); one that does not
+// is removed through the handle (ERROR_BAD_PATHNAME). 0, or the platform error.
+DWORD RenameNewWithin(HANDLE file, const std::wstring& target, const std::wstring& rootFinal);
 
 // Copies the whole of `from` (an open handle, read from its start) into `to` (a new file's handle),
 // hashing what it writes; gives the copy the attributes and the time of last write of `from`. 0, or

@@ -5,10 +5,12 @@
 #include <functional>
 
 #include "actions/Actions.h"
+#include "dataupdate/Recovery.h"
 #include "dataupdate/Undo.h"
 #include "dataupdate/UndoJournal.h"
 #include "install/Exit.h"
 #include "platform/FileHash.h"
+#include "platform/DirList.h"
 #include "platform/FileOps.h"
 
 namespace {
@@ -214,6 +216,8 @@ TEST_F(UndoTest, WriterRefusesWhatItCannotRecord) {
                           {JournalKind::Replaced, inst + L"two.pro", back + L"two.pro", 3, Sha("two")}));
     ForgetJournal();
     EXPECT_TRUE(DeleteFileW((back + L"UNDO.LST").c_str()));
+    // Its key goes with it: a run starts its journal in a backup directory it has just made.
+    EXPECT_TRUE(DeleteFileW((back + L"UNDO.KEY").c_str()));
     // The journal's directory is gone.
     EXPECT_NE(StartJournal(dir / L"gone\\UNDO.LST"), 0u);
     EXPECT_NE(JournalBeforeCreating(inst + L"two.pro"), 0u);
@@ -522,6 +526,7 @@ protected:
         // Each case of a table is a run of its own, with a backup directory as new as a run's.
         ForgetJournal();
         DeleteFileW((back + L"UNDO.LST").c_str());
+        DeleteFileW((back + L"UNDO.KEY").c_str());
         DeleteFileW((back + L"one.txt").c_str());
         // What a case before that was not undone left of its update.
         DeleteFileW((inst + L"two.txt").c_str());
@@ -769,6 +774,168 @@ TEST_F(UnfinishedEndTest, ChangeTheJournalCannotTakeIsNotMade) {
     EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
     EXPECT_EQ(seam.asked[0].style, kIconExclamation | kStyleAbortRetryIgnore | kDefaultButton2);
     EXPECT_EQ(Ctx().NotUpdated, (std::vector<std::wstring>{inst + L"one.txt", inst + L"two.txt"}));
+}
+
+
+// ---- A start after a run that was cut off ----
+
+// What a start makes of a journal it finds, from its last state and whether its lines are bound with
+// the key beside it.
+TEST(RecoveryTest, OnlyAnUnfinishedJournalWithItsOwnChangesIsOffered) {
+    const std::string key = JournalKey();
+    const std::string otherKey(kJournalKeyBytes, 'x');
+    const JournalEntry change = kSample[1];
+    auto line = [](JournalKind kind, const std::string& k) { return JournalLine({kind, {}, {}, 0, {}}, k); };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        RecoveryVerdict verdict;
+    };
+    const Case cases[] = {
+        {"finished", JournalLine(change, key) + line(JournalKind::Finished, key), RecoveryVerdict::Closed},
+        {"undone", JournalLine(change, key) + line(JournalKind::Undone, key), RecoveryVerdict::Closed},
+        {"declined", JournalLine(change, key) + line(JournalKind::Declined, key), RecoveryVerdict::Closed},
+        {"unfinished with its own lines", SampleJournal(), RecoveryVerdict::Offer},
+        {"unfinished, the last line cut", JournalLine(change, key) + "CREATED\tC:\\x", RecoveryVerdict::Offer},
+        {"unfinished with foreign lines only", JournalLine(change, otherKey) + JournalLine(kSample[3], otherKey),
+         RecoveryVerdict::Nothing},
+        {"a foreign end does not close it", JournalLine(change, key) + line(JournalKind::Finished, otherKey),
+         RecoveryVerdict::Offer},
+        {"empty", "", RecoveryVerdict::Nothing},
+    };
+    for (const Case& k : cases) EXPECT_EQ(JudgeFoundJournal(ParseJournal(k.bytes, key)), k.verdict) << k.name;
+}
+
+TEST(RecoveryTest, TemporaryNamesAreOnlyThoseOfTheirKind) {
+    EXPECT_TRUE(IsTemporaryName(L"kus1a2b.tmp", L"kus"));
+    EXPECT_TRUE(IsTemporaryName(L"VER9.TMP", L"ver"));
+    EXPECT_TRUE(IsTemporaryName(L"kub00ff.tmp", kSavingCopyPrefix));
+    for (const wchar_t* name : {L"kus.tmp", L"kus12345.tmp", L"kusxyz1.tmp", L"kus1a2b.tmp.txt", L"verify.tmp",
+                                L"kus1a2b.tm", L"my kus1a2b.tmp"})
+        EXPECT_FALSE(IsTemporaryName(name, L"kus") || IsTemporaryName(name, L"ver")) << std::string(name, name + wcslen(name));
+}
+
+class RecoveryRunTest : public UnfinishedEndTest {
+protected:
+    // The run is cut off after its changes: nothing of it is held any more, its journal stays unfinished.
+    void CutOff() {
+        ForgetJournal();
+        Roots().backups.clear();
+        Ctx().DataFilesChanged = 0;
+        seam.asked.clear();
+    }
+    std::string Journal() const { return ReadFileBytes(back + L"UNDO.LST"); }
+    bool EndsWith(const std::string& bytes, const char* kind) const {
+        const size_t last = bytes.rfind('\n', bytes.size() - 2);
+        return bytes.compare(last == std::string::npos ? 0 : last + 1, strlen(kind), kind) == 0;
+    }
+};
+
+TEST_F(RecoveryRunTest, YesPutsBackTheCutOffRunAndItIsNeverOfferedAgain) {
+    Update(true);
+    EXPECT_TRUE(FileExists(back + L"UNDO.KEY"));
+    EXPECT_EQ(ReadFileBytes(back + L"UNDO.KEY").size(), kJournalKeyBytes);
+    CutOff();
+    seam.Answer(kAnswerYes);
+    RecoverUnfinishedUpdates();
+    ASSERT_EQ(seam.asked.size(), 2u);
+    EXPECT_NE(seam.asked[0].text.find(back), std::wstring::npos);
+    EXPECT_EQ(seam.asked[0].style, kStyleYesNo | kIconQuestion);  // Yes the default
+    EXPECT_EQ(seam.asked[1].text, L"Put back; the backup stays in " + back + L".");
+    ExpectAsBefore();
+    EXPECT_TRUE(EndsWith(Journal(), "UNDONE\t"));
+    // The backup roots of the cut-off run were lent for its undo only.
+    EXPECT_TRUE(Roots().backups.empty());
+
+    seam.asked.clear();
+    RecoverUnfinishedUpdates();
+    EXPECT_TRUE(seam.asked.empty());
+}
+
+TEST_F(RecoveryRunTest, NoKeepsTheFilesAndMarksTheJournalDeclined) {
+    Update(true);
+    CutOff();
+    seam.Answer(kAnswerNo);
+    RecoverUnfinishedUpdates();
+    ASSERT_EQ(seam.asked.size(), 1u);
+    ExpectUpdated();
+    EXPECT_TRUE(EndsWith(Journal(), "DECLINED\t"));
+    seam.asked.clear();
+    RecoverUnfinishedUpdates();
+    EXPECT_TRUE(seam.asked.empty());
+}
+
+// The key must be one a run made: without it, or with it planted as a link, the journal's lines
+// cannot be told from a stranger's, and nothing is offered or changed.
+TEST_F(RecoveryRunTest, JournalWithoutATrustedKeyIsNotOffered) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::wstring& key)> damage;
+    };
+    const Case cases[] = {
+        {"no key", [](const std::wstring& key) { ASSERT_TRUE(DeleteFileW(key.c_str())); }},
+        {"a link to a key", [&](const std::wstring& key) {
+             ASSERT_EQ(RunUnixShell("mv \"$1\" \"$2\"", key, dir / L"moved.key"), L"");
+             ASSERT_EQ(MakeUnixSymlink(dir / L"moved.key", key), L"");
+         }},
+        {"a second name", [&](const std::wstring& key) { ASSERT_EQ(RunUnixShell("ln \"$1\" \"$2\"", key, dir / L"second.key"), L""); }},
+        {"another key", [](const std::wstring& key) {
+             ASSERT_TRUE(DeleteFileW(key.c_str()));
+             WriteFileBytes(key, std::string(kJournalKeyBytes, 'k'));
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        // A link under the key's name is removed as a link.
+        ASSERT_EQ(RunUnixShell("rm -f \"$1\"", back + L"UNDO.KEY"), L"");
+        SetUp();
+        Update(true);
+        CutOff();
+        DeleteFileW((dir / L"moved.key").c_str());
+        DeleteFileW((dir / L"second.key").c_str());
+        k.damage(back + L"UNDO.KEY");
+        RecoverUnfinishedUpdates();
+        EXPECT_TRUE(seam.asked.empty());
+        ExpectUpdated();
+    }
+    ASSERT_EQ(RunUnixShell("rm -f \"$1\"", back + L"UNDO.KEY"), L"");
+    DeleteFileW((dir / L"moved.key").c_str());
+    DeleteFileW((dir / L"second.key").c_str());
+}
+
+// What the cut-off run left and can be proven its own goes; a file of the same kind of name where the
+// journal names no directory, or of a name of another kind, stays.
+TEST_F(RecoveryRunTest, LeftoversGoOnlyWhereTheJournalNamesTheirDirectory) {
+    Update(true);
+    CutOff();
+    CreateDirectoryW((inst + L"other").c_str(), nullptr);
+    const std::wstring removed[] = {inst + L"kus1a2b.tmp", inst + L"kud0001.tmp", inst + L"ver3f.tmp",
+                                    inst + L"drag\\kuu00aa.tmp", back + L"kub0c0d.tmp", back + L"drag\\kub0001.tmp"};
+    const std::wstring kept[] = {inst + L"other\\kus1a2b.tmp", inst + L"verify.tmp", inst + L"kus1a2b.tmp.bak",
+                                 back + L"kus0002.tmp", inst + L"kub0003.tmp"};
+    for (const std::wstring& f : removed) WriteFileBytes(f, "left");
+    for (const std::wstring& f : kept) WriteFileBytes(f, "mine");
+    // A link of a leftover's name is never followed to what it names.
+    WriteFileBytes(inst + L"other\\target.txt", "target");
+    ASSERT_EQ(MakeUnixSymlink(inst + L"other\\target.txt", inst + L"kus0bad.tmp"), L"");
+    seam.Answer(kAnswerNo);
+    RecoverUnfinishedUpdates();
+    for (const std::wstring& f : removed) EXPECT_FALSE(FileExists(f)) << std::string(f.begin(), f.end());
+    for (const std::wstring& f : kept) EXPECT_EQ(ReadFileBytes(f), "mine") << std::string(f.begin(), f.end());
+    EXPECT_EQ(ReadFileBytes(inst + L"other\\target.txt"), "target");
+}
+
+// A saved copy takes its name only when whole: the backup holds it under its real name and nothing of
+// the temporary one, and a taken name is not written into.
+TEST_F(RecoveryRunTest, SavedCopyIsWrittenUnderATemporaryNameFirst) {
+    Update(true);
+    EXPECT_EQ(ReadFileBytes(back + L"one.txt"), "old one");
+    std::vector<std::wstring> temps;
+    ForEachMatch(back, L"kub*", [&](const std::wstring& name) {
+        temps.push_back(name);
+        return true;
+    });
+    EXPECT_TRUE(temps.empty());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "TestSupport.h"
 #include "platform/PathGuard.h"
+#include "platform/KeyFile.h"
 #include "platform/ProtectedDirectory.h"
 #include "platform/Sha256.h"
 
@@ -195,6 +196,65 @@ TEST(BackupDirectoryDescriptor, GivesTheUserReadOnlyAndInheritsNothingFromAbove)
     EXPECT_FALSE(CreateDirectoryWithSddl(dir / L"BACKUP00", sddl, error));
     EXPECT_EQ(error, static_cast<DWORD>(ERROR_ALREADY_EXISTS));
     EXPECT_FALSE(CreateDirectoryWithSddl(dir / L"BACKUP01", L"not a descriptor", error));
+}
+
+
+// The key file's descriptor (Wine keeps none, so the one the program builds is checked): protected,
+// the administrators and SYSTEM full control, no entry for the user or anyone else.
+TEST(KeyFileDescriptor, GivesOnlyAdministratorsAndSystemAnyAccess) {
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(KeyFileSddl().c_str(), SDDL_REVISION_1, &sd, nullptr));
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    ASSERT_TRUE(GetSecurityDescriptorControl(sd, &control, &revision));
+    EXPECT_TRUE(control & SE_DACL_PROTECTED);
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL dacl = nullptr;
+    ASSERT_TRUE(GetSecurityDescriptorDacl(sd, &present, &dacl, &defaulted));
+    ASSERT_TRUE(present && dacl);
+    ASSERT_EQ(dacl->AceCount, 2);
+    const WELL_KNOWN_SID_TYPE expected[] = {WinBuiltinAdministratorsSid, WinLocalSystemSid};
+    for (DWORD i = 0; i < dacl->AceCount; ++i) {
+        void* ace = nullptr;
+        ASSERT_TRUE(GetAce(dacl, i, &ace));
+        auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+        EXPECT_EQ(allowed->Header.AceType, ACCESS_ALLOWED_ACE_TYPE) << i;
+        EXPECT_TRUE(IsWellKnownSid(reinterpret_cast<PSID>(&allowed->SidStart), expected[i])) << i;
+        EXPECT_EQ(allowed->Mask, static_cast<ACCESS_MASK>(FILE_ALL_ACCESS)) << i;
+    }
+    LocalFree(sd);
+}
+
+// Made new only, read back only from a plain file of one name inside the root.
+TEST(KeyFile, MadeNewAndReadBackOnlyFromTheFileARunMade) {
+    ScratchDir dir;
+    const std::wstring back = dir / L"BACKUP00";
+    ASSERT_TRUE(CreateDirectoryW(back.c_str(), nullptr));
+    const std::wstring root = FinalPathOf(back);
+    const std::wstring key = back + L"\\UNDO.KEY";
+    const std::string bytes(32, '\x5a');
+    {
+        ScopedFile held;
+        ASSERT_EQ(WriteNewKeyFile(key, root, bytes, held), 0u);
+        ScopedFile again;
+        EXPECT_EQ(WriteNewKeyFile(key, root, bytes, again), static_cast<DWORD>(ERROR_FILE_EXISTS));
+    }
+    std::string read;
+    ASSERT_EQ(ReadKeyFile(key, root, 32, read), 0u);
+    EXPECT_EQ(read, bytes);
+    EXPECT_NE(ReadKeyFile(key, root, 16, read), 0u);  // longer than a key
+    // Outside the root it is asked for.
+    const std::wstring other = dir / L"other";
+    ASSERT_TRUE(CreateDirectoryW(other.c_str(), nullptr));
+    EXPECT_EQ(ReadKeyFile(key, FinalPathOf(other), 32, read), static_cast<DWORD>(ERROR_BAD_PATHNAME));
+    // A second name.
+    ASSERT_EQ(RunUnixShell("ln \"$1\" \"$2\"", key, other + L"\\copy.key"), L"");
+    EXPECT_EQ(ReadKeyFile(key, root, 32, read), static_cast<DWORD>(ERROR_BAD_PATHNAME));
+    EXPECT_TRUE(read.empty());
+    // A link to a key file elsewhere.
+    ASSERT_TRUE(DeleteFileW(key.c_str()));
+    ASSERT_EQ(MakeUnixSymlink(other + L"\\copy.key", key), L"");
+    EXPECT_EQ(ReadKeyFile(key, root, 32, read), static_cast<DWORD>(ERROR_BAD_PATHNAME));
 }
 
 }  // namespace
