@@ -128,6 +128,7 @@ inline constexpr TextKey kTextKeys[] = {
     {L"resUNDOLISTFAILED", L"|1"},
     {L"resUNDONE", L"|1"},
     {L"resUNEXPECTED", L""},
+    {L"resUNFINISHED", L"|1"},
     {L"resWARNIGNORE", L""},
     {L"resWELCOME", L"|1"},
     {L"resWRITEPROT", L""},
