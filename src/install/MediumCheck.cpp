@@ -10,6 +10,7 @@
 #include "platform/CaseRules.h"
 #include "platform/Events.h"
 #include "platform/FileHash.h"
+#include "platform/MediumListHeader.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "text/Text.h"
@@ -197,6 +198,7 @@ ListReading ReadList(const std::wstring& path, NameDigestSet* paths,
     bool malformed = false;
     ManifestEntry entry;
     const WholeFileRead read = ReadFileLines(path, [&](const std::string& line, bool) {
+        if (reader.TakeHeader(line)) return true;
         if (!reader.Take(line, entry)) {
             malformed = true;
             return false;
@@ -217,6 +219,16 @@ bool ManifestReader::Take(std::string line, ManifestEntry& entry) {
     if (number_ == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return ParseLine(line, entry) && (!paths_ || paths_->Insert(NameDigest(entry.path)));
+}
+
+bool ManifestReader::TakeHeader(std::string line) {
+    if (number_ != 0) return false;
+    if (line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    MediumListHeader header;
+    if (!LooksLikeMediumListHeader(line) || !ParseMediumListHeader(line, header)) return false;
+    ++number_;
+    return true;
 }
 
 bool MediumList::Lists(const std::wstring& relativePath) const {
@@ -243,9 +255,13 @@ bool ParseManifest(const std::string& bytes, Manifest& manifest, size_t* badLine
     for (size_t start = 0; start < bytes.size();) {
         size_t end = bytes.find('\n', start);
         ManifestEntry entry;
-        if (!reader.Take(bytes.substr(start, end == std::string::npos ? std::string::npos : end - start), entry))
+        std::string line = bytes.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (reader.TakeHeader(line)) {
+        } else if (!reader.Take(std::move(line), entry)) {
             return bad(reader.LineNumber());
-        manifest.entries.push_back(std::move(entry));
+        } else {
+            manifest.entries.push_back(std::move(entry));
+        }
         if (end == std::string::npos) break;
         start = end + 1;
     }
