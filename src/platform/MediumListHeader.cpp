@@ -6,8 +6,9 @@ namespace {
 
 const char kTag[] = "#kupdate-medium 1";
 
+// Title and version may be empty (a SETUP.LST without them is the program's to refuse, by its own
+// message); the product may not.
 bool IsPlainField(const std::string& field) {
-    if (field.empty()) return false;
     for (char c : field)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
     return true;
@@ -25,6 +26,7 @@ bool IsDate(const std::string& text) {
 }  // namespace
 
 std::string FormatMediumListHeader(const MediumListHeader& header) {
+    if (header.product.empty()) return {};
     for (const std::string* field : {&header.product, &header.title, &header.version})
         if (!IsPlainField(*field)) return {};
     if (!IsDate(header.built)) return {};
@@ -43,7 +45,7 @@ bool ParseMediumListHeader(const std::string& line, MediumListHeader& header) {
         if (tab == std::string::npos) break;
         start = tab + 1;
     }
-    if (fields.size() != 5 || fields[0] != kTag) return false;
+    if (fields.size() != 5 || fields[0] != kTag || fields[1].empty()) return false;
     for (size_t i = 1; i < 4; ++i)
         if (!IsPlainField(fields[i])) return false;
     if (!IsDate(fields[4])) return false;

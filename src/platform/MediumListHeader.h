@@ -15,8 +15,9 @@ struct MediumListHeader {
     std::string built;    // YYYY-MM-DD
 };
 
-// The line without its line end. Empty when a field is empty or holds a tab or a control character
-// (the builder then refuses to write the list).
+// The line without its line end. Empty when the product is empty, the date is not YYYY-MM-DD or a
+// field holds a tab or a control character (the builder then refuses to write the list). Title and
+// version may be empty.
 std::string FormatMediumListHeader(const MediumListHeader& header);
 
 // Whether the line is meant as the header: it starts with '#'. A list whose first line does is read by
@@ -24,6 +25,6 @@ std::string FormatMediumListHeader(const MediumListHeader& header);
 bool LooksLikeMediumListHeader(const std::string& line);
 
 // The line (a byte order mark and a CR before the line end already removed) into its fields. False
-// for another tag or format number, a wrong number of fields, an empty field, a date not of the form
-// YYYY-MM-DD, or a control character.
+// for another tag or format number, a wrong number of fields, an empty product, a date not of the
+// form YYYY-MM-DD, or a control character.
 bool ParseMediumListHeader(const std::string& line, MediumListHeader& header);
