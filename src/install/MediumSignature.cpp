@@ -86,6 +86,15 @@ bool HoldAsListed(const ListFacts& facts, const std::wstring& relative, HeldSour
     return e && held.Valid() && held.size == e->size && held.sha256 == e->sha256;
 }
 
+// The user's No or Cancel, before SETUP.LST may be read: the closing message names the product
+// instead of the medium's title.
+void EndBeforeTrust() {
+    RunContext& c = Ctx();
+    if (c.AppTitle.empty()) c.AppTitle = c.ProductName;
+    if (c.SetupTitle.empty()) c.SetupTitle = FormatText(L"resSETUP", {{L"|1", c.AppTitle}});
+    ExitUpdate(c.MainWindow, ExitReason::UserChoseToQuit);
+}
+
 }  // namespace
 
 MediumOrigin CheckMediumOrigin(std::vector<std::wstring>& damaged) {
@@ -144,12 +153,12 @@ void CheckMediumSignature() {
             if (ShowMessage(FormatText(L"resUNSIGNED", {{L"|1", c.SourceDir}}),
                             kIconExclamation | kStyleYesNo | kDefaultButton2, c.MessageTitle) == kAnswerYes)
                 return;
-            ExitUpdate(c.MainWindow, ExitReason::UserChoseToQuit);
+            EndBeforeTrust();
             return;
         case MediumOrigin::Damaged:
             if (ShowMessage(MediumDamagedMessage(c.SourceDir, damaged), kExclamationRetryCancel, c.MessageTitle) !=
                 kAnswerRetry)
-                ExitUpdate(c.MainWindow, ExitReason::UserChoseToQuit);
+                EndBeforeTrust();
             break;
         }
     }
