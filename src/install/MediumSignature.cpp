@@ -108,9 +108,15 @@ MediumOrigin CheckMediumOrigin(std::vector<std::wstring>& damaged) {
         return MediumOrigin::Damaged;
     };
 
+    // Its size first, read no further than that shows: a medium may hold anything under the name.
+    const std::wstring signaturePath = c.SourceDir + kSignatureName;
+    const FileHashResult sized = HashFileSha256(signaturePath, kSignatureAtMost, nullptr);
+    if (sized.outcome == FileHashResult::Outcome::Missing) return MediumOrigin::Unsigned;
+    if (sized.outcome == FileHashResult::Outcome::Unreadable || sized.size > kSignatureAtMost)
+        return refuse({kSignatureName});
     std::string signature;
-    switch (ReadWholeFile(c.SourceDir + kSignatureName, signature, OthersMay::Read)) {
-    case WholeFileRead::Missing: return MediumOrigin::Unsigned;
+    switch (ReadWholeFile(signaturePath, signature, OthersMay::Read)) {
+    case WholeFileRead::Missing:
     case WholeFileRead::Failed: return refuse({kSignatureName});
     case WholeFileRead::Read: break;
     }
