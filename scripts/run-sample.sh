@@ -15,8 +15,10 @@ work=$build/sample
 rm -rf "$work/medium" "$work/data-new" "$work/data-old" "$work/before.txt" "$work/after.txt"
 mkdir -p "$work"
 "$root/sample/make-sample-data.sh" "$work/data-new" "$work/data-old" 3
+# Signed as a vendor signs a medium, with the throwaway test key the default build trusts.
 "$build/native/mkmedium" --template "$root/medium/template" --data "$work/data-new" \
-    --exe "$build/bin/KUPDATE.EXE" --dll "$build/bin/KUSUPP.DLL" --out "$work/medium"
+    --exe "$build/bin/KUPDATE.EXE" --dll "$build/bin/KUSUPP.DLL" --out "$work/medium" \
+    --key "$root/tests/keys/throwaway-test-medium-key.pem"
 
 # A fresh prefix: C: holds the installation, D: is the medium.
 rm -rf "$work/wine"

@@ -33,6 +33,25 @@ if [ $status != 0 ] && [ -s Testing/Temporary/LastTestsFailed.log ]; then
   fi
 fi
 
+# The binaries as a release ships them: signed with Authenticode by the build (a throwaway certificate
+# made here), verified, and one whole update run with them, which a signature must not change.
+signing=$build/signing signed=$build/signed
+echo "Signed binaries: $signed/bin (log: $build/signed.log)"
+if "$root/scripts/sign.sh" --make-test-cert "$signing" >"$build/signed.log" 2>&1 &&
+   cmake -S "$root" -B "$signed" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
+         -DKU_SIGN_CERT="$signing/cert.pem" -DKU_SIGN_KEY="$signing/key.pem" >>"$build/signed.log" 2>&1 &&
+   cmake --build "$signed" --target kupdate -j"$jobs" >>"$build/signed.log" 2>&1 &&
+   "$root/scripts/sign.sh" --verify --ca "$signing/cert.pem" "$signed/bin/KUPDATE.EXE" "$signed/bin/KUSUPP.DLL" \
+       >>"$build/signed.log" 2>&1 &&
+   "$root/tests/e2e/run-scenario.sh" sig_signed_intact --bin "$build/bin" --exe "$signed/bin/KUPDATE.EXE" \
+       --dll "$signed/bin/KUSUPP.DLL" --out "$build/signed-run" >>"$build/signed.log" 2>&1; then
+  echo "Signed binaries: both signed and verified, and a whole update ran with them"
+else
+  tail -30 "$build/signed.log"
+  echo "Signed binaries FAILED"
+  status=1
+fi
+
 # The README's run command exactly as a new user starts it; without a display it is the scripted
 # walk-through of the sample update, so a main command that fails on a fresh machine fails here too.
 echo "Sample walk-through: scripts/run-sample.sh (log: $build/sample-walk.log)"

@@ -4,6 +4,7 @@
 #include "driver/RunContext.h"
 #include "install/Exit.h"
 #include "install/MediumCheck.h"
+#include "install/MediumSignature.h"
 #include "install/SetupList.h"
 #include "platform/CaseRules.h"
 #include "platform/Dpi.h"
@@ -73,17 +74,19 @@ void StartUp() {
         c.CRLF = L"\r\n";
     });
     RunStep([&c] { c.SetupListPath = c.SourceDir + L"SETUP.LST"; });
-    RunStep([&c] { c.AppVersion = Setup(L"AppVersion"); });
-    RunStep([&c] {
-        c.AddSizes = Setup(L"AddSizes");
-        if (c.AddSizes.empty()) c.AddSizes = L"70000000";
-    });
     RunStep([&c] { c.LanguageFilePath = c.SourceDir + L"kupdata.eng"; });
     RunStep([&c] {
         ShowLanguageSelection();
         c.LanguageFilePath = c.SourceDir + c.LanguageFileName;
     });
     RunStep([] { CheckLanguageFile(); });
+    // Before anything else of the medium is read, SETUP.LST included: who made it.
+    RunStep([] { CheckMediumSignature(); });
+    RunStep([&c] { c.AppVersion = Setup(L"AppVersion"); });
+    RunStep([&c] {
+        c.AddSizes = Setup(L"AddSizes");
+        if (c.AddSizes.empty()) c.AddSizes = L"70000000";
+    });
     RunStep([&c] {
         c.AppTitle = Setup(L"Title");
         if (c.AppTitle.empty()) {

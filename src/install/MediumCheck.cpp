@@ -14,6 +14,7 @@
 #include "platform/FileHash.h"
 #include "platform/FileOps.h"
 #include "platform/MediumNames.h"
+#include "platform/MediumListHeader.h"
 #include "platform/Messages.h"
 #include "platform/Paths.h"
 #include "text/Text.h"
@@ -247,6 +248,7 @@ ListReading ReadList(const std::wstring& path, NameDigestSet* paths,
     bool malformed = false;
     ManifestEntry entry;
     const WholeFileRead read = ReadFileLines(path, kMaxManifestLineBytes, [&](const std::string& line, bool) {
+        if (reader.TakeHeader(line)) return true;
         if (!reader.Take(line, entry)) {
             malformed = true;
             return false;
@@ -269,6 +271,16 @@ bool ManifestReader::Take(std::string line, ManifestEntry& entry) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.size() > kMaxManifestLineBytes) return false;
     return ParseLine(line, entry) && (!paths_ || paths_->Insert(NameDigest(entry.path)));
+}
+
+bool ManifestReader::TakeHeader(std::string line) {
+    if (number_ != 0) return false;
+    if (line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    MediumListHeader header;
+    if (!LooksLikeMediumListHeader(line) || !ParseMediumListHeader(line, header)) return false;
+    ++number_;
+    return true;
 }
 
 bool MediumList::Lists(const std::wstring& relativePath) const {
@@ -295,9 +307,13 @@ bool ParseManifest(const std::string& bytes, Manifest& manifest, size_t* badLine
     for (size_t start = 0; start < bytes.size();) {
         size_t end = bytes.find('\n', start);
         ManifestEntry entry;
-        if (!reader.Take(bytes.substr(start, end == std::string::npos ? std::string::npos : end - start), entry))
+        std::string line = bytes.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (reader.TakeHeader(line)) {
+        } else if (!reader.Take(std::move(line), entry)) {
             return bad(reader.LineNumber());
-        manifest.entries.push_back(std::move(entry));
+        } else {
+            manifest.entries.push_back(std::move(entry));
+        }
         if (end == std::string::npos) break;
         start = end + 1;
     }

@@ -367,6 +367,7 @@ apply_medium_steps() {
         case $step in
         langs=* | setup-del=* | setup-set=* | rm=*) MEDIUM_EDITED=1 ;;&
         gen=*) ;;  # applied to the data tree before the medium was built
+        sign=* | tamper=* | forge=*) ;;  # applied when the medium is signed
         smalldrive=*) ;;  # mounted before the medium was built
         mkdir=*) mkdir -p "${MEDIUM:?}/${step#mkdir=}" ;;
         drive=*) make_drive "${step#drive=}" ;;
@@ -436,6 +437,67 @@ apply_late_medium_steps() {
 resum_medium() {
     [ -n "$MKMEDIUM" ] && [ $MEDIUM_EDITED = 1 ] && [ -f "$MEDIUM/MEDIUM.SUM" ] || return 0
     medium_tool sum "$MEDIUM" || die "mkmedium sum failed, see $OUT/mkmedium.log"
+}
+
+# Every medium with a list is signed as the vendor signs it, with the throwaway key the default build
+# trusts (tests/keys/), once its files are final: sign=none leaves it unsigned, sign=untrusted signs it
+# with a key no build trusts, and rm=MEDIUM.SIG or rm=MEDIUM.SUM leave a medium made before signing.
+# The native medium builder signs (the Windows one cannot); without it, openssl makes the same file.
+sign_medium() {
+    local step with=test key signer
+    for step in $1; do
+        case $step in
+        sign=*) with=${step#sign=} ;;
+        rm=MEDIUM.SIG | rm=MEDIUM.SUM) with=none ;;
+        esac
+    done
+    [ -f "$MEDIUM/MEDIUM.SUM" ] || return 0
+    case $with in
+    none) rm -f "$MEDIUM/MEDIUM.SIG"; return 0 ;;
+    test) key=$SRC/tests/keys/throwaway-test-medium-key.pem ;;
+    untrusted) key=$SRC/tests/keys/throwaway-untrusted-key.pem ;;
+    *) die "unknown signing key $with (sign=none|untrusted)" ;;
+    esac
+    for signer in "${KU_MKMEDIUM_NATIVE:-}" "$BIN/../native/mkmedium" "$TOOL"; do
+        [ -n "$signer" ] && [ -x "$signer" ] && [[ "$signer" != *.exe ]] && break
+        signer=""
+    done
+    if [ -n "$signer" ]; then
+        "$signer" sign --key "$key" "$MEDIUM" >>"$OUT/mkmedium.log" 2>&1 || die "mkmedium sign failed, see $OUT/mkmedium.log"
+    else
+        openssl dgst -sha256 -sign "$key" -out "$MEDIUM/MEDIUM.SIG" "$MEDIUM/MEDIUM.SUM" >>"$OUT/mkmedium.log" 2>&1 ||
+            die "openssl could not sign the medium, see $OUT/mkmedium.log"
+    fi
+}
+
+# Changes one byte in the middle of a file of the medium.
+flip_byte() {
+    local file=$1 size offset byte
+    [ -f "$file" ] || die "no $file to change"
+    size=$(stat -c %s "$file")
+    [ "$size" -gt 0 ] || die "$file is empty: no byte to change"
+    offset=$((size / 2))
+    byte=$(od -An -tu1 -j "$offset" -N1 "$file" | tr -d ' ')
+    printf "\\$(printf %03o $(( (byte + 1) % 256 )))" | dd of="$file" bs=1 seek="$offset" conv=notrunc status=none
+}
+
+# What an attacker does to a signed medium: tamper=PATH changes a byte of a listed file, forge=PATH
+# changes one and writes the list anew to match (mkmedium sum), keeping the old signature.
+tamper_medium() {
+    local step path saved
+    for step in $1; do
+        case $step in
+        tamper=*) flip_byte "$MEDIUM/${step#tamper=}" ;;
+        forge=*)
+            path=${step#forge=}
+            flip_byte "$MEDIUM/$path"
+            saved=$RUN/MEDIUM.SIG.saved
+            cp "$MEDIUM/MEDIUM.SIG" "$saved" || die "forge=$path: the medium has no signature to keep"
+            medium_tool sum "$MEDIUM" || die "mkmedium sum failed, see $OUT/mkmedium.log"
+            cp "$saved" "$MEDIUM/MEDIUM.SIG"
+            ;;
+        esac
+    done
 }
 
 # ------------------------------------------------------------------ screenshots
@@ -716,7 +778,9 @@ else
 fi
 apply_medium_steps "$STEPS"
 resum_medium
+sign_medium "$STEPS"
 apply_late_medium_steps "$STEPS"
+tamper_medium "$STEPS"
 ln -sfn "$MEDIUM" "$PREFIX/dosdevices/d:"
 # While the Wine session of the medium builder is still up, drives linked since (D:, the rows' own) are
 # missing from the program's list of drives, and a drive search never reaches them. The run starts afresh.

@@ -1,5 +1,9 @@
 #include "KUpdate.h"
 
+#include <algorithm>
+
+#include "FileChecks.h"
+
 #include "dialogs/ControlIds.h"
 #include "Text.h"
 #include "Transcript.h"
@@ -117,8 +121,47 @@ HWND WaitLanguageDialog(Context& ctx) {
     return WaitDialogHolding(ctx, IDC_LANSEL_USENGL, L"the language dialog", kFirstWindowMs, kLanguageDialogCaption);
 }
 
+std::vector<std::wstring> UnsignedQuestionTexts(const Medium& medium, const std::wstring& languageFile) {
+    std::vector<std::wstring> texts;
+    for (const std::wstring& dir : medium.PathSpellings(L""))
+        texts.push_back(ReplacePlaceholder(medium.Text(languageFile, L"resUNSIGNED"), L"|1", dir));
+    return texts;
+}
+
+bool AnswerUnsignedQuestion(Context& ctx, const LanguageButton& button, int answer) {
+    // Only a medium without a signature asks, and only in a language whose file has the question
+    // (the stand-in program's media have none); a language file the program refuses ends the run
+    // with its own message first, which is left to the scenario.
+    const Medium medium(ctx.opt.medium);
+    IniFile language;
+    bool found = false;
+    if (FileExists(medium.Path(L"MEDIUM.SIG")) || !language.Load(medium.Path(button.languageFile))) return false;
+    language.Get(L"message", L"resUNSIGNED", &found);
+    if (!found) return false;
+    ctx.Step(L"the question about the unsigned medium");
+    MessageBoxInfo box = ctx.WaitMessageBox(kWindowMs, L"the question about the unsigned medium");
+    const std::vector<std::wstring> texts = UnsignedQuestionTexts(medium, button.languageFile);
+    if (std::find(texts.begin(), texts.end(), box.text) == texts.end()) {
+        Log().Line(L"note: the message after the language choice is not the question about the unsigned medium");
+        return false;
+    }
+    ExpectedMessage question;
+    question.what = L"the question about the unsigned medium";
+    question.texts = texts;
+    question.title = medium.Text(button.languageFile, L"resSETMSG");
+    question.buttons = {IDYES, IDNO};
+    question.defaultButton = IDNO;
+    question.iconStyle = MB_ICONEXCLAMATION;
+    CheckMessage(box, question);
+    ctx.Answer(box, answer);
+    return true;
+}
+
 void ChooseLanguage(Context& ctx, HWND dialog, const LanguageButton& button) {
     ctx.Click(dialog, button.id, Printf(L"language button %ls (%ls)", button.name, Quoted(button.text).c_str()));
+    // A medium made before signing existed is updated as before once the user says Yes; the rows about
+    // the question itself (--unsigned ask) answer it on their own.
+    if (ctx.Param(L"unsigned") != L"ask") AnswerUnsignedQuestion(ctx, button, IDYES);
 }
 
 HWND WaitMainWindow(Context& ctx, const std::wstring& caption) {

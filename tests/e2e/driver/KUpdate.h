@@ -73,7 +73,14 @@ MessageBoxInfo ExpectMessage(Context& ctx, const ExpectedMessage& expected, DWOR
 void CheckMessage(const MessageBoxInfo& box, const ExpectedMessage& expected);
 
 HWND WaitLanguageDialog(Context& ctx);
+// Clicks the language; on a medium without MEDIUM.SIG it then answers the program's question about it
+// with Yes, unless the row's arguments say --unsigned ask.
 void ChooseLanguage(Context& ctx, HWND dialog, const LanguageButton& button);
+// The texts the question about an unsigned medium may have (|1 = the medium's directory).
+std::vector<std::wstring> UnsignedQuestionTexts(const Medium& medium, const std::wstring& languageFile);
+// Waits for that question and answers it (IDYES, IDNO); false, with nothing answered, when the medium
+// is signed, the language has no such question or another message came instead.
+bool AnswerUnsignedQuestion(Context& ctx, const LanguageButton& button, int answer);
 HWND WaitMainWindow(Context& ctx, const std::wstring& caption);
 HWND WaitWelcomeDialog(Context& ctx, const std::wstring& caption);
 // A window of the program with exactly this caption and a child of this ID.

@@ -193,8 +193,8 @@ TEST_F(BuiltMedium, ListOfTheBuilderReadsBackAndTheWholeMediumPasses) {
     for (const ManifestEntry& e : m.entries) paths.push_back(e.path);
     const std::vector<std::wstring> expected = {
         L"data\\pictures\\rifle.jpg", L"data\\powders\\n140.pr_", L"data\\powders\\varget.pr_",
-        L"data\\user\\\x041F\x0440\x043E\x0444\x0438\x043B\x044C.gp_", L"kupdata.eng", L"lan\\eula.eng",
-        L"readme.txt", L"SETUP.LST"};
+        L"data\\user\\\x041F\x0440\x043E\x0444\x0438\x043B\x044C.gp_", L"kupdata.eng", L"KUSUPP.DLL",
+        L"lan\\eula.eng", L"readme.txt", L"SETUP.LST"};
     EXPECT_EQ(paths, expected);
 
     uint64_t lastDone = 0, total = 0;
@@ -259,10 +259,12 @@ TEST_F(BuiltMedium, CheckNamesTheDamagedFile) {
 // that is no entry at its end, makes it no list of this medium, and nothing of it is kept.
 TEST_F(BuiltMedium, ListFileNamingAPathTwiceOrEndingBadlyIsDamaged) {
     const std::string list = ReadFileBytes(Medium(L"MEDIUM.SUM"));
-    const size_t eol = list.find("\r\n");
-    std::string first = list.substr(0, eol + 2);
+    // The first entry comes after the list's header line.
+    const size_t start = list.find("\r\n") + 2;
+    const size_t eol = list.find("\r\n", start);
+    std::string first = list.substr(start, eol + 2 - start);
     for (char& ch : first) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    const std::string sameAgain = list.substr(0, eol + 2).substr(0, 65) + first.substr(65);
+    const std::string sameAgain = list.substr(start, eol + 2 - start).substr(0, 65) + first.substr(65);
     for (const std::string& text : {list + sameAgain, list + "not an entry"}) {
         WriteFileBytes(Medium(L"MEDIUM.SUM"), text);
         MediumList read;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <system_error>
 
+#include "SignedList.h"
 #include "SzddCodec.h"
 #include "TextEncoding.h"
 #include "platform/MediumNames.h"
@@ -104,7 +105,7 @@ std::vector<ManifestLine> LinesOf(const fs::path& mediumDir, const std::vector<f
 
 std::size_t WriteLines(const fs::path& mediumDir, const std::vector<ManifestLine>& lines)
 {
-    const std::string text = ManifestText(lines);
+    const std::string text = ListHeaderText(mediumDir) + ManifestText(lines);
     WriteFileBytes(mediumDir / kManifestName, Bytes(text.begin(), text.end()));
     return lines.size();
 }
@@ -175,7 +176,8 @@ std::size_t WriteManifestOfTree(const fs::path& mediumDir)
             continue;
         }
         const fs::path relative = it->path().lexically_relative(mediumDir);
-        if (IsProgramFileAtRoot(relative)) continue;
+        // The support library is listed too: it is the one program file the program reads from the medium.
+        if (IsProgramFileAtRoot(relative) && Folded(relative.u8string()) != "kusupp.dll") continue;
         // Every name, directories too, and before its type is asked: under Windows a file named aux.txt
         // is not a regular file but the serial port, and would be left out of the list without a word.
         RequireMediumPath(relative, it->path());

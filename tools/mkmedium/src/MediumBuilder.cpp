@@ -579,7 +579,7 @@ MediumSummary BuildMedium(const MediumOptions& options)
     Plan plan;
     // The program and its DLL run before any check could: the manifest leaves them out.
     plan.AddFile(options.exe, options.exe.filename(), Action::Copy, kUnlisted);
-    plan.AddFile(options.dll, options.dll.filename(), Action::Copy, kUnlisted);
+    plan.AddFile(options.dll, options.dll.filename(), Action::Copy, kListed);
     plan.Reserve(fs::u8path("(the manifest)"), fs::u8path(kManifestName));
     for (const fs::path& extra : options.extras) plan.AddFile(extra, extra.filename(), Action::Copy);
     PlanTemplate(plan, options.templateDir, summary);

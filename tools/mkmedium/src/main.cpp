@@ -12,20 +12,24 @@
 #include "Listing.h"
 #include "Manifest.h"
 #include "MediumBuilder.h"
+#include "SignedList.h"
 
 namespace {
 
 using namespace mkmedium;
 
 const char kUsage[] =
-    "usage: mkmedium --template DIR --data DIR --exe FILE --dll FILE --out DIR [--extra FILE]...\n"
+    "usage: mkmedium --template DIR --data DIR --exe FILE --dll FILE --out DIR [--extra FILE]... [--key KEY.pem]\n"
     "       mkmedium --list --template DIR --data DIR --exe FILE --dll FILE [--extra FILE]...\n"
     "                                   (checks the same and shows what the update will install; writes nothing)\n"
     "       mkmedium iso MEDIUM_DIR OUT.iso\n"
     "                                   (a CD image with Joliet names, checked against MEDIUM.SUM; needs xorriso)\n"
     "       mkmedium compress IN OUT    (one file into the LZ form)\n"
     "       mkmedium expand IN OUT      (one LZ file back, checked strictly)\n"
-    "       mkmedium sum DIR            (writes DIR/MEDIUM.SUM anew for a medium changed after its build)\n"
+    "       mkmedium sum DIR            (writes DIR/MEDIUM.SUM anew for a medium changed after its build;\n"
+    "                                   its old MEDIUM.SIG is removed: sign it again)\n"
+    "       mkmedium sign --key KEY.pem DIR\n"
+    "                                   (writes DIR/MEDIUM.SIG, the signature of DIR/MEDIUM.SUM)\n"
     "       mkmedium ini FILE set SECTION KEY VALUE\n"
     "       mkmedium ini FILE del SECTION KEY\n"
     "                                   (edits an INI file of a medium in its own encoding and line ends)\n"
@@ -150,6 +154,15 @@ int Run(const std::vector<fs::path>& args)
         if (args.size() != 2) throw UsageError("sum takes the medium's directory");
         const std::size_t lines = WriteManifestOfTree(args[1]);
         PrintLine(stdout, "mkmedium: " + DisplayPath(args[1] / kManifestName) + ": " + std::to_string(lines) + " files");
+        if (RemoveStaleSignature(args[1]))
+            PrintLine(stdout, "mkmedium: " + DisplayPath(args[1] / kSignatureName) +
+                                  " removed: it signed the old list; sign the medium again");
+        return 0;
+    }
+    if (first == "sign") {
+        if (args.size() != 4 || args[1].u8string() != "--key") throw UsageError("sign takes --key KEY.pem and the medium's directory");
+        SignMedium(args[2], args[3]);
+        PrintLine(stdout, "mkmedium: " + DisplayPath(args[3] / kSignatureName) + ": signed with " + DisplayPath(args[2]));
         return 0;
     }
 
@@ -161,7 +174,19 @@ int Run(const std::vector<fs::path>& args)
         return 0;
     }
 
-    const MediumOptions options = ParseMediumOptions(args);
+    // The signing key is the one option that is not the build's own: the medium is signed once built.
+    std::vector<fs::path> buildArgs;
+    fs::path key;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i].u8string() == "--key") {
+            if (i + 1 >= args.size() || args[i + 1].empty()) throw UsageError("--key needs a value");
+            if (!key.empty()) throw UsageError("--key given twice");
+            key = args[++i];
+        } else {
+            buildArgs.push_back(args[i]);
+        }
+    }
+    const MediumOptions options = ParseMediumOptions(buildArgs);
     const MediumSummary summary = BuildMedium(options);
     for (const std::string& warning : summary.warnings) PrintLine(stderr, "mkmedium: warning: " + warning);
     if (options.listOnly) {
@@ -175,6 +200,12 @@ int Run(const std::vector<fs::path>& args)
     if (!totals.empty() && totals.back() == '\n') totals.pop_back();
     PrintLine(stdout, totals);
     PrintLine(stdout, SummaryLine(options, summary));
+    // A build over an earlier one leaves no signature of the old list behind.
+    RemoveStaleSignature(options.outDir);
+    if (!key.empty()) {
+        SignMedium(key, options.outDir);
+        PrintLine(stdout, "mkmedium: " + DisplayPath(options.outDir / kSignatureName) + ": signed with " + DisplayPath(key));
+    }
     return 0;
 }
 

@@ -14,6 +14,7 @@
 #include "Listing.h"
 #include "Manifest.h"
 #include "TextEncoding.h"
+#include "platform/MediumListHeader.h"
 #include "platform/MediumNames.h"
 #include "text/TextKeys.h"
 #include "platform/Sha256.h"
@@ -259,6 +260,14 @@ std::vector<SumLine> ReadSum(const fs::path& file, std::string* raw = nullptr)
         EXPECT_NE(end, std::string::npos) << "a line without CR LF at " << start;
         if (end == std::string::npos) break;
         const std::string line = text.substr(start, end - start);
+        if (start == 0) {
+            // The first line names the medium (what the signature covers with the files).
+            MediumListHeader header;
+            EXPECT_TRUE(ParseMediumListHeader(line, header)) << line;
+            EXPECT_EQ(header.product, "Kestroval");
+            start = end + 2;
+            continue;
+        }
         const std::size_t blank1 = line.find(' '), blank2 = line.find(' ', blank1 + 1);
         lines.push_back({line.substr(0, blank1), std::stoull(line.substr(blank1 + 1, blank2 - blank1 - 1)),
                          line.substr(blank2 + 1)});
@@ -284,7 +293,8 @@ TEST_F(MediumBuild, ManifestListsEveryFileTheUpdateReadsWithItsDigestAndSize)
         EXPECT_EQ(line.sha256.find_first_not_of("0123456789abcdef"), std::string::npos);
         EXPECT_EQ(line.sha256.size(), 64u);
     }
-    // Sorted by path with letter case folded; the program, its DLL and the manifest are left out.
+    // Sorted by path with letter case folded; the program and the manifest are left out, the support
+    // library is listed: the program reads it from the medium.
     const std::vector<std::string> expected = {
         "autorun.inf",
         "data\\calibers\\308.vo_",
@@ -299,6 +309,7 @@ TEST_F(MediumBuild, ManifestListsEveryFileTheUpdateReadsWithItsDigestAndSize)
         "kupdata.fra",
         "kupdata.ger",
         "kupdata.rus",
+        "KUSUPP.DLL",
         "lan\\eula.eng",
         "lan\\eula.fra",
         "lan\\eula.ger",
@@ -325,7 +336,7 @@ TEST_F(MediumBuild, ManifestIsTheSameForTheSameInputsAndFollowsAChange)
     Put(Out("data/.hidden"), "x");
     Put(Out("extra.EXE"), "MZ");
     fs::remove(Out("readme.htm"));
-    EXPECT_EQ(WriteManifestOfTree(options_.outDir), 19u);
+    EXPECT_EQ(WriteManifestOfTree(options_.outDir), 20u);
     const std::vector<SumLine> lines = ReadSum(Out("MEDIUM.SUM"));
     for (const SumLine& line : lines) {
         EXPECT_NE(line.path, "readme.htm");
@@ -382,7 +393,7 @@ TEST_F(MediumBuild, ManifestAnewRefusesACompressedFileThatDoesNotExpand)
     // which it copies as they stand.
     Put(Out("data/powders/N150.BP_"), CompressSzdd(Bytes(5000, 0x43), 'W'));
     Put(Out("data/wind/plain.wi_"), "plain wind\n");
-    EXPECT_EQ(WriteManifestOfTree(options_.outDir), 21u);
+    EXPECT_EQ(WriteManifestOfTree(options_.outDir), 22u);
     const Bytes now = ReadFileBytes(Out("data/powders/N150.BP_"));
     const std::vector<SumLine> lines = ReadSum(Out("MEDIUM.SUM"));
     const auto listed = std::find_if(lines.begin(), lines.end(),
