@@ -10,6 +10,7 @@
 #include "platform/FileOps.h"
 #include "platform/HeldSource.h"
 #include "platform/MediumListHeader.h"
+#include "platform/MediumNames.h"
 #include "platform/Messages.h"
 #include "platform/SignatureCheck.h"
 #include "text/Text.h"
@@ -56,7 +57,7 @@ ListFacts ReadListFacts(const std::wstring& path, const std::vector<std::wstring
     ListFacts facts;
     ManifestReader reader(nullptr);
     const std::string product = ToUtf8Bytes(Ctx().ProductName);
-    const WholeFileRead read = ReadFileLines(path, [&](const std::string& line, bool) {
+    const WholeFileRead read = ReadFileLines(path, kMaxManifestLineBytes, [&](const std::string& line, bool) {
         if (reader.LineNumber() == 0) {
             std::string first = line;
             if (first.compare(0, 3, "\xEF\xBB\xBF") == 0) first.erase(0, 3);
@@ -115,9 +116,10 @@ MediumOrigin CheckMediumOrigin(std::vector<std::wstring>& damaged) {
     if (sized.outcome == FileHashResult::Outcome::Unreadable || sized.size > kSignatureAtMost)
         return refuse({kSignatureName});
     std::string signature;
-    switch (ReadWholeFile(signaturePath, signature, OthersMay::Read)) {
+    switch (ReadWholeFile(signaturePath, signature, OthersMay::Read, kSignatureAtMost)) {
     case WholeFileRead::Missing:
-    case WholeFileRead::Failed: return refuse({kSignatureName});
+    case WholeFileRead::Failed:
+    case WholeFileRead::TooLarge: return refuse({kSignatureName});
     case WholeFileRead::Read: break;
     }
     if (signature.size() > kSignatureAtMost) return refuse({kSignatureName});

@@ -129,6 +129,7 @@ inline constexpr TextKey kTextKeys[] = {
     {L"resUNDONE", L"|1"},
     {L"resUNEXPECTED", L""},
     {L"resUNFINISHED", L"|1"},
+    {L"resUNSIGNED", L"|1"},
     {L"resWARNIGNORE", L""},
     {L"resWELCOME", L"|1"},
     {L"resWRITEPROT", L""},
