@@ -100,3 +100,62 @@ KUD_SCENARIO(recover_killed_run, L"an update killed in the middle is offered for
 
 }  // namespace
 }  // namespace kud
+
+namespace kud {
+namespace {
+
+using namespace run;
+
+// The medium taken away in the middle of the update: a data directory that comes later is gone when its
+// turn comes. It is asked about as a missing file is; --answer retry puts it back and retries (a whole
+// update), --answer ignore gives it up (every file it held listed at the end, never a bare success).
+KUD_SCENARIO(medium_taken_away, L"a medium directory gone during the update is asked about; Ignore lists its files, Retry goes on") {
+    const std::wstring answer = ctx.Param(L"answer", L"ignore");
+    Expect(answer == L"ignore" || answer == L"retry", L"--answer takes ignore or retry");
+    Run run(ctx);
+    Installation inst = MakeInstallation(ctx, InstallPlan{});
+    const std::wstring drag = ctx.opt.medium + L"data\\drag";
+    const std::vector<std::wstring> dragFiles = FilesOf(drag + L"\\", L".dr_");
+    Expect(!dragFiles.empty(), L"the medium has no drag tables: the row needs them");
+    const size_t bulk = FilesOf(ctx.opt.medium + L"data\\pictures\\", L".jpg").size();
+    Expect(bulk >= 200, Printf(L"the medium has %zu pictures: the row needs a few hundred (gen=...)", bulk));
+
+    run.StartToWelcomeOk();
+    BeginWithBackup(run, false);
+    HWND copy = run.WaitDialog(run.title, IDC_COPY_EXIT, 30000, L"the copy dialog");
+    run.Agreement(true);
+    run.WaitControlText(copy, IDC_COPY_LBLDESTFILE, 60000, L"the update of the pictures", InBulk);
+    ctx.Step(L"taking the drag tables away from the medium");
+    Expect(MoveFileW(drag.c_str(), (drag + L".away").c_str()) != FALSE, L"cannot move " + drag + L" aside");
+    MessageBoxInfo box = ExpectMessage(
+        ctx,
+        Message(L"the missing-directory question", run.Text(L"resCANTOPEN") + L"\n\n" + drag + L"\\",
+                run.Text(L"resSETMSG"), {IDABORT, IDRETRY, IDIGNORE}, IDRETRY, 1),
+        60000);
+    ctx.Snap(L"medium-directory-gone");
+
+    if (answer == L"retry") {
+        Expect(MoveFileW((drag + L".away").c_str(), drag.c_str()) != FALSE, L"cannot put " + drag + L" back");
+        ctx.Answer(box, IDRETRY);
+        ExpectedMessage success = run.MessageS();
+        success.exitCode = 0;
+        run.EndsWith(success, 60000);
+        CheckUpdatedTree(ctx, inst, Expectation{});
+        return;
+    }
+    ctx.Answer(box, IDIGNORE);
+    // Every drag table of the medium is named as not updated; the other rows went on.
+    std::vector<std::wstring> notUpdated;
+    for (const std::wstring& name : dragFiles) notUpdated.push_back(inst.dataRoot + L"data\\drag\\" + BaseName(name) + L".drg");
+    box = ctx.WaitMessageBox(60000, L"the end with the files not updated");
+    const std::wstring start = run.MessageS().texts.front() + L"\n\n" + run.Text(L"resNOTUPDATED");
+    ExpectText(L"the start of the end message", start, box.text.substr(0, start.size()));
+    for (const std::wstring& path : notUpdated)
+        Expect(box.text.find(L"\n" + path) != std::wstring::npos, L"the end message does not name " + path);
+    ctx.Answer(box, IDOK);
+    ExpectText(L"the exit code after the end with files not updated", L"1",
+               std::to_wstring(ctx.ExpectExit(kExitMs, L"the end message")));
+}
+
+}  // namespace
+}  // namespace kud
