@@ -137,6 +137,9 @@ bool AnswerUnsignedQuestion(Context& ctx, const LanguageButton& button, int answ
     bool found = false;
     if (FileExists(medium.Path(L"MEDIUM.SIG")) || !language.Load(medium.Path(button.languageFile))) return false;
     language.Get(L"message", L"resUNSIGNED", &found);
+    // A language file of an earlier version lacks the question's text: the program asks in English then.
+    IniFile english;
+    if (!found && english.Load(medium.Path(L"kupdata.eng"))) english.Get(L"message", L"resUNSIGNED", &found);
     if (!found) return false;
     ctx.Step(L"the question about the unsigned medium");
     MessageBoxInfo box = ctx.WaitMessageBox(kWindowMs, L"the question about the unsigned medium");

@@ -235,8 +235,8 @@ KUD_SCENARIO(fault_disk_full, L"the installation's drive fills up during the dat
         std::vector<FileOnDisk> saved;
         ListFiles(backupRoot, L"", saved);
         for (const FileOnDisk& s : saved) {
-            // The undo journal is the backup's own record of the run, not a saved file.
-            if (Lower(s.rel) == L"undo.lst") continue;
+            // The undo journal and its key are the backup's own record of the run, not saved files.
+            if (Lower(s.rel) == L"undo.lst" || Lower(s.rel) == L"undo.key") continue;
             auto old = beforeContent.find(Lower(s.rel));
             std::string bytes;
             ReadFileBytes(backupRoot + s.rel, bytes);
