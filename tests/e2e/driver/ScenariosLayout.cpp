@@ -2,6 +2,11 @@
 // control it is shown in (Layout.h says how the driver measures), and each access key of a dialog must
 // do what its control does, typed as real keys on the display (with keymap=ru, the Cyrillic letters on
 // a Russian keyboard).
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "Automation.h"
 #include "FileChecks.h"
 #include "Layout.h"
 #include "ScenariosRun.h"
@@ -128,6 +133,127 @@ KUD_SCENARIO(texts_fit, L"a run in the row's language: every text fits its contr
     ctx.Snap(L"agreement-read");
     AltKey(ctx, eula, IDC_EULA_ACCEPT, L"the agreement dialog");
     run.EndsWith(run.MessageS(), 60000);
+}
+
+// ---- the copy dialog's percentage while the bar's edge crosses it ----
+
+const COLORREF kBarColour = RGB(0, 0, 128);
+const COLORREF kBarBackground = RGB(255, 255, 255);
+
+int Distance(COLORREF a, COLORREF b) {
+    return std::abs(GetRValue(a) - GetRValue(b)) + std::abs(GetGValue(a) - GetGValue(b)) +
+           std::abs(GetBValue(a) - GetBValue(b));
+}
+
+int Luminance(COLORREF c) { return (299 * GetRValue(c) + 587 * GetGValue(c) + 114 * GetBValue(c)) / 1000; }
+
+// One picture of the percentage box as the screen shows it: the bar is read from the top row (the text
+// never reaches it), the text is every pixel that differs from what lies behind it there.
+struct ProgressFrame {
+    ScreenPicture picture;
+    int bar = 0;
+    int inkLeft = -1, inkRight = -1;
+    std::vector<std::wstring> faults;
+
+    explicit ProgressFrame(ScreenPicture p) : picture(std::move(p)) {
+        while (bar < picture.w && Distance(picture.At(bar, 0), kBarColour) < 48) ++bar;
+        const int contrast = Luminance(kBarBackground) - Luminance(kBarColour);
+        for (int x = 0; x < picture.w; ++x)
+            for (int y = 0; y < picture.h; ++y) {
+                const COLORREF behind = x < bar ? kBarColour : kBarBackground;
+                const COLORREF c = picture.At(x, y);
+                if (Distance(c, behind) < 48) continue;
+                if (inkLeft < 0) inkLeft = x;
+                inkRight = x;
+                // Ink must stand out from what is behind it by at least half the two colours' contrast.
+                if (std::abs(Luminance(c) - Luminance(behind)) * 2 < contrast && faults.size() < 5)
+                    faults.push_back(Printf(L"the pixel at %d,%d (%06x) barely differs from the %ls behind it", x, y,
+                                            static_cast<unsigned>(c), x < bar ? L"bar" : L"white"));
+            }
+    }
+    double Fraction() const { return picture.w ? static_cast<double>(bar) / picture.w : 0; }
+    // The picture row by row: '#' text, '.' nothing, the bar's part in upper case ('X', ':').
+    void LogMap() const {
+        for (int y = 0; y < picture.h; ++y) {
+            std::wstring row;
+            for (int x = std::max(0, inkLeft - 3); x <= std::min(picture.w - 1, inkRight + 3); ++x) {
+                const bool bar_ = x < bar;
+                const bool ink = Distance(picture.At(x, y), bar_ ? kBarColour : kBarBackground) >= 48;
+                row += ink ? (bar_ ? L'X' : L'#') : (bar_ ? L':' : L'.');
+            }
+            Log().Detail(row);
+        }
+    }
+};
+
+ScreenPicture StablePicture(HWND box) {
+    // The box may be repainted while it is read: only a picture read twice alike counts.
+    for (;;) {
+        ScreenPicture first = ClientPixels(box);
+        ScreenPicture second = ClientPixels(box);
+        if (first.pixels == second.pixels) return second;
+    }
+}
+
+KUD_SCENARIO(progress_text, L"the copy dialog's percentage stays readable, digit by digit, while the bar's edge crosses it") {
+    Run run(ctx);
+    MakeInstallation(ctx, InstallPlan{});
+    const size_t bulk = FilesOf(ctx.opt.medium + L"data\\pictures\\", L".jpg").size();
+    Expect(bulk >= 200, Printf(L"the medium has %zu pictures: the row needs a few hundred (gen=...)", bulk));
+    run.StartToWelcomeOk();
+    BeginWithBackup(run, false);
+    HWND copy = run.WaitDialog(run.title, IDC_COPY_EXIT, 30000, L"the copy dialog");
+    HWND box = GetDlgItem(copy, IDC_COPY_PICSTATUS);
+    Expect(box != nullptr, L"the copy dialog has no percentage box");
+    run.Agreement(true);
+
+    // Where the text stands while the bar is still left of it (the digits of 40 % to 60 % are equally
+    // wide): the frames whose edge lies inside that span must show the same span of text, centred.
+    ctx.Step(L"watching the percentage from 40 to 60 %");
+    int textLeft = -1, textRight = -1, crossings = 0, watched = 0;
+    bool snapped = false;
+    const DWORD until = GetTickCount() + 120000;
+    while (IsWindow(copy) && GetTickCount() < until) {
+        ProgressFrame f(StablePicture(box));
+        if (f.picture.w == 0 || f.Fraction() < 0.40) {
+            Sleep(2);
+            continue;
+        }
+        if (f.Fraction() > 0.60) break;
+        ++watched;
+        const std::wstring at = Printf(L"at %.1f %% (the edge at x=%d of %d)", f.Fraction() * 100, f.bar, f.picture.w);
+        if (!f.faults.empty()) {
+            f.LogMap();
+            Expect(false, L"the percentage " + at + L": " + Join(f.faults, L"; "));
+        }
+        Expect(f.inkLeft >= 0, L"the percentage " + at + L" shows no text");
+        if (textLeft < 0 && f.bar < f.inkLeft) {
+            textLeft = f.inkLeft;
+            textRight = f.inkRight;
+            Log().Line(Printf(L"the text spans x=%d to %d while the bar is left of it", textLeft, textRight));
+            Expect(std::abs((textLeft + textRight + 1) - f.picture.w) <= 6, L"the percentage is not centred " + at);
+        }
+        if (textLeft >= 0 && f.bar > textLeft && f.bar <= textRight) {
+            ++crossings;
+            if (std::abs(f.inkLeft - textLeft) > 2 || std::abs(f.inkRight - textRight) > 2) {
+                f.LogMap();
+                Expect(false, Printf(L"the percentage %ls shows text from x=%d to %d, not from %d to %d: digits are lost "
+                                     L"on the %ls side of the edge",
+                                     at.c_str(), f.inkLeft, f.inkRight, textLeft, textRight,
+                                     f.inkLeft > textLeft + 2 ? L"bar's" : L"white"));
+            }
+            if (!snapped) {
+                f.LogMap();
+                ctx.Snap(L"progress-edge");
+                snapped = true;
+            }
+        }
+    }
+    Log().Line(Printf(L"%d pictures of the percentage from 40 to 60 %%, %d with the edge inside the text", watched,
+                      crossings));
+    Expect(textLeft >= 0, L"the bar was never seen left of the text between 40 and 60 %");
+    Expect(crossings > 0, L"the bar's edge was never seen inside the text: the copy went too fast to watch");
+    run.EndsWith(run.MessageS(), 120000);
 }
 
 }  // namespace
