@@ -61,6 +61,59 @@ void ExpectExitKeyAsks(Run& run, HWND window, int exitId, const std::wstring& wh
     ctx.ExpectStays(window, 300, what + L" after No");
 }
 
+// Dark pixels (of the ink, black on the dialog's light grey) of a picture or of the screen's pixels.
+size_t DarkPixels(const std::vector<COLORREF>& pixels) {
+    return static_cast<size_t>(std::count_if(pixels.begin(), pixels.end(), [](COLORREF c) {
+        return (299 * GetRValue(c) + 587 * GetGValue(c) + 114 * GetBValue(c)) / 1000 < 128;
+    }));
+}
+
+// A bold heading must look bold on the screen: it must carry clearly more ink than its text drawn
+// here in the regular weight of the same face and size (a face can draw its bold with the regular
+// outlines at some sizes, and the font's weight alone then says nothing).
+void ExpectBoldOnScreen(Context& ctx, HWND window, int id, const std::wstring& what, const LanguageFontChoice& font) {
+    HWND label = GetDlgItem(window, id);
+    Expect(label != nullptr, Printf(L"%ls has no control %d", what.c_str(), id));
+    const std::wstring text = ctx.ControlOf(window, id, what).text;
+    const size_t shown = DarkPixels(ClientPixels(label).pixels);
+    Font regular(font.face, font.points, false, ScreenDpi());
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ oldFont = SelectObject(dc, regular.Handle());
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    RECT r{0, 0, 0, 0};
+    GetClientRect(label, &r);
+    const int w = std::max<int>(r.right, extent.cx + 8), h = std::max<int>(r.bottom, extent.cy) * 3;
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    std::vector<COLORREF> drawn(static_cast<size_t>(w) * h, 0x00FFFFFF);
+    std::fill(static_cast<DWORD*>(bits), static_cast<DWORD*>(bits) + drawn.size(), 0x00FFFFFFu);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0, 0, 0));
+    RECT box{0, 0, r.right, h};
+    DrawTextW(dc, text.c_str(), -1, &box, DT_WORDBREAK | DT_NOPREFIX);
+    GdiFlush();
+    std::copy(static_cast<DWORD*>(bits), static_cast<DWORD*>(bits) + drawn.size(), drawn.begin());
+    const size_t plain = DarkPixels(drawn);
+    SelectObject(dc, oldBitmap);
+    SelectObject(dc, oldFont);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    Log().Line(Printf(L"%ls, control %d: %zu dark pixels on the screen, %zu in the regular weight", what.c_str(), id,
+                      shown, plain));
+    Expect(plain > 0, Printf(L"%ls: cannot draw the text of control %d", what.c_str(), id));
+    Expect(shown * 10 > plain * 11, Printf(L"%ls: the heading (control %d) does not look bold: %zu dark pixels, "
+                                           L"%zu in the regular weight",
+                                           what.c_str(), id, shown, plain));
+}
+
 KUD_SCENARIO(texts_fit, L"a run in the row's language: every text fits its control, every access key works") {
     Run run(ctx);
     Expect(DirectoryExists(L"E:\\"), L"the row needs the set-up step drive=E");
@@ -80,12 +133,14 @@ KUD_SCENARIO(texts_fit, L"a run in the row's language: every text fits its contr
     HWND welcome = WaitWelcomeDialog(ctx, run.title);
     ctx.Snap(L"welcome");
     ExpectTextsFit(ctx, welcome, L"the welcome dialog", font, {IDC_WELCOME_LBLWELCOME});
+    ExpectBoldOnScreen(ctx, welcome, IDC_WELCOME_LBLWELCOME, L"the welcome dialog", font);
     ExpectExitKeyAsks(run, welcome, IDC_WELCOME_EXIT, L"the welcome dialog");
     ctx.Click(welcome, IDC_WELCOME_OK, L"the welcome dialog's OK");
 
     HWND begin = run.WaitBegin();
     ctx.Snap(L"begin");
     ExpectTextsFit(ctx, begin, L"the begin dialog", font, {IDC_BEGIN_LBLINSTALLMSG});
+    ExpectBoldOnScreen(ctx, begin, IDC_BEGIN_LBLINSTALLMSG, L"the begin dialog", font);
     ExpectCheckKeyToggles(ctx, begin, IDC_BEGIN_CHECK1, L"the begin dialog");
     ExpectExitKeyAsks(run, begin, IDC_BEGIN_EXIT, L"the begin dialog");
     AltKey(ctx, begin, IDC_BEGIN_CHDIR, L"the begin dialog");
@@ -120,10 +175,21 @@ KUD_SCENARIO(texts_fit, L"a run in the row's language: every text fits its contr
     // medium are copied within moments, so its texts are measured now.
     HWND copy = run.WaitDialog(run.title, IDC_COPY_EXIT, 30000, L"the copy dialog");
     ExpectSizedToText(ctx, copy, IDC_COPY_LBLCOPY, L"the copy dialog", font);
+    {
+        // The first label keeps clear of the caption above it.
+        RECT label{};
+        GetWindowRect(GetDlgItem(copy, IDC_COPY_LBLCOPY), &label);
+        POINT topLeft{label.left, label.top};
+        ScreenToClient(copy, &topLeft);
+        Expect(topLeft.y >= 2, Printf(L"the copy dialog's first label starts %ld pixels below the caption", topLeft.y));
+    }
     ExpectTextsFit(ctx, copy, L"the copy dialog", font);
     HWND eula = run.WaitDialog(run.Text(L"resEULAREAD"), IDC_EULA_ACCEPT, 30000, L"the agreement dialog");
     ctx.Snap(L"agreement");
     ExpectTextsFit(ctx, eula, L"the agreement dialog", font);
+    // No line of the agreement is wider than its box: no horizontal scroll bar either.
+    Expect(!(GetWindowLongPtrW(GetDlgItem(eula, IDC_EULA_TEXT), GWL_STYLE) & WS_HSCROLL),
+           L"the agreement box has a horizontal scroll bar");
     ctx.XKeys(L"ctrl+End", L"to the end of the agreement");
     DWORD until = GetTickCount() + 5000;
     while (!ctx.ControlOf(eula, IDC_EULA_ACCEPT, L"the agreement").enabled) {
