@@ -21,7 +21,7 @@ ClassAndStyle StyleOf(ControlKind kind) {
     case ControlKind::LabelCenter: return {L"STATIC", child | SS_CENTER | SS_NOPREFIX, 0};
     case ControlKind::Edit: return {L"EDIT", child | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
     case ControlKind::EditMulti:
-        return {L"EDIT", child | WS_TABSTOP | ES_MULTILINE | ES_READONLY | WS_VSCROLL | WS_HSCROLL | ES_AUTOVSCROLL,
+        return {L"EDIT", child | WS_TABSTOP | ES_MULTILINE | ES_READONLY | WS_VSCROLL | ES_AUTOVSCROLL,
                 WS_EX_CLIENTEDGE};
     case ControlKind::CheckBox: return {L"BUTTON", child | WS_TABSTOP | BS_AUTOCHECKBOX, 0};
     case ControlKind::Frame: return {L"BUTTON", child | BS_GROUPBOX, 0};

@@ -12,7 +12,8 @@ enum class ControlKind {
     LabelRight,    // static text, right aligned
     LabelCenter,   // static text, centred
     Edit,          // single-line text box
-    EditMulti,     // multi-line read-only text box with scroll bars
+    EditMulti,     // multi-line read-only text box, words wrapped, vertical scroll bar (a horizontal one
+                   // would always show: the edit control keeps it, disabled, when nothing is wider)
     CheckBox,
     Frame,         // group box
     Image,         // static icon/bitmap holder

@@ -50,6 +50,12 @@ void PaintLabel(HWND w, HDC dc) {
     // DT_NOCLIP: the ink that runs past the measured text belongs in the margin.
     std::wstring text = WindowText(w);
     DrawTextW(dc, text.c_str(), -1, &rc, DrawFlagsOf(w) | DT_NOCLIP);
+    // A bold that draws like the regular (some faces at some sizes) is struck once more a pixel to the
+    // right: the bold's wider advances already leave room, and a heading stays a heading.
+    if (BoldDrawsAsRegular(FontOf(w))) {
+        OffsetRect(&rc, 1, 0);
+        DrawTextW(dc, text.c_str(), -1, &rc, DrawFlagsOf(w) | DT_NOCLIP);
+    }
 }
 
 LRESULT CALLBACK LabelProc(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {

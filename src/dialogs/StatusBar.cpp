@@ -1,5 +1,6 @@
-// The percentage bar: a centred text, then the bar laid over it in not-XOR mode, so the covered part
-// of the text shows white on the bar and stays readable.
+// The percentage bar: the bar laid over the white box in not-XOR mode, then the centred text drawn
+// twice, each time clipped to one side of the bar's edge, white on the bar and dark blue beside it, so
+// every digit stays readable wherever the edge crosses it.
 #include "dialogs/StatusBar.h"
 
 #include <algorithm>
@@ -70,8 +71,8 @@ Surface* SurfaceFor(HWND picture, int w, int h) {
     return &s;
 }
 
-// The picture's own font without smoothing: the not-XOR bar turns the two colours exactly into each
-// other, while smoothed edge pixels would come out in stray colours under the bar.
+// The picture's own font without smoothing: the box shows exactly its two colours, so a digit is
+// never a smear of in-between shades where the edge cuts it.
 HFONT PlainFontOf(HWND picture) {
     static std::map<HFONT, HFONT> plain;  // fonts live for the whole run
     HFONT source = reinterpret_cast<HFONT>(SendMessageW(picture, WM_GETFONT, 0, 0));
@@ -94,25 +95,30 @@ void FillInMode(HDC dc, int mode, COLORREF colour, int left, int top, int right,
     Rectangle(dc, left, top, right + 1, bottom + 1);
 }
 
+// The text in one colour, clipped to the columns [left, right).
+void TextBetween(HDC dc, const std::wstring& text, int x, int y, int left, int right, int h, COLORREF colour) {
+    if (right <= left) return;
+    RECT clip{left, 0, right, h};
+    SetTextColor(dc, colour);
+    ExtTextOutW(dc, x, y, ETO_CLIPPED, &clip, text.c_str(), static_cast<UINT>(text.size()), nullptr);
+}
+
 void DrawOn(HDC dc, Surface& s, HFONT font, const std::wstring& text, float fraction, int bar) {
     ScopedSelect bitmapIn(dc, s.bitmap.Get());
     ScopedSelect fontIn(dc, font);
     // A new background colour clears the whole picture.
     std::fill(s.bits, s.bits + static_cast<size_t>(s.w) * s.h, 0x00FFFFFFu);
-    SetBkColor(dc, kBackground);
-    SetTextColor(dc, kForeground);
+    if (fraction > 0) FillInMode(dc, R2_NOTXORPEN, kForeground, 0, 0, bar, s.h);
+    SetROP2(dc, R2_COPYPEN);
+    // Each side's part of the text in the colour that contrasts there: no digit depends on an
+    // inversion of the text coming out right.
+    SetBkMode(dc, TRANSPARENT);
     SIZE extent{};
     GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
     int x = static_cast<int>(std::lround(s.w / 2.0 - extent.cx / 2.0));
     int y = static_cast<int>(std::lround(s.h / 2.0 - extent.cy / 2.0));
-    FillInMode(dc, R2_COPYPEN, kBackground, x, y, x + extent.cx, y + extent.cy);
-    SetBkMode(dc, TRANSPARENT);
-    TextOutW(dc, x, y, text.c_str(), static_cast<int>(text.size()));
-    if (fraction > 0)
-        FillInMode(dc, R2_NOTXORPEN, kForeground, 0, 0, bar, s.h);
-    else
-        FillInMode(dc, R2_NOTXORPEN, kBackground, 0, 0, s.w, s.h);  // leaves every pixel as it is
-    SetROP2(dc, R2_COPYPEN);
+    TextBetween(dc, text, x, y, 0, bar, s.h, kBackground);
+    TextBetween(dc, text, x, y, bar, s.w, s.h, kForeground);
 }
 
 void Draw(Surface& s, HFONT font, const std::wstring& text, float fraction, int bar) {

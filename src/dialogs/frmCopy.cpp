@@ -18,10 +18,11 @@ namespace {
 
 // Twips. The bar gets a sunken edge like any picture box; its drawing fills the inside.
 // lblDestFile wraps like an edit control, so a long path without blanks still breaks at the
-// right edge and uses both of its lines.
+// right edge and uses both of its lines. lblCopy keeps a little room below the caption, which it
+// touched at the top of the client area; sized to its text it still ends above lblDestFile.
 std::vector<ControlSpec> Controls() {
     return {
-        {L"lblCopy", ControlKind::Label, IDC_COPY_LBLCOPY, 165, 0, 5640, 255},
+        {L"lblCopy", ControlKind::Label, IDC_COPY_LBLCOPY, 165, 60, 5640, 240},
         {L"lblDestFile", ControlKind::Label, IDC_COPY_LBLDESTFILE, 168, 300, 5640, 528, SS_EDITCONTROL},
         {L"picStatus", ControlKind::Picture, IDC_COPY_PICSTATUS, 168, 864, 5592, 384},
         {L"cmdExit", ControlKind::DefButton, IDC_COPY_EXIT, 2085, 1368, 1665, 420},

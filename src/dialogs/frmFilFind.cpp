@@ -20,7 +20,7 @@ public:
                    {L"Label1", ControlKind::Label, IDC_FIND_LABEL1, 240, 75, 6390, 1020},
                    {L"cancelBtn", ControlKind::Button, IDC_FIND_CANCEL, 4770, 1248, 1890, 390},
                    {L"Label3", ControlKind::Label, IDC_FIND_LABEL3, 228, 1368, 4188, 252},
-                   {L"text2", ControlKind::EditMulti, IDC_FIND_TEXT2, 192, 1728, 6468, 636, 0},
+                   {L"text2", ControlKind::EditMulti, IDC_FIND_TEXT2, 192, 1728, 6468, 636, WS_HSCROLL},
                    {L"StopBtn", ControlKind::Button, IDC_FIND_STOP, 225, 2550, 1890, 408},
                    {L"Label2", ControlKind::LabelCenter, IDC_FIND_LABEL2, 2745, 2610, 1500, 285},
                    {L"WeiterBtn", ControlKind::Button, IDC_FIND_WEITER, 4770, 2550, 1890, 408},

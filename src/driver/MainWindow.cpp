@@ -181,13 +181,18 @@ void PaintMainWindow() {
     }
     InvalidateRect(w, nullptr, TRUE);
 
-    // The picture sits below the title, one title line further down, centred.
+    // The picture sits below the title, one title line further down, centred. On a screen narrower
+    // than the picture at this DPI (800x600 at 144 DPI) it is made smaller, keeping its proportions,
+    // instead of being cut off at both sides.
     HWND pic = GetDlgItem(w, kPic1Id);
-    RECT pr{};
-    GetWindowRect(pic, &pr);
-    int picW = pr.right - pr.left;
+    const int dpi = WindowDpi(w);
+    int picW = TwipsToPixels(kPic1WidthTwips, dpi), picH = TwipsToPixels(kPic1HeightTwips, dpi);
+    if (picW > wd) {
+        picH = MulDiv(picH, wd, picW);
+        picW = wd;
+    }
     int top = (4 + text.cy) * 2;
-    SetWindowPos(pic, nullptr, wd / 2 - picW / 2, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
+    SetWindowPos(pic, nullptr, wd / 2 - picW / 2, top, picW, picH, SWP_NOZORDER | SWP_SHOWWINDOW);
 }
 
 void SetMainWindowCaption(const std::wstring& caption) { SetWindowTextW(Ctx().MainWindow, caption.c_str()); }

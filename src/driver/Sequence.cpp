@@ -125,10 +125,13 @@ bool DestinationPathsFit() {
     d.dataRoot = DataRootFor(d.installDir);
     EnsureTrailingSeparator(d.dataRoot);
     d.backup = !c.SkipBackup;
-    const size_t limit = ExceededPathLimit(DirectoriesWritten(d));
-    if (limit == 0) return true;
+    const std::vector<WrittenDir> dirs = DirectoriesWritten(d);
+    if (ExceededPathLimit(dirs) == 0) return true;
 
-    std::wstring text = FormatText(L"resDESTTOOLONG", {{L"|1", d.installDir}, {L"|2", std::to_wstring(limit)}});
+    // The user is told how long a destination may be, not the platform's path limit, which says
+    // nothing about the destination typed.
+    const size_t longest = LongestFittingDestination(dirs, d.installDir);
+    std::wstring text = FormatText(L"resDESTTOOLONG", {{L"|1", d.installDir}, {L"|2", std::to_wstring(longest)}});
     if (c.ForceUseDefDir) {
         ShowMessage(text, kIconStop, c.MessageTitle);
         ExitUpdate(c.MainWindow, ExitReason::Failed);

@@ -34,6 +34,20 @@ size_t ExceededPathLimit(const std::vector<WrittenDir>& dirs) {
     return 0;
 }
 
+size_t LongestFittingDestination(const std::vector<WrittenDir>& dirs, const std::wstring& destination) {
+    size_t longest = kLongestUsablePath;
+    auto within = [&](size_t limit, size_t below) { longest = std::min(longest, below < limit ? limit - below : 0); };
+    for (const WrittenDir& d : dirs) {
+        if (d.dir.compare(0, destination.size(), destination) != 0) continue;
+        const size_t rest = d.dir.size() - destination.size();
+        size_t name = kShortNameRoom;
+        for (const std::wstring& n : d.names) name = std::max(name, n.size());
+        within(kLongestUsablePath, rest + name);
+        if (d.throughService) within(kLongestServicePath, rest + kServiceTempNameLength);
+    }
+    return longest;
+}
+
 std::vector<WrittenDir> DirectoriesWritten(const RunDestinations& d) {
     std::vector<WrittenDir> dirs;
     dirs.push_back({d.installDir, {L"NOTE.TXT"}});

@@ -32,6 +32,11 @@ size_t LongestServiceTempPath(const std::vector<WrittenDir>& dirs);
 // The limit that some path of the run would exceed (the service's first, as it is the tighter one), or
 // 0 when everything fits.
 size_t ExceededPathLimit(const std::vector<WrittenDir>& dirs);
+// The longest destination (with its trailing backslash) that would leave room for every directory
+// below it, under both limits: what the user is told a destination may have. Directories elsewhere
+// (a data root in Documents) do not depend on the destination's length and are left out; 0 when not
+// even an empty destination would do.
+size_t LongestFittingDestination(const std::vector<WrittenDir>& dirs, const std::wstring& destination);
 
 // The destinations of one run.
 struct RunDestinations {

@@ -1,6 +1,8 @@
 #include "platform/Fonts.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <tuple>
 
@@ -31,6 +33,55 @@ HFONT CachedFont(const std::wstring& name, double points, bool bold, bool italic
     HFONT font = CreateFontIndirectW(&lf);
     Cache()[key] = font;
     return font;
+}
+
+namespace {
+
+// Dark pixels of a sample text drawn black on white in the font.
+size_t InkOf(HFONT font) {
+    const wchar_t kSample[] = L"Hamburgefonstiv 0123";
+    const int length = static_cast<int>(std::size(kSample) - 1);
+    ScopedMemoryDC dc(CreateCompatibleDC(nullptr));
+    ScopedSelect fontIn(dc.Get(), font);
+    SIZE extent{};
+    if (!GetTextExtentPoint32W(dc.Get(), kSample, length, &extent) || extent.cx <= 0 || extent.cy <= 0) return 0;
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = extent.cx + 4;
+    bi.bmiHeader.biHeight = -(extent.cy + 4);
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    ScopedGdiObject<HBITMAP> bitmap(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!bitmap.Valid() || !bits) return 0;
+    const size_t count = static_cast<size_t>(extent.cx + 4) * (extent.cy + 4);
+    auto* pixels = static_cast<DWORD*>(bits);
+    std::fill(pixels, pixels + count, 0x00FFFFFFu);
+    ScopedSelect bitmapIn(dc.Get(), bitmap.Get());
+    SetBkMode(dc.Get(), TRANSPARENT);
+    SetTextColor(dc.Get(), RGB(0, 0, 0));
+    TextOutW(dc.Get(), 2, 2, kSample, length);
+    GdiFlush();
+    return static_cast<size_t>(std::count_if(pixels, pixels + count, [](DWORD p) { return ((p >> 8) & 0xFF) < 128; }));
+}
+
+}  // namespace
+
+bool BoldDrawsAsRegular(HFONT font) {
+    static std::map<HFONT, bool> verdicts;  // fonts live for the whole run
+    auto it = verdicts.find(font);
+    if (it != verdicts.end()) return it->second;
+    LOGFONTW lf{};
+    bool regular = false;
+    if (font && GetObjectW(font, sizeof lf, &lf) && lf.lfWeight >= FW_BOLD) {
+        LOGFONTW plain = lf;
+        plain.lfWeight = FW_NORMAL;
+        ScopedGdiObject<HFONT> light(CreateFontIndirectW(&plain));
+        // A real bold carries a third more ink and upwards; the same outlines give the same count.
+        regular = light.Valid() && InkOf(font) * 10 <= InkOf(light.Get()) * 11;
+    }
+    return verdicts[font] = regular;
 }
 
 void SetFormFont(HWND form, HFONT font) { SetPropW(form, kFormFontProp, font); }

@@ -9,6 +9,12 @@ HFONT CachedFont(const std::wstring& name, double points, bool bold, bool italic
 void SetFormFont(HWND form, HFONT font);
 HFONT GetFormFont(HWND form);
 
+// Whether a bold font draws with less ink than a bold face has: a face may draw its bold with the
+// regular outlines at some pixel sizes (Wine's Tahoma from 13 pixels up, that is at 8 points from
+// 120 DPI on), so that a bold heading looks like the text around it. False for a font that is not
+// bold; the answer is kept for each font.
+bool BoldDrawsAsRegular(HFONT font);
+
 // Whether a font family of that name is installed; a family that merely stands in for the name does
 // not count.
 bool IsFontInstalled(const std::wstring& name);

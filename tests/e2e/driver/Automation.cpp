@@ -614,6 +614,27 @@ bool Near(COLORREF a, COLORREF b) {
 
 }  // namespace
 
+ScreenPicture ClientPixels(HWND window) {
+    ScreenPicture picture;
+    RECT r{};
+    if (!GetClientRect(window, &r) || r.right <= 0 || r.bottom <= 0) return picture;
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    HDC screen = GetDC(nullptr);
+    std::vector<COLORREF> bottomUp = Pixels(screen, origin.x, origin.y, r.right, r.bottom);
+    ReleaseDC(nullptr, screen);
+    picture.w = r.right;
+    picture.h = r.bottom;
+    picture.pixels.resize(bottomUp.size());
+    // GetDIBits gives 0x00RRGGBB; a COLORREF is 0x00BBGGRR.
+    for (int y = 0; y < picture.h; ++y)
+        for (int x = 0; x < picture.w; ++x) {
+            const COLORREF p = bottomUp[static_cast<size_t>(picture.h - 1 - y) * picture.w + x];
+            picture.pixels[static_cast<size_t>(y) * picture.w + x] = RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+        }
+    return picture;
+}
+
 // An icon handle belongs to the process that loaded it, so the box's icon cannot be asked for its
 // image: what the box painted is compared with each system icon drawn here on the box's background.
 int MessageBoxIconStyle(const MessageBoxInfo& box) {

@@ -137,6 +137,14 @@ bool AnswerMessageBox(const MessageBoxInfo& box, int buttonId, std::wstring& err
 // Which of the platform's message icons the box shows (MB_ICONHAND, MB_ICONQUESTION, MB_ICONEXCLAMATION,
 // MB_ICONASTERISK), told apart by the pixels on the screen; 0 when it shows none of them.
 int MessageBoxIconStyle(const MessageBoxInfo& box);
+
+// What the screen shows in the client area of a window, rows from the top; empty when it has none.
+struct ScreenPicture {
+    std::vector<COLORREF> pixels;
+    int w = 0, h = 0;
+    COLORREF At(int x, int y) const { return pixels[static_cast<size_t>(y) * w + x]; }
+};
+ScreenPicture ClientPixels(HWND window);
 std::wstring IconStyleName(int style);
 
 }  // namespace kud

@@ -248,6 +248,11 @@ KUD_SCENARIO(search_without_hit, L"a search without a hit asks before updating a
 // The version service's temporary copy is the tightest: its path holds 127 characters, so with the data
 // in the installation (the propellant pictures 22 characters deeper) a destination of 94 characters is
 // the longest that takes every file (--fits yes) and one of 95 is refused.
+// The longest destination the message names for the test medium: the version service's limit less the
+// deepest data directory with the service's temporary name (run_destination_longest installs at this
+// length, run_destination_just_too_long is refused one character more).
+const wchar_t kLongestDestination[] = L"94";
+
 std::wstring DirectoryOfLength(size_t length, wchar_t drive) {
     std::wstring dir = std::wstring(1, drive) + L":\\Apps\\";
     for (int n = 1; dir.size() < length; ++n)
@@ -293,7 +298,7 @@ KUD_SCENARIO(destination_too_long, L"a destination too long for the platform's p
         ctx.Click(find, IDC_FIND_STOP, L"OK of the search dialog");
     }
     const std::wstring tooLong =
-        ReplacePlaceholder(ReplacePlaceholder(run.Text(L"resDESTTOOLONG"), L"|1", app), L"|2", L"127");
+        ReplacePlaceholder(ReplacePlaceholder(run.Text(L"resDESTTOOLONG"), L"|1", app), L"|2", kLongestDestination);
     MessageBoxInfo box = ExpectMessage(ctx, Message(L"the too-long message", tooLong + L"\n\n" + run.Text(L"resDESTTOOLONGASK"),
                                                     run.Text(L"resSETMSG"), {IDYES, IDNO}, IDYES, 1));
     ctx.Snap(L"too-long");

@@ -36,7 +36,9 @@ TEST_F(CopyDialogTest, LaysOutItsControlsFromTheTwipsTable) {
     }
     RECT label = ClientRectOf(dialog, Item(IDC_COPY_LBLCOPY));
     EXPECT_EQ(label.left, px(165));
-    EXPECT_EQ(label.top, 0);
+    // Clear of the caption above it and of the path below it.
+    EXPECT_EQ(label.top, px(60));
+    EXPECT_LE(label.bottom, px(300));
 
     RECT outer{};
     GetWindowRect(dialog, &outer);

@@ -1,4 +1,5 @@
 #include "CopyDialogFixture.h"
+#include "dialogs/Bitmap32.h"
 
 #include <algorithm>
 #include <cmath>
@@ -121,6 +122,56 @@ INSTANTIATE_TEST_SUITE_P(Cases, StatusBarPixelTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 using StatusBarDrawingTest = StatusBarFixture;
+
+// Wherever the bar's edge cuts the text, every pixel of every digit is there, in the colour that
+// contrasts with its side: the text seen is exactly the text drawn alone, centred, in one colour.
+TEST_F(StatusBarDrawingTest, EveryDigitShowsOnBothSidesOfTheEdge) {
+    HWND pic = Item(IDC_COPY_PICSTATUS);
+    LOGFONTW lf{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(pic, WM_GETFONT, 0, 0)), sizeof lf, &lf);
+    lf.lfQuality = NONANTIALIASED_QUALITY;
+    HFONT font = CreateFontIndirectW(&lf);
+    ASSERT_NE(font, nullptr);
+    int crossed = 0;
+    for (int percent = 40; percent <= 60; ++percent) {
+        const float fraction = percent / 100.0f;
+        UpdateStatusBar(pic, fraction, false);
+        Drawing d = Read();
+        const int bar = StatusBarFillWidth(d.w, fraction);
+        // The text alone, black on white, where the bar draws it.
+        DWORD* bits = nullptr;
+        HBITMAP alone = CreateBitmap32(d.w, d.h, &bits);
+        ASSERT_NE(alone, nullptr);
+        std::fill(bits, bits + static_cast<size_t>(d.w) * d.h, 0x00FFFFFFu);
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ oldBitmap = SelectObject(dc, alone);
+        HGDIOBJ oldFont = SelectObject(dc, font);
+        const std::wstring text = StatusBarText(fraction, false);
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, RGB(0, 0, 0));
+        TextOutW(dc, static_cast<int>(std::lround(d.w / 2.0 - extent.cx / 2.0)),
+                 static_cast<int>(std::lround(d.h / 2.0 - extent.cy / 2.0)), text.c_str(), static_cast<int>(text.size()));
+        GdiFlush();
+        int left = d.w, right = -1, wrong = 0;
+        for (int y = 0; y < d.h; ++y)
+            for (int x = 0; x < d.w; ++x) {
+                const bool ink = (bits[static_cast<size_t>(y) * d.w + x] & 0xFFFFFF) != 0xFFFFFF;
+                const COLORREF expected = ink == (x < bar) ? kWhite : kBlue;
+                if (ink) left = std::min(left, x), right = std::max(right, x);
+                if (d.At(x, y) != expected) ++wrong;
+            }
+        SelectObject(dc, oldFont);
+        SelectObject(dc, oldBitmap);
+        DeleteDC(dc);
+        DeleteObject(alone);
+        EXPECT_EQ(wrong, 0) << percent << "%: pixels not as the text drawn alone, edge at " << bar;
+        if (bar > left && bar <= right) ++crossed;
+    }
+    DeleteObject(font);
+    EXPECT_GT(crossed, 0) << "the edge never crossed the text from 40 to 60 %";
+}
 
 TEST_F(StatusBarDrawingTest, EachPercentageHasItsOwnText) {
     HWND pic = Item(IDC_COPY_PICSTATUS);

@@ -9,6 +9,7 @@
 #include "dialogs/frmBegin.h"
 #include "dialogs/LabelFit.h"
 #include "dialogs/frmWelcome.h"
+#include "platform/Fonts.h"
 
 namespace {
 
@@ -73,6 +74,52 @@ TEST_F(WelcomeTest, ShowsTheTitledGreetingInBold) {
     wchar_t caption[128] = {};
     GetWindowTextW(form.Hwnd(), caption, 128);
     EXPECT_STREQ(caption, L"Kestroval data Update");
+}
+
+// Dark pixels of a painted label, as WM_PRINTCLIENT draws it into a white bitmap.
+size_t LabelInk(HWND label) {
+    RECT rc{};
+    GetClientRect(label, &rc);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = rc.right;
+    bi.bmiHeader.biHeight = -rc.bottom;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    SendMessageW(label, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    GdiFlush();
+    size_t ink = 0;
+    for (size_t i = 0; i < static_cast<size_t>(rc.right) * rc.bottom; ++i)
+        if (((static_cast<DWORD*>(bits)[i] >> 8) & 0xFF) < 128) ++ink;
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return ink;
+}
+
+// The headings are bold at every resolution: at 8 points the platform's Tahoma draws its bold with the
+// regular outlines from 13 pixels up (144 DPI), where the heading looked like the text below it.
+TEST(BoldHeading, DrawsHeavierThanTheRegularTextAtEveryDpi) {
+    HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 600, 100, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(parent);
+    for (int dpi : {96, 120, 144, 192}) {
+        size_t ink[2] = {};
+        for (bool bold : {false, true}) {
+            HWND label = CreateWindowExW(0, L"STATIC", L"Welcome to the Kestroval 3.7 Data update!", WS_CHILD | WS_VISIBLE,
+                                         0, 0, 560, 60, parent, nullptr, nullptr, nullptr);
+            SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(CachedFont(L"Tahoma", 8, bold, false, dpi)), FALSE);
+            PaintLabelWithMargin(label);
+            ink[bold] = LabelInk(label);
+            DestroyWindow(label);
+        }
+        EXPECT_GT(ink[1] * 10, ink[0] * 11) << dpi << " dpi: bold " << ink[1] << " dark pixels, regular " << ink[0];
+        EXPECT_GT(ink[0], 100u) << dpi << " dpi";
+    }
+    DestroyWindow(parent);
 }
 
 TEST_F(BeginTest, ForcedDefaultDirectoryHidesTheFrameAndLiftsExit) {

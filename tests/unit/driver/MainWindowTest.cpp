@@ -61,4 +61,39 @@ TEST(MainWindow, BackdropIsDrawnAgainWheneverTheWindowRepaints) {
     ResetRunContext();
 }
 
+// On a screen narrower than the product picture (800x600 at 144 DPI) the picture is made smaller and
+// stays whole and centred, in its proportions; on a wide one it keeps its own size.
+TEST(MainWindow, ProductPictureFitsANarrowWindow) {
+    ResetRunContext();
+    Ctx().SetupTitle = L"Kestroval 4 Update";
+    HWND w = CreateMainWindow(GetModuleHandleW(nullptr));
+    ASSERT_TRUE(w);
+    ShowMainWindow();
+    PumpFor(100);
+    HWND pic = GetWindow(w, GW_CHILD);
+    ASSERT_TRUE(pic);
+    RECT own{};
+    GetClientRect(pic, &own);
+    ASSERT_GT(own.right, 300);
+    for (int width : {own.right / 2, own.right * 2}) {
+        SetWindowPos(w, nullptr, 0, 0, width, 400, SWP_NOMOVE | SWP_NOZORDER);
+        PaintMainWindow();
+        RECT client{}, r{};
+        GetClientRect(w, &client);
+        GetWindowRect(pic, &r);
+        MapWindowPoints(nullptr, w, reinterpret_cast<POINT*>(&r), 2);
+        if (client.right < own.right) {
+            EXPECT_GE(r.left, 0) << width;
+            EXPECT_LE(r.right, client.right) << width;
+            EXPECT_NEAR((r.bottom - r.top) * 1.0 / (r.right - r.left), own.bottom * 1.0 / own.right, 0.02) << width;
+        } else {
+            EXPECT_EQ(r.right - r.left, own.right) << width;
+            EXPECT_EQ(r.bottom - r.top, own.bottom) << width;
+        }
+        EXPECT_NEAR((r.left + r.right) / 2.0, client.right / 2.0, 1.0) << width;
+    }
+    DestroyWindow(w);
+    ResetRunContext();
+}
+
 }  // namespace

@@ -117,6 +117,32 @@ TEST_F(PathRoomOfARun, InstalledNamesCountNotTheCompressedOnes) {
     EXPECT_EQ(LongestWrittenPath(DirectoriesWritten(At(L"C:\\K\\", false))), 5 + expected);
 }
 
+// The length the too-long message names must be the one the check itself lets through: a destination
+// of that length fits, one character more does not, with and without the backup and whichever limit
+// is the tighter one.
+TEST_F(PathRoomOfARun, TheLongestFittingDestinationIsWhereTheCheckStops) {
+    auto ofLength = [](size_t length) { return L"C:\\" + std::wstring(length - 4, L'k') + L"\\"; };
+    const size_t propellDir = std::wstring(L"data\\pictures\\propell\\").size();
+    const size_t serviceLongest = kLongestServicePath - kServiceTempNameLength - propellDir;  // 94
+    EXPECT_EQ(serviceLongest, 94u);
+    for (bool backup : {false, true}) {
+        const std::vector<WrittenDir> dirs = DirectoriesWritten(At(ofLength(200), backup));
+        const size_t longest = LongestFittingDestination(dirs, ofLength(200));
+        EXPECT_EQ(longest, serviceLongest) << "backup " << backup;
+        EXPECT_EQ(ExceededPathLimit(DirectoriesWritten(At(ofLength(longest), backup))), 0u) << "backup " << backup;
+        EXPECT_NE(ExceededPathLimit(DirectoriesWritten(At(ofLength(longest + 1), backup))), 0u) << "backup " << backup;
+    }
+    // A file name long enough makes the general limit the tighter one.
+    WriteFileBytes(medium / (L"data\\bullets\\" + std::wstring(150, L'n') + L".bu_"), "x");
+    const std::wstring dest = ofLength(120);
+    const size_t longest = LongestFittingDestination(DirectoriesWritten(At(dest, true)), dest);
+    EXPECT_EQ(longest, kLongestUsablePath - std::wstring(L"BACKUP00\\data\\bullets\\").size() - 154);
+    EXPECT_EQ(ExceededPathLimit(DirectoriesWritten(At(ofLength(longest), true))), 0u);
+    EXPECT_NE(ExceededPathLimit(DirectoriesWritten(At(ofLength(longest + 1), true))), 0u);
+    // Too long a name for any destination at all.
+    EXPECT_EQ(LongestFittingDestination({{dest + L"data\\", {std::wstring(300, L'x')}}}, dest), 0u);
+}
+
 TEST_F(PathRoomOfARun, TheDataRootAndTheApplicationDirectoryCountApart) {
     RunDestinations d = At(L"C:\\K\\", false);
     d.dataRoot = L"C:\\Users\\someone\\Documents\\Kestroval\\";
