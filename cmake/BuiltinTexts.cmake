@@ -47,10 +47,5 @@ string(CONCAT text "// Written by the build from ${SOURCE}.\n"
        "const std::size_t kBuiltinTextCount = ${count};\n"
        "const wchar_t* const kBuiltinTextKeys[] = {\n${keys}};\n"
        "const wchar_t* const kBuiltinTextValues[] = {\n${values}};\n")
-set(old "")
-if(EXISTS ${OUT})
-  file(READ ${OUT} old)
-endif()
-if(NOT old STREQUAL text)
-  file(WRITE ${OUT} "${text}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/WriteIfChanged.cmake)
+ku_write_if_changed(${OUT} "${text}")

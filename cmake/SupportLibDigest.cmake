@@ -15,10 +15,5 @@ string(REGEX REPLACE ", $" "" bytes "${bytes}")
 string(CONCAT text "// Written by the build from ${LIBRARY}: its SHA-256 ${digest}.\n"
        "extern const unsigned char kBuiltSupportLibraryDigest[32];\n"
        "const unsigned char kBuiltSupportLibraryDigest[32] = {${bytes}};\n")
-set(old "")
-if(EXISTS ${OUT})
-  file(READ ${OUT} old)
-endif()
-if(NOT old STREQUAL text)
-  file(WRITE ${OUT} "${text}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/WriteIfChanged.cmake)
+ku_write_if_changed(${OUT} "${text}")

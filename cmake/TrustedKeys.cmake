@@ -76,10 +76,5 @@ string(CONCAT text "// Written by the build from KU_TRUSTED_KEYS: the public poi
        "extern const size_t kTrustedMediumKeyCount;\n"
        "const TrustedPoint kTrustedMediumKeys[] = {\n${entries}};\n"
        "const size_t kTrustedMediumKeyCount = ${count};\n")
-set(old "")
-if(EXISTS ${OUT})
-  file(READ ${OUT} old)
-endif()
-if(NOT old STREQUAL text)
-  file(WRITE ${OUT} "${text}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/WriteIfChanged.cmake)
+ku_write_if_changed(${OUT} "${text}")

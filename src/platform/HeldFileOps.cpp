@@ -40,17 +40,6 @@ bool SetAttributesThrough(HANDLE file, DWORD attributes) {
     return SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic) != FALSE;
 }
 
-// The file the handle is open on takes the name `target` in its own directory, replacing what is there.
-bool RenameThroughHandle(HANDLE file, const std::wstring& target) {
-    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + target.size() * sizeof(wchar_t));
-    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-    info->ReplaceIfExists = TRUE;
-    info->RootDirectory = nullptr;
-    info->FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
-    target.copy(info->FileName, target.size());
-    return SetFileInformationByHandle(file, FileRenameInfo, info, static_cast<DWORD>(buffer.size())) != FALSE;
-}
-
 }  // namespace
 
 DWORD HashThroughHandle(HANDLE file, uint64_t& length, std::string& sha256) {
@@ -100,7 +89,7 @@ DWORD ReplaceFromHandle(HANDLE from, const std::wstring& target, const std::wstr
     // The old file is let go so that the rename may replace it; its name stays where it was judged.
     const bool restoreReadOnly = !error && (oldAttributes & FILE_ATTRIBUTE_READONLY);
     old.Close();
-    if (!error && !RenameThroughHandle(copy.Get(), target)) {
+    if (!error && !RenameThroughHandle(copy.Get(), target, true)) {
         error = ErrorOr(ERROR_ACCESS_DENIED);
         // Put back on the name as it is, never on what a link there would lead to.
         if (restoreReadOnly && OpenTargetAsItIs(target, old, missing) == 0 && !missing)

@@ -155,14 +155,18 @@ ScopedFile CreateNewFileWithin(const std::wstring& path, const std::wstring& roo
     return file;
 }
 
-DWORD RenameNewWithin(HANDLE file, const std::wstring& target, const std::wstring& rootFinal) {
+bool RenameThroughHandle(HANDLE file, const std::wstring& target, bool replace) {
     std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + target.size() * sizeof(wchar_t));
     auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-    info->ReplaceIfExists = FALSE;
+    info->ReplaceIfExists = replace ? TRUE : FALSE;
     info->RootDirectory = nullptr;
     info->FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
     target.copy(info->FileName, target.size());
-    if (!SetFileInformationByHandle(file, FileRenameInfo, info, static_cast<DWORD>(buffer.size()))) {
+    return SetFileInformationByHandle(file, FileRenameInfo, info, static_cast<DWORD>(buffer.size())) != FALSE;
+}
+
+DWORD RenameNewWithin(HANDLE file, const std::wstring& target, const std::wstring& rootFinal) {
+    if (!RenameThroughHandle(file, target, false)) {
         const DWORD error = ErrorOr(ERROR_WRITE_FAULT);
         return error == ERROR_ALREADY_EXISTS ? ERROR_FILE_EXISTS : error;
     }

@@ -74,6 +74,11 @@ ScopedFile CreateNewFileWithin(const std::wstring& path, const std::wstring& roo
 // is removed through the handle (ERROR_BAD_PATHNAME). 0, or the platform error.
 DWORD RenameNewWithin(HANDLE file, const std::wstring& target, const std::wstring& rootFinal);
 
+// The file the handle is open on takes the name `target` in its own directory (never what a name leads
+// to: the handle's file itself); `replace` lets it take the place of a file of that name. False, with
+// the platform's last error, when it did not.
+bool RenameThroughHandle(HANDLE file, const std::wstring& target, bool replace);
+
 // Copies the whole of `from` (an open handle, read from its start) into `to` (a new file's handle),
 // hashing what it writes; gives the copy the attributes and the time of last write of `from`. 0, or
 // the platform error; `length` and `sha256` (64 lower-case hex digits) describe the copy.

@@ -6,6 +6,8 @@
 #include <aclapi.h>
 #include <sddl.h>
 
+#include <vector>
+
 #include "TestSupport.h"
 #include "platform/PathGuard.h"
 #include "platform/KeyFile.h"
@@ -141,23 +143,48 @@ TEST_F(PathGuardTest, FileHeldForReadingCannotBeChangedOrSwapped) {
     if (w != INVALID_HANDLE_VALUE) CloseHandle(w);
 }
 
+// The DACL of the descriptor an SDDL text makes, as the program's own descriptors are checked (Wine keeps
+// none on the files and directories themselves). Fails the test when the text is no descriptor or its
+// DACL is not protected.
+struct DaclEntry {
+    std::vector<unsigned char> sid;
+    ACCESS_MASK mask;
+    BYTE type, flags;
+};
+std::vector<DaclEntry> ProtectedDaclOf(const std::wstring& sddl) {
+    std::vector<DaclEntry> entries;
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &sd, nullptr)) {
+        ADD_FAILURE() << "no descriptor";
+        return entries;
+    }
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL dacl = nullptr;
+    EXPECT_TRUE(GetSecurityDescriptorControl(sd, &control, &revision) && (control & SE_DACL_PROTECTED));
+    if (GetSecurityDescriptorDacl(sd, &present, &dacl, &defaulted) && present && dacl) {
+        for (DWORD i = 0; i < dacl->AceCount; ++i) {
+            void* ace = nullptr;
+            if (!GetAce(dacl, i, &ace)) continue;
+            auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+            auto* sid = reinterpret_cast<unsigned char*>(&allowed->SidStart);
+            entries.push_back({std::vector<unsigned char>(sid, sid + GetLengthSid(sid)), allowed->Mask,
+                               allowed->Header.AceType, allowed->Header.AceFlags});
+        }
+    }
+    LocalFree(sd);
+    return entries;
+}
+
 // The descriptor of a backup directory, read back from the descriptor the program builds (Wine keeps
 // none of its own on the directory): protected, administrators and SYSTEM full control, the user read
 // and execute only, each inherited by what is made inside.
 TEST(BackupDirectoryDescriptor, GivesTheUserReadOnlyAndInheritsNothingFromAbove) {
     const std::wstring sddl = BackupDirectorySddl();
     ASSERT_FALSE(sddl.empty());
-    PSECURITY_DESCRIPTOR sd = nullptr;
-    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &sd, nullptr));
-    SECURITY_DESCRIPTOR_CONTROL control = 0;
-    DWORD revision = 0;
-    ASSERT_TRUE(GetSecurityDescriptorControl(sd, &control, &revision));
-    EXPECT_TRUE(control & SE_DACL_PROTECTED);
-    BOOL present = FALSE, defaulted = FALSE;
-    PACL dacl = nullptr;
-    ASSERT_TRUE(GetSecurityDescriptorDacl(sd, &present, &dacl, &defaulted));
-    ASSERT_TRUE(present && dacl);
-    ASSERT_EQ(dacl->AceCount, 3);
+    const std::vector<DaclEntry> dacl = ProtectedDaclOf(sddl);
+    ASSERT_EQ(dacl.size(), 3u);
 
     HANDLE token = nullptr;
     ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
@@ -177,17 +204,13 @@ TEST(BackupDirectoryDescriptor, GivesTheUserReadOnlyAndInheritsNothingFromAbove)
     };
     const Expected expected[] = {{adminsBuffer, FILE_ALL_ACCESS}, {systemBuffer, FILE_ALL_ACCESS},
                                  {user, FILE_GENERIC_READ | FILE_GENERIC_EXECUTE}};
-    for (DWORD i = 0; i < dacl->AceCount; ++i) {
-        void* ace = nullptr;
-        ASSERT_TRUE(GetAce(dacl, i, &ace));
-        auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
-        EXPECT_EQ(allowed->Header.AceType, ACCESS_ALLOWED_ACE_TYPE) << i;
-        EXPECT_EQ(allowed->Header.AceFlags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE),
-                  OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE) << i;
-        EXPECT_TRUE(EqualSid(reinterpret_cast<PSID>(&allowed->SidStart), expected[i].sid)) << i;
-        EXPECT_EQ(allowed->Mask, expected[i].mask) << i;
+    for (size_t i = 0; i < dacl.size(); ++i) {
+        EXPECT_EQ(dacl[i].type, ACCESS_ALLOWED_ACE_TYPE) << i;
+        EXPECT_EQ(dacl[i].flags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE), OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE)
+            << i;
+        EXPECT_TRUE(EqualSid(const_cast<unsigned char*>(dacl[i].sid.data()), expected[i].sid)) << i;
+        EXPECT_EQ(dacl[i].mask, expected[i].mask) << i;
     }
-    LocalFree(sd);
 
     // The directory is made with it, and only where nothing was.
     ScratchDir dir;
@@ -202,27 +225,14 @@ TEST(BackupDirectoryDescriptor, GivesTheUserReadOnlyAndInheritsNothingFromAbove)
 // The key file's descriptor (Wine keeps none, so the one the program builds is checked): protected,
 // the administrators and SYSTEM full control, no entry for the user or anyone else.
 TEST(KeyFileDescriptor, GivesOnlyAdministratorsAndSystemAnyAccess) {
-    PSECURITY_DESCRIPTOR sd = nullptr;
-    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(KeyFileSddl().c_str(), SDDL_REVISION_1, &sd, nullptr));
-    SECURITY_DESCRIPTOR_CONTROL control = 0;
-    DWORD revision = 0;
-    ASSERT_TRUE(GetSecurityDescriptorControl(sd, &control, &revision));
-    EXPECT_TRUE(control & SE_DACL_PROTECTED);
-    BOOL present = FALSE, defaulted = FALSE;
-    PACL dacl = nullptr;
-    ASSERT_TRUE(GetSecurityDescriptorDacl(sd, &present, &dacl, &defaulted));
-    ASSERT_TRUE(present && dacl);
-    ASSERT_EQ(dacl->AceCount, 2);
+    const std::vector<DaclEntry> dacl = ProtectedDaclOf(KeyFileSddl());
+    ASSERT_EQ(dacl.size(), 2u);
     const WELL_KNOWN_SID_TYPE expected[] = {WinBuiltinAdministratorsSid, WinLocalSystemSid};
-    for (DWORD i = 0; i < dacl->AceCount; ++i) {
-        void* ace = nullptr;
-        ASSERT_TRUE(GetAce(dacl, i, &ace));
-        auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
-        EXPECT_EQ(allowed->Header.AceType, ACCESS_ALLOWED_ACE_TYPE) << i;
-        EXPECT_TRUE(IsWellKnownSid(reinterpret_cast<PSID>(&allowed->SidStart), expected[i])) << i;
-        EXPECT_EQ(allowed->Mask, static_cast<ACCESS_MASK>(FILE_ALL_ACCESS)) << i;
+    for (size_t i = 0; i < dacl.size(); ++i) {
+        EXPECT_EQ(dacl[i].type, ACCESS_ALLOWED_ACE_TYPE) << i;
+        EXPECT_TRUE(IsWellKnownSid(const_cast<unsigned char*>(dacl[i].sid.data()), expected[i])) << i;
+        EXPECT_EQ(dacl[i].mask, static_cast<ACCESS_MASK>(FILE_ALL_ACCESS)) << i;
     }
-    LocalFree(sd);
 }
 
 // Made new only, read back only from a plain file of one name inside the root.
