@@ -406,13 +406,13 @@ apply_medium_steps() {
 # Steps that stand for a medium changed after its build, applied after its list is written: a file the
 # builder could not be asked to list (a device name), a line of the list written by hand.
 apply_late_medium_steps() {
-    local step spec path size sum
+    local step what path size sum
     for step in $1; do
         case $step in
         put=*)
-            spec=${step#put=}
-            path=$MEDIUM/${spec%:*}
-            size=${spec##*:}
+            what=${step#put=}
+            path=$MEDIUM/${what%:*}
+            size=${what##*:}
             mkdir -p "$(dirname "$path")"
             head -c "$size" /dev/urandom >"$path" || die "cannot put $path"
             ;;
