@@ -58,26 +58,6 @@ void PaintLabel(HWND w, HDC dc) {
     }
 }
 
-LRESULT CALLBACK LabelProc(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
-    switch (msg) {
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-        ScopedPaint paint(w);
-        PaintLabel(w, paint.Get());
-        return 0;
-    }
-    case WM_PRINTCLIENT: PaintLabel(w, reinterpret_cast<HDC>(wp)); return 0;
-    case WM_SETTEXT:
-    case WM_ENABLE: {
-        // The static control paints these changes at once in its own way; paint them again.
-        LRESULT r = DefSubclassProc(w, msg, wp, lp);
-        InvalidateRect(w, nullptr, TRUE);
-        return r;
-    }
-    case WM_NCDESTROY: RemoveWindowSubclass(w, &LabelProc, 1); break;
-    }
-    return DefSubclassProc(w, msg, wp, lp);
-}
 
 // The text's rectangle as one line, in the label's font and with its prefix rule.
 RECT MeasureSingleLine(HWND label) {
@@ -107,22 +87,25 @@ void PaintPath(HWND w, HDC dc) {
     DrawTextW(dc, text.c_str(), -1, &rc, DT_SINGLELINE | DT_NOPREFIX);
 }
 
-LRESULT CALLBACK PathProc(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+// A static control that the program paints itself (with `Paint`), also when its text or state changes.
+template <void (*Paint)(HWND, HDC)>
+LRESULT CALLBACK PaintedStaticProc(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
     switch (msg) {
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: {
         ScopedPaint paint(w);
-        PaintPath(w, paint.Get());
+        Paint(w, paint.Get());
         return 0;
     }
-    case WM_PRINTCLIENT: PaintPath(w, reinterpret_cast<HDC>(wp)); return 0;
+    case WM_PRINTCLIENT: Paint(w, reinterpret_cast<HDC>(wp)); return 0;
     case WM_SETTEXT:
     case WM_ENABLE: {
+        // The static control paints these changes at once in its own way; paint them again.
         LRESULT r = DefSubclassProc(w, msg, wp, lp);
         InvalidateRect(w, nullptr, TRUE);
         return r;
     }
-    case WM_NCDESTROY: RemoveWindowSubclass(w, &PathProc, 1); break;
+    case WM_NCDESTROY: RemoveWindowSubclass(w, &PaintedStaticProc<Paint>, 1); break;
     }
     return DefSubclassProc(w, msg, wp, lp);
 }
@@ -134,7 +117,7 @@ void Resize(HWND w, int width, int height) {
 }  // namespace
 
 void PaintLabelWithMargin(HWND label) {
-    if (label) SetWindowSubclass(label, &LabelProc, 1, 0);
+    if (label) SetWindowSubclass(label, &PaintedStaticProc<PaintLabel>, 1, 0);
 }
 
 std::wstring ShortenPathInMiddle(const std::wstring& path, const std::function<bool(const std::wstring&)>& fits) {
@@ -172,7 +155,7 @@ std::wstring ShortenPathInMiddle(const std::wstring& path, const std::function<b
 }
 
 void PaintPathShortenedInMiddle(HWND label) {
-    if (label) SetWindowSubclass(label, &PathProc, 1, 0);
+    if (label) SetWindowSubclass(label, &PaintedStaticProc<PaintPath>, 1, 0);
 }
 
 RECT MeasureLabelText(HDC dc, HWND label, const std::wstring& text, int width) {
