@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "driver/RunContext.h"
 #include "install/Exit.h"
@@ -154,6 +155,28 @@ std::wstring Quoted(const std::string& utf8) {
     return L"\"" + wide + L"\"";
 }
 
+// Starts a Unix program through Wine; "" when started, else why not.
+std::wstring StartUnixProgram(const wchar_t* exe, std::wstring command) {
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(exe, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return L"cannot start " + std::wstring(exe) + L" (error " + std::to_wstring(GetLastError()) + L")";
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return {};
+}
+
+// Wine neither waits for a Unix process nor gives its exit code: what the program leaves tells when it
+// is done. True once `done` holds, false after ten seconds.
+bool WaitUntil(const std::function<bool()>& done) {
+    for (int waited = 0; waited < 10000; waited += 20) {
+        if (done()) return true;
+        Sleep(20);
+    }
+    return false;
+}
+
 }  // namespace
 
 std::wstring MakeUnixSymlink(const std::wstring& target, const std::wstring& link) {
@@ -162,25 +185,18 @@ std::wstring MakeUnixSymlink(const std::wstring& target, const std::wstring& lin
     while (l.size() > 3 && l.back() == L'\\') l.pop_back();
     const std::string unixTarget = UnixPathOf(t), unixLink = UnixPathOf(l);
     if (unixTarget.empty() || unixLink.empty()) return L"no Unix path for the target or the link";
-    std::wstring command = L"ln -s " + Quoted(unixTarget) + L" " + Quoted(unixLink);
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(L"Z:\\bin\\ln", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return L"cannot start Z:\\bin\\ln (error " + std::to_wstring(GetLastError()) + L")";
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    // Wine neither waits for a Unix process nor gives its exit code: the link itself tells when it is
-    // made (a link to nothing is listed under its name all the same).
-    for (int waited = 0; waited < 10000; waited += 20) {
-        WIN32_FIND_DATAW found;
-        HANDLE h = FindFirstFileW(l.c_str(), &found);
-        if (h != INVALID_HANDLE_VALUE) {
+    if (std::wstring why = StartUnixProgram(L"Z:\\bin\\ln", L"ln -s " + Quoted(unixTarget) + L" " + Quoted(unixLink));
+        !why.empty())
+        return why;
+    // A link to nothing is listed under its name all the same.
+    if (WaitUntil([&] {
+            WIN32_FIND_DATAW found;
+            HANDLE h = FindFirstFileW(l.c_str(), &found);
+            if (h == INVALID_HANDLE_VALUE) return false;
             FindClose(h);
-            return {};
-        }
-        Sleep(20);
-    }
+            return true;
+        }))
+        return {};
     return L"ln made no link at " + l;
 }
 
@@ -188,7 +204,6 @@ std::wstring RunUnixShell(const std::string& script, const std::wstring& path, c
     const std::string unixPath = UnixPathOf(path);
     const std::string unixOther = other.empty() ? std::string() : UnixPathOf(other);
     if (unixPath.empty() || (!other.empty() && unixOther.empty())) return L"no Unix path for the file";
-    // Wine neither waits for a Unix process nor gives its exit code: the script leaves a mark at its end.
     const std::wstring mark = path + L".ran";
     DeleteFileW(mark.c_str());
     const std::string unixMark = UnixPathOf(mark);
@@ -200,19 +215,11 @@ std::wstring RunUnixShell(const std::string& script, const std::wstring& path, c
     }
     std::wstring command = L"sh -c " + Quoted(escaped) + L" sh " + Quoted(unixPath) + L" " + Quoted(unixOther) + L" " +
                            Quoted(unixMark);
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(L"Z:\\bin\\sh", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return L"cannot start Z:\\bin\\sh (error " + std::to_wstring(GetLastError()) + L")";
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    for (int waited = 0; waited < 10000; waited += 20) {
-        if (GetFileAttributesW(mark.c_str()) != INVALID_FILE_ATTRIBUTES) {
-            DeleteFileW(mark.c_str());
-            return {};
-        }
-        Sleep(20);
+    if (std::wstring why = StartUnixProgram(L"Z:\\bin\\sh", command); !why.empty()) return why;
+    // The script leaves its mark at its end.
+    if (WaitUntil([&] { return GetFileAttributesW(mark.c_str()) != INVALID_FILE_ATTRIBUTES; })) {
+        DeleteFileW(mark.c_str());
+        return {};
     }
     return L"the shell did not finish: " + command;
 }
