@@ -138,13 +138,10 @@ KUD_SCENARIO(fault_backup_blocked, L"a backup copy that another program blocks: 
     Expect(FileContentEquals(saved, blocker, &why), L"the other program's file in the backup changed: " + why);
 }
 
-// More files than the end message lists fail: one question, then the rest skipped without a word,
-// and the end message names the first 20 and counts the others.
-KUD_SCENARIO(fault_many_not_updated, L"many write-protected files: one question, the end message lists 20 and counts the rest") {
-    Run run(ctx);
-    Installation inst = MakeInstallation(ctx, InstallPlan{});
-    std::vector<std::wstring> protectedPaths;
-    Expectation e;
+// An installed edition of every generated powder file, write-protected, which the run must keep (in
+// `e`); their installed paths.
+std::vector<std::wstring> WriteProtectBulkPowders(Context& ctx, const Installation& inst, Expectation& e) {
+    std::vector<std::wstring> paths;
     for (const std::wstring& name : FilesOf(ctx.opt.medium + L"data\\powders\\", L".pr_")) {
         if (name.compare(0, 4, L"bulk") != 0)
             continue;
@@ -152,9 +149,19 @@ KUD_SCENARIO(fault_many_not_updated, L"many write-protected files: one question,
         const std::string content = "write-protected edition of " + ToUtf8(name);
         Expect(WriteAll(path, content) && SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY),
                L"cannot write the write-protected file " + path);
-        protectedPaths.push_back(path);
+        paths.push_back(path);
         e.kept[Lower(path)] = content;
     }
+    return paths;
+}
+
+// More files than the end message lists fail: one question, then the rest skipped without a word,
+// and the end message names the first 20 and counts the others.
+KUD_SCENARIO(fault_many_not_updated, L"many write-protected files: one question, the end message lists 20 and counts the rest") {
+    Run run(ctx);
+    Installation inst = MakeInstallation(ctx, InstallPlan{});
+    Expectation e;
+    const std::vector<std::wstring> protectedPaths = WriteProtectBulkPowders(ctx, inst, e);
     Expect(protectedPaths.size() > 20, Printf(L"the medium has %zu bulk powder files: the row needs more than 20 (gen=...)",
                                               protectedPaths.size()));
 
@@ -181,18 +188,8 @@ KUD_SCENARIO(result_window, L"many files not updated under a long destination: t
     InstallPlan plan;
     plan.appDir = L"C:\\Program Files\\Ballistics Department\\Kestroval Professional Edition\\";
     Installation inst = MakeInstallation(ctx, plan);
-    std::vector<std::wstring> protectedPaths;
     Expectation e;
-    for (const std::wstring& name : FilesOf(ctx.opt.medium + L"data\\powders\\", L".pr_")) {
-        if (name.compare(0, 4, L"bulk") != 0)
-            continue;
-        const std::wstring path = PowderPath(inst, name);
-        const std::string content = "write-protected edition of " + ToUtf8(name);
-        Expect(WriteAll(path, content) && SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY),
-               L"cannot write the write-protected file " + path);
-        protectedPaths.push_back(path);
-        e.kept[Lower(path)] = content;
-    }
+    const std::vector<std::wstring> protectedPaths = WriteProtectBulkPowders(ctx, inst, e);
     Expect(protectedPaths.size() >= 30, Printf(L"the medium has %zu bulk powder files: the row needs 30 (gen=...)",
                                                protectedPaths.size()));
 
