@@ -35,8 +35,8 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/ControlIds.h"
-#include "install/DataTypes.h"
+#include "ui/ControlIds.h"
+#include "core/DataTypes.h"
 
 namespace {
 

@@ -66,7 +66,7 @@ function(ku_check_layers_cover_src)
     endif()
   endforeach()
   # The compiler also looks beside the including file, which the include roots do not govern: so every
-  # include of the project names its folder from src/ ("install/Exit.h"), and none climbs out of its
+  # include of the project names its folder from src/ ("exit/Exit.h"), and none climbs out of its
   # folder except to the resources.
   foreach(f ${all})
     file(STRINGS ${CMAKE_SOURCE_DIR}/src/${f} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")

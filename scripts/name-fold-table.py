@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-# Prints the table of src/platform/NameFold.cpp: the simple upper-case mapping of every character of
+# Prints the table of src/core/NameFold.cpp: the simple upper-case mapping of every character of
 # the Basic Multilingual Plane that has one, from the Unicode character database that Python carries,
 # as runs of (first, last, step, delta), for the letters whose upper case has that letter as its lower
 # case. A character whose upper case is more than one character (the

@@ -1,9 +1,9 @@
 // Install actions: every logging call goes to the support library, and a failing one is reported here.
 #include "actions/Actions.h"
 
-#include "driver/RunContext.h"
-#include "driver/RunExit.h"
-#include "platform/Messages.h"
+#include "runstate/RunContext.h"
+#include "runstate/RunExit.h"
+#include "runstate/Messages.h"
 #include "platform/SupportLib.h"
 #include "text/Text.h"
 

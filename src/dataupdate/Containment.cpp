@@ -1,11 +1,11 @@
 #include "dataupdate/Containment.h"
 
-#include "driver/RunContext.h"
-#include "driver/RunExit.h"
-#include "install/DataTypes.h"
+#include "runstate/RunContext.h"
+#include "runstate/RunExit.h"
+#include "core/DataTypes.h"
 #include "platform/CaseRules.h"
 #include "platform/EndProgram.h"
-#include "platform/Messages.h"
+#include "runstate/Messages.h"
 #include "platform/PathGuard.h"
 #include "text/Text.h"
 

@@ -5,11 +5,11 @@
 
 #include "dataupdate/UndoJournal.h"
 #include "dataupdate/Containment.h"
-#include "driver/RunContext.h"
+#include "runstate/RunContext.h"
 #include "platform/CaseRules.h"
 #include "platform/FileOps.h"
 #include "platform/HeldFileOps.h"
-#include "platform/Messages.h"
+#include "runstate/Messages.h"
 #include "platform/NameDigest.h"
 #include "platform/Paths.h"
 #include "platform/PathGuard.h"

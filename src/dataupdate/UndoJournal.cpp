@@ -4,7 +4,7 @@
 #include <set>
 
 #include "dataupdate/Containment.h"
-#include "driver/RunContext.h"
+#include "runstate/RunContext.h"
 #include "platform/CaseRules.h"
 #include "platform/FileOps.h"
 #include "platform/HeldFileOps.h"
@@ -14,7 +14,7 @@
 #include "platform/PathGuard.h"
 #include "platform/Paths.h"
 #include "platform/RandomBytes.h"
-#include "platform/Sha256.h"
+#include "core/Sha256.h"
 
 namespace {
 

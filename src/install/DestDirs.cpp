@@ -3,9 +3,9 @@
 
 #include <windows.h>
 
-#include "driver/RunContext.h"
+#include "runstate/RunContext.h"
 #include "platform/CaseRules.h"
-#include "platform/Messages.h"
+#include "runstate/Messages.h"
 #include "platform/DirList.h"
 #include "platform/Paths.h"
 #include "platform/RunError.h"

@@ -6,18 +6,18 @@
 #include <limits>
 #include <unordered_map>
 
-#include "driver/RunContext.h"
-#include "install/DataTypes.h"
+#include "runstate/RunContext.h"
+#include "core/DataTypes.h"
 #include "install/DestDirs.h"
 #include "platform/CaseRules.h"
 #include "platform/DirList.h"
 #include "platform/Drives.h"
 #include "platform/Environment.h"
 #include "platform/FileHash.h"
-#include "platform/Messages.h"
+#include "runstate/Messages.h"
 #include "platform/NameDigest.h"
 #include "platform/Paths.h"
-#include "platform/SzddExpander.h"
+#include "core/SzddExpander.h"
 #include "text/Text.h"
 
 namespace {

@@ -4,18 +4,18 @@
 #include <cstring>
 #include <optional>
 
-#include "dialogs/Dialogs.h"
-#include "driver/RunContext.h"
-#include "driver/RunExit.h"
-#include "install/DataTypes.h"
+#include "wizard/Dialogs.h"
+#include "runstate/RunContext.h"
+#include "runstate/RunExit.h"
+#include "core/DataTypes.h"
 #include "platform/CaseRules.h"
 #include "platform/DirList.h"
 #include "platform/Events.h"
 #include "platform/FileHash.h"
 #include "platform/FileOps.h"
-#include "platform/MediumNames.h"
-#include "platform/MediumListHeader.h"
-#include "platform/Messages.h"
+#include "core/MediumNames.h"
+#include "core/MediumListHeader.h"
+#include "runstate/Messages.h"
 #include "platform/Paths.h"
 #include "text/Text.h"
 

@@ -38,7 +38,7 @@ public:
     // The next line, without its LF. False when it is not an entry or names a path again.
     bool Take(std::string line, ManifestEntry& entry);
     // For the first line only: true (and the line counted) when it is the list's header
-    // (platform/MediumListHeader.h), which names no file; the signature's check reads what it says.
+    // (core/MediumListHeader.h), which names no file; the signature's check reads what it says.
     bool TakeHeader(std::string line);
     // The number of the last line taken.
     size_t LineNumber() const { return number_; }

@@ -2,16 +2,16 @@
 
 #include <cstring>
 
-#include "driver/RunContext.h"
-#include "driver/RunExit.h"
+#include "runstate/RunContext.h"
+#include "runstate/RunExit.h"
 #include "install/MediumCheck.h"
 #include "platform/CaseRules.h"
 #include "platform/FileHash.h"
 #include "platform/FileOps.h"
 #include "platform/HeldSource.h"
-#include "platform/MediumListHeader.h"
-#include "platform/MediumNames.h"
-#include "platform/Messages.h"
+#include "core/MediumListHeader.h"
+#include "core/MediumNames.h"
+#include "runstate/Messages.h"
 #include "platform/SignatureCheck.h"
 #include "text/Text.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "install/DataTypes.h"
+#include "core/DataTypes.h"
 #include "platform/DirList.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "install/SetupList.h"
 
 #include "platform/CaseRules.h"
-#include "platform/MediumNames.h"
+#include "core/MediumNames.h"
 #include "platform/ProfileFile.h"
 
 namespace {

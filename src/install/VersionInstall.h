@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "platform/SourceCheck.h"
+#include "core/SourceCheck.h"
 
 // One attempt at installing a file. Arguments and result are those of the platform service:
 // `flags` 0 or VIFF_FORCEINSTALL, directories with or without trailing backslash, `tempName` the

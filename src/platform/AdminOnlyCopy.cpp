@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/Sha256.h"
+#include "core/Sha256.h"
 
 const wchar_t kAdminOnlySddl[] = L"D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)";
 

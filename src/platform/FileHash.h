@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/Sha256.h"
+#include "core/Sha256.h"
 
 struct FileHashResult {
     enum class Outcome {

@@ -5,7 +5,7 @@
 #include "platform/FileOps.h"
 #include "platform/PathGuard.h"
 #include "platform/Scoped.h"
-#include "platform/Sha256.h"
+#include "core/Sha256.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "platform/HeldSource.h"
 
-#include "platform/Sha256.h"
+#include "core/Sha256.h"
 
 HeldSource HoldSource(const std::wstring& path, bool compressedName) {
     HeldSource held;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/Scoped.h"
-#include "platform/SourceCheck.h"
+#include "core/SourceCheck.h"
 
 struct HeldSource {
     ScopedFile handle;

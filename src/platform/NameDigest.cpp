@@ -1,7 +1,7 @@
 #include "platform/NameDigest.h"
 
 #include "platform/CaseRules.h"
-#include "platform/Sha256.h"
+#include "core/Sha256.h"
 
 uint64_t NameDigest(const std::wstring& name) {
     const std::wstring lower = ToLower(name);

@@ -3,7 +3,7 @@
 #include <cwctype>
 #include <vector>
 
-#include "platform/Sha256.h"
+#include "core/Sha256.h"
 
 namespace {
 

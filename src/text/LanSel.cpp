@@ -6,14 +6,14 @@
 #include <initializer_list>
 #include <string>
 
-#include "dialogs/ControlFonts.h"
-#include "dialogs/ControlIds.h"
-#include "dialogs/Form.h"
-#include "driver/RunContext.h"
+#include "ui/ControlFonts.h"
+#include "ui/ControlIds.h"
+#include "ui/Form.h"
+#include "runstate/RunContext.h"
 #include "platform/DialogPlacement.h"
 #include "platform/EndProgram.h"
 #include "platform/Fonts.h"
-#include "platform/Messages.h"
+#include "runstate/Messages.h"
 #include "platform/Paths.h"
 #include "platform/Scoped.h"
 #include "text/Text.h"

@@ -5,10 +5,10 @@
 // buttons. A later text that an older file lacks comes from the program's built-in English ones.
 #include <exception>
 
-#include "driver/RunContext.h"
-#include "driver/RunExit.h"
+#include "runstate/RunContext.h"
+#include "runstate/RunExit.h"
 #include "platform/CaseRules.h"
-#include "platform/Messages.h"
+#include "runstate/Messages.h"
 #include "platform/RunError.h"
 #include "platform/Paths.h"
 #include "text/ProfileText.h"

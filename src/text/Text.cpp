@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "driver/RunContext.h"
+#include "runstate/RunContext.h"
 #include "platform/CaseRules.h"
 #include "platform/ProfileFile.h"
 #include "text/ProfileText.h"

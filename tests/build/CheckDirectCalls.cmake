@@ -37,7 +37,7 @@ foreach(object IN LISTS objects)
   string(REGEX REPLACE "^.*/src/" "" source "${object}")
   string(REGEX REPLACE "\\.(obj|o)$" "" source "${source}")
   # The platform layer and the dialog base are where the system is called.
-  if(source MATCHES "^(platform|dialogs)/" OR source IN_LIST exempt)
+  if(source MATCHES "^(platform|ui|wizard)/" OR source IN_LIST exempt)
     continue()
   endif()
   execute_process(COMMAND ${NM} -u ${object} OUTPUT_VARIABLE undefined RESULT_VARIABLE rc)

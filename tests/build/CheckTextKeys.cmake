@@ -1,10 +1,10 @@
-# Fails when the program takes a text from its language file under a key that src/text/TextKeys.h
+# Fails when the program takes a text from its language file under a key that src/core/TextKeys.h
 # does not list: the medium builder would let a language file without that text through, and the
 # user would get a blank box.
 #   cmake -DSRC=<repository>/src -P CheckTextKeys.cmake
 cmake_minimum_required(VERSION 3.20)
 file(GLOB_RECURSE sources ${SRC}/*.cpp ${SRC}/*.h)
-file(READ ${SRC}/text/TextKeys.h table)
+file(READ ${SRC}/core/TextKeys.h table)
 set(missing "")
 set(used 0)
 foreach(source IN LISTS sources)
@@ -25,5 +25,5 @@ endif()
 if(missing)
   list(REMOVE_DUPLICATES missing)
   string(JOIN ", " shown ${missing})
-  message(FATAL_ERROR "keys the program uses that src/text/TextKeys.h lacks: ${shown}")
+  message(FATAL_ERROR "keys the program uses that src/core/TextKeys.h lacks: ${shown}")
 endif()

@@ -1,6 +1,6 @@
 // Compiled with the include roots of the install layer: its own headers and those below are found.
-#include "dialogs/Dialogs.h"
-#include "driver/RunContext.h"
+#include "wizard/Dialogs.h"
+#include "runstate/RunContext.h"
 #include "install/CopyInstall.h"
 #include "platform/Paths.h"
 #include "text/Text.h"

@@ -1,2 +1,2 @@
 // Compiled with the include roots of the install layer: a header of the dialogs above it must not be found.
-#include "dialogs/frmCopy.h"
+#include "wizard/frmCopy.h"

@@ -1,7 +1,7 @@
 #include "Automation.h"
 
 #include "Text.h"
-#include "dialogs/ControlIds.h"
+#include "ui/ControlIds.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 
 #include "FileChecks.h"
 
-#include "dialogs/ControlIds.h"
+#include "ui/ControlIds.h"
 #include "Text.h"
 #include "Transcript.h"
 

@@ -11,7 +11,7 @@
 #include "FileChecks.h"
 #include "Text.h"
 #include "Transcript.h"
-#include "dialogs/ControlIds.h"
+#include "ui/ControlIds.h"
 
 namespace kud {
 namespace run {
@@ -68,7 +68,7 @@ std::wstring DocumentsFolder() {
     return dir;
 }
 
-// The data types written out once more on purpose, not taken from src/install/DataTypes.h: the scenarios
+// The data types written out once more on purpose, not taken from src/core/DataTypes.h: the scenarios
 // check the program against what a user of the medium expects, and a wrong row in the program's table
 // must not pass because the oracle read the same wrong row.
 const std::vector<DataRow>& DataRows() {

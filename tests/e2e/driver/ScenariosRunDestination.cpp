@@ -5,7 +5,7 @@
 #include "ScenariosRun.h"
 #include "Text.h"
 #include "Transcript.h"
-#include "dialogs/ControlIds.h"
+#include "ui/ControlIds.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "KUpdate.h"
 #include "Text.h"
 #include "Transcript.h"
-#include "dialogs/ControlIds.h"
+#include "ui/ControlIds.h"
 
 namespace kud {
 namespace {

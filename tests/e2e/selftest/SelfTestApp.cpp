@@ -5,7 +5,7 @@
 //                              start-up scenarios can be tried out before and apart from the real program.
 #include "DialogTemplate.h"
 #include "SelfTestIds.h"
-#include "dialogs/ControlIds.h"
+#include "ui/ControlIds.h"
 
 #include <windows.h>
 

@@ -8,7 +8,7 @@
 
 #include "TestSupport.h"
 #include "actions/Actions.h"
-#include "driver/RunContext.h"
+#include "runstate/RunContext.h"
 #include "platform/SupportLib.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include "../dialogs/UiScript.h"
 #include "RealKeys.h"
 #include "TestSupport.h"
-#include "dialogs/ControlIds.h"
-#include "dialogs/Dialogs.h"
-#include "dialogs/FormEULA.h"
-#include "driver/RunContext.h"
+#include "ui/ControlIds.h"
+#include "wizard/Dialogs.h"
+#include "wizard/FormEULA.h"
+#include "runstate/RunContext.h"
 
 namespace {
 

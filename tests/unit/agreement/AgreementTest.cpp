@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "dialogs/Dialogs.h"
-#include "dialogs/FormEULA.h"
-#include "driver/RunContext.h"
+#include "wizard/Dialogs.h"
+#include "wizard/FormEULA.h"
+#include "runstate/RunContext.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "dialogs/ControlIds.h"
-#include "dialogs/Dialogs.h"
-#include "dialogs/StatusBar.h"
-#include "driver/RunContext.h"
+#include "ui/ControlIds.h"
+#include "wizard/Dialogs.h"
+#include "wizard/StatusBar.h"
+#include "runstate/RunContext.h"
 
 class CopyDialogFixture : public ::testing::Test {
 protected:

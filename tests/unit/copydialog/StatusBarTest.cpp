@@ -1,5 +1,5 @@
 #include "CopyDialogFixture.h"
-#include "dialogs/Bitmap32.h"
+#include "wizard/Bitmap32.h"
 
 #include <algorithm>
 #include <cmath>

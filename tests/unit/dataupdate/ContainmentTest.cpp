@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "dataupdate/Containment.h"
-#include "driver/RunExit.h"
+#include "runstate/RunExit.h"
 
 namespace {
 

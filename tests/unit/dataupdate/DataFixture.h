@@ -10,7 +10,7 @@
 #include "TestSupport.h"
 #include "dataupdate/Containment.h"
 #include "dataupdate/DataUpdate.h"
-#include "driver/RunContext.h"
+#include "runstate/RunContext.h"
 
 class DataFixture : public ::testing::Test {
 protected:

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <limits>
 
-#include "dialogs/ControlIds.h"
-#include "dialogs/Dialogs.h"
-#include "dialogs/StatusBar.h"
+#include "ui/ControlIds.h"
+#include "wizard/Dialogs.h"
+#include "wizard/StatusBar.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "actions/Actions.h"
-#include "dialogs/ControlIds.h"
-#include "dialogs/Dialogs.h"
+#include "ui/ControlIds.h"
+#include "wizard/Dialogs.h"
 #include "text/Text.h"
 
 namespace {

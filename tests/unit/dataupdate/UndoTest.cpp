@@ -8,7 +8,7 @@
 #include "dataupdate/Recovery.h"
 #include "dataupdate/Undo.h"
 #include "dataupdate/UndoJournal.h"
-#include "install/Exit.h"
+#include "exit/Exit.h"
 #include "platform/FileHash.h"
 #include "platform/DirList.h"
 #include "platform/FileOps.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "TestSupport.h"
-#include "dialogs/Form.h"
-#include "driver/RunContext.h"
+#include "ui/Form.h"
+#include "runstate/RunContext.h"
 
 inline const wchar_t* kDialogLanguageFile =
     L"[message]\r\n"

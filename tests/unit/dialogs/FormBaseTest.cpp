@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "dialogs/Form.h"
+#include "ui/Form.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "DialogFixture.h"
-#include "dialogs/ControlIds.h"
-#include "dialogs/frmBegin.h"
-#include "dialogs/frmPath.h"
-#include "dialogs/frmWelcome.h"
+#include "ui/ControlIds.h"
+#include "wizard/frmBegin.h"
+#include "wizard/frmPath.h"
+#include "wizard/frmWelcome.h"
 #include "text/Text.h"
 
 namespace {

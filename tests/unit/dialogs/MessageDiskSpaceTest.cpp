@@ -5,10 +5,10 @@
 
 #include "DialogFixture.h"
 #include "UiScript.h"
-#include "dialogs/ControlIds.h"
-#include "dialogs/Dialogs.h"
-#include "dialogs/frmDskSpace.h"
-#include "dialogs/frmMessage.h"
+#include "ui/ControlIds.h"
+#include "wizard/Dialogs.h"
+#include "wizard/frmDskSpace.h"
+#include "wizard/frmMessage.h"
 #include "install/DiskSpace.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "dialogs/LabelFit.h"
+#include "ui/LabelFit.h"
 
 namespace {
 

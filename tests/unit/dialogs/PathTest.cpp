@@ -3,9 +3,9 @@
 
 #include "DialogFixture.h"
 #include "UiScript.h"
-#include "dialogs/ControlIds.h"
-#include "dialogs/Dialogs.h"
-#include "dialogs/frmPath.h"
+#include "ui/ControlIds.h"
+#include "wizard/Dialogs.h"
+#include "wizard/frmPath.h"
 #include "platform/CaseRules.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include "DialogFixture.h"
 #include "UiScript.h"
-#include "dialogs/ControlIds.h"
-#include "dialogs/Dialogs.h"
+#include "ui/ControlIds.h"
+#include "wizard/Dialogs.h"
 #include "install/DiskSpace.h"
 
 namespace {

@@ -7,9 +7,9 @@
 
 #include "DialogFixture.h"
 #include "UiScript.h"
-#include "dialogs/ControlIds.h"
-#include "dialogs/Dialogs.h"
-#include "dialogs/frmResult.h"
+#include "ui/ControlIds.h"
+#include "wizard/Dialogs.h"
+#include "wizard/frmResult.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include "DialogFixture.h"
 #include "RealKeys.h"
 #include "UiScript.h"
-#include "dialogs/ControlIds.h"
-#include "dialogs/Dialogs.h"
-#include "dialogs/frmBegin.h"
-#include "dialogs/LabelFit.h"
-#include "dialogs/frmWelcome.h"
+#include "ui/ControlIds.h"
+#include "wizard/Dialogs.h"
+#include "wizard/frmBegin.h"
+#include "ui/LabelFit.h"
+#include "wizard/frmWelcome.h"
 #include "platform/Fonts.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include "../dialogs/DialogFixture.h"
 #include "../dialogs/UiScript.h"
-#include "dialogs/ControlIds.h"
-#include "dialogs/Dialogs.h"
+#include "ui/ControlIds.h"
+#include "wizard/Dialogs.h"
 #include "install/DiskSpace.h"
 #include "platform/CaseRules.h"
 #include "platform/RunError.h"

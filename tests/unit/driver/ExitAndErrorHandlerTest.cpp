@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "driver/Driver.h"
-#include "driver/RunContext.h"
-#include "install/Exit.h"
+#include "sequence/Driver.h"
+#include "runstate/RunContext.h"
+#include "exit/Exit.h"
 #include "platform/RunError.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "driver/MainWindow.h"
-#include "driver/RunContext.h"
+#include "sequence/MainWindow.h"
+#include "runstate/RunContext.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <functional>
 
 #include "TestSupport.h"
-#include "driver/Driver.h"
-#include "driver/RunContext.h"
-#include "driver/RunExit.h"
+#include "sequence/Driver.h"
+#include "runstate/RunContext.h"
+#include "runstate/RunExit.h"
 #include "platform/SupportLib.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "driver/VersionMath.h"
+#include "sequence/VersionMath.h"
 #include "platform/RunError.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "InstallTestKit.h"
-#include "driver/RunContext.h"
+#include "runstate/RunContext.h"
 #include "install/CopyInstall.h"
 #include "platform/Paths.h"
 #include "platform/RunError.h"

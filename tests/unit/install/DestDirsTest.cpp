@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "InstallTestKit.h"
-#include "driver/RunContext.h"
+#include "runstate/RunContext.h"
 #include "install/DestDirs.h"
-#include "platform/Messages.h"
+#include "runstate/Messages.h"
 #include "platform/MousePointer.h"
 
 namespace {

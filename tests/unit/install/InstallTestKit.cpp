@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "actions/Actions.h"
-#include "driver/RunContext.h"
+#include "runstate/RunContext.h"
 #include "install/CopyInstall.h"
 #include "platform/Paths.h"
 #include "platform/SupportLib.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "InstallTestKit.h"
-#include "driver/RunContext.h"
+#include "runstate/RunContext.h"
 #include "install/CopyInstall.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "InstallTestKit.h"
-#include "driver/RunContext.h"
+#include "runstate/RunContext.h"
 #include "install/VersionInstall.h"
-#include "platform/SzddExpander.h"
+#include "core/SzddExpander.h"
 
 namespace {
 

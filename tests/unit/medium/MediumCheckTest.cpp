@@ -8,12 +8,12 @@
 #include <algorithm>
 #include <cctype>
 
-#include "text/TextKeys.h"
+#include "core/TextKeys.h"
 #include "Manifest.h"
 #include "MediumBuilder.h"
 #include "TestSupport.h"
 #include "dataupdate/DataUpdate.h"
-#include "driver/RunContext.h"
+#include "runstate/RunContext.h"
 #include "install/MediumCheck.h"
 #include "platform/FileHash.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "install/MediumCheck.h"
-#include "platform/MediumListHeader.h"
+#include "core/MediumListHeader.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The names a medium may hold: one rule for the program and the medium builder (both run this test).
-#include "platform/MediumNames.h"
+#include "core/MediumNames.h"
 
 #include <gtest/gtest.h>
 

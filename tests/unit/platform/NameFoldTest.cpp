@@ -2,7 +2,7 @@
 // fold must be a character the platform takes for the same name, and a character the platform takes
 // for its own upper case must fold alike. A name pair the builder let through would collide on the
 // medium; a pair it refused would be a good medium turned away.
-#include "platform/NameFold.h"
+#include "core/NameFold.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "platform/PathGuard.h"
 #include "platform/KeyFile.h"
 #include "platform/ProtectedDirectory.h"
-#include "platform/Sha256.h"
+#include "core/Sha256.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The one SHA-256 of the program and of the medium builder.
-#include "platform/Sha256.h"
+#include "core/Sha256.h"
 
 #include <gtest/gtest.h>
 

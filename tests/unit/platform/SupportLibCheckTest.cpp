@@ -12,7 +12,7 @@
 #include "TestSupport.h"
 #include "platform/AdminOnlyCopy.h"
 #include "platform/RunError.h"
-#include "platform/Sha256.h"
+#include "core/Sha256.h"
 #include "platform/SupportLib.h"
 
 namespace {

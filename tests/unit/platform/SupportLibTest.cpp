@@ -6,7 +6,7 @@
 
 #include "../../../supportlib/FreeSpaceRule.h"
 #include "TestSupport.h"
-#include "driver/RunContext.h"
+#include "runstate/RunContext.h"
 #include "platform/CaseRules.h"
 #include "platform/Drives.h"
 #include "platform/OsFamily.h"

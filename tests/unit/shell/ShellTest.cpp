@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "driver/RunContext.h"
+#include "runstate/RunContext.h"
 #include "platform/SupportLib.h"
 #include "shell/Shell.h"
 

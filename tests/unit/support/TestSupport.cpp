@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "driver/RunContext.h"
-#include "install/Exit.h"
+#include "runstate/RunContext.h"
+#include "exit/Exit.h"
 
 namespace {
 // The runs of every test program end through the real exit, as the driver installs it.

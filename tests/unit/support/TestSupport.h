@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/EndProgram.h"
-#include "platform/Messages.h"
+#include "runstate/Messages.h"
 
 struct AskedBox {
     BoxKind kind;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "driver/RunContext.h"
+#include "runstate/RunContext.h"
 #include "platform/ProfileFile.h"
 #include "platform/RunError.h"
 #include "text/Text.h"

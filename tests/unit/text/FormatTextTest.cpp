@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "driver/RunContext.h"
+#include "runstate/RunContext.h"
 #include "text/Text.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "dialogs/ControlIds.h"
-#include "driver/RunContext.h"
+#include "ui/ControlIds.h"
+#include "runstate/RunContext.h"
 #include "text/LanSel.h"
 
 namespace {

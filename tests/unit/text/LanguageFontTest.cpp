@@ -6,8 +6,8 @@
 #include <string>
 
 #include "TestSupport.h"
-#include "dialogs/Form.h"
-#include "driver/RunContext.h"
+#include "ui/Form.h"
+#include "runstate/RunContext.h"
 #include "platform/Dpi.h"
 #include "platform/Fonts.h"
 #include "text/Text.h"

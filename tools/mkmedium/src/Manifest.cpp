@@ -7,9 +7,9 @@
 #include "SignedList.h"
 #include "SzddCodec.h"
 #include "TextEncoding.h"
-#include "platform/MediumNames.h"
-#include "platform/Sha256.h"
-#include "platform/SourceCheck.h"
+#include "core/MediumNames.h"
+#include "core/Sha256.h"
+#include "core/SourceCheck.h"
 
 namespace mkmedium {
 namespace {

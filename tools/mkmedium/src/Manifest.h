@@ -32,7 +32,7 @@ ManifestLine DescribeMediumFile(const fs::path& mediumDir, const fs::path& relat
 // (kMaxManifestLineBytes without its line end) is a MediumError naming its path.
 std::string ManifestText(std::vector<ManifestLine> lines);
 
-// A path below the medium root that the update program refuses (platform/MediumNames.h: a reserved
+// A path below the medium root that the update program refuses (core/MediumNames.h: a reserved
 // device name, a name ending in a dot or a blank, a colon, a path over kMaxListedPathChars), or one
 // that is not UTF-8, throws a MediumError that names `shownAs` (the file as the user knows it).
 void RequireMediumPath(const fs::path& relative, const fs::path& shownAs);

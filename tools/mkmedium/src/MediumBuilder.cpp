@@ -11,7 +11,7 @@
 #include "MediumRules.h"
 #include "SetupList.h"
 #include "TextEncoding.h"
-#include "install/DataTypes.h"
+#include "core/DataTypes.h"
 
 namespace mkmedium {
 namespace {

@@ -6,10 +6,10 @@
 
 #include "IniText.h"
 #include "TextEncoding.h"
-#include "install/DataTypes.h"
-#include "platform/MediumNames.h"
-#include "platform/NameFold.h"
-#include "text/TextKeys.h"
+#include "core/DataTypes.h"
+#include "core/MediumNames.h"
+#include "core/NameFold.h"
+#include "core/TextKeys.h"
 
 namespace mkmedium {
 namespace {

@@ -14,7 +14,7 @@ struct DataType;
 namespace mkmedium {
 
 // The name as the platform compares names: UTF-8 in and out, every letter in its simple upper case by
-// the Unicode rules (platform/NameFold.h). Bytes that are not UTF-8 are returned unchanged.
+// the Unicode rules (core/NameFold.h). Bytes that are not UTF-8 are returned unchanged.
 std::string FoldedForMedium(const std::string& utf8);
 
 // The row of the update that installs a data file found at `relative` (below the data directory,

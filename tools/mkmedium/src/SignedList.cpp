@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "IniText.h"
-#include "platform/MediumListHeader.h"
+#include "core/MediumListHeader.h"
 
 #ifdef MKMEDIUM_HAVE_OPENSSL
 #include <openssl/core_names.h>

@@ -1,6 +1,6 @@
 #include "SzddCodec.h"
 
-#include "platform/SzddExpander.h"
+#include "core/SzddExpander.h"
 
 #include <algorithm>
 #include <cstring>

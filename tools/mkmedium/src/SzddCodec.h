@@ -1,6 +1,6 @@
 // The single-file LZ form that the platform's version-checked install and its LZ expansion library
 // read: a 14-byte header followed by an LZSS stream over a 4096-byte window. The compressor is the
-// builder's own; the expansion is the update program's (src/platform/SzddExpander.*), so that what the
+// builder's own; the expansion is the update program's (src/core/SzddExpander.*), so that what the
 // builder checks is what decides whether a file is installed.
 #pragma once
 

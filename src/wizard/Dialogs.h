@@ -1,0 +1,45 @@
+#pragma once
+// The wizard dialogs as the driver and the engine see them: one call each, window plumbing hidden.
+#include <windows.h>
+#include <string>
+
+#include "runstate/Messages.h"
+
+void ShowWelcomeDialog();                 // frmWelcome, modal
+void ShowBeginDialog();                   // frmBegin, modal
+void ShowWaitMessage(const std::wstring& text);  // frmMessage, modeless
+void CloseWaitMessage();
+
+enum class DestinationChoice { Accepted, Cancelled };
+// frmPath, modal; an accepted directory becomes InstallDir. A dialog that cannot be shown cancels.
+DestinationChoice ChooseDestination();
+
+// What the user chose in the disk space dialog; None when the dialog ended without a choice.
+enum class SpaceChoice { None, InstallNow, ChangeDrive };
+SpaceChoice ShowDiskSpaceDialog();        // frmDskSpace, modal
+// frmDskSpace as the disk space check asks it: true when the user chose to install all the same.
+bool AcceptDiskSpaceShortage();
+
+void ShowCopyDialog();                    // frmCopy, modeless; Ctx().CopyDialog
+void CloseCopyDialog();
+HWND CopyDialogStatusPicture();           // frmCopy's picStatus
+void SetCopyDialogFile(const std::wstring& path);  // frmCopy's lblDestFile, repainted at once
+void SetCopyDialogHeading(const std::wstring& text);  // frmCopy's lblCopy, over the file's name
+// Puts the copy dialog in front of the run's other windows again, when something has come over it.
+void BringCopyDialogToFront();
+
+// How the agreement dialog ended: None when something other than its two buttons closed it.
+enum class AgreementAnswer { None, Accepted, Declined };
+AgreementAnswer ShowAgreementDialog();    // FormEULA, modal
+bool LoadAgreementText(const std::wstring& path);  // fills AgreementText
+
+// frmFilFind, modal: searches the drives for a file of that name and returns the full path of the hit
+// the user accepted, or empty (nothing found, or the search stopped).
+std::wstring ShowSearchDialog(const std::wstring& fileName);
+
+// Draws the percentage bar into a picture box (kept with the box and repainted from memory).
+void UpdateStatusBar(HWND picture, float fraction, bool borderCase = false);
+
+// frmResult, modal: a result of the run with its list of files, every one of them, sized to the screen.
+// The message seam shows results through it. Returns kAnswerOK, or 0 when it could not be shown.
+int ShowResultWindow(const ResultBox& box);
