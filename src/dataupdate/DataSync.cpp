@@ -1,5 +1,6 @@
 // One file type of one data directory brought up to date from the medium, and the directory walks
 // the backup shares with it.
+#include <optional>
 #include <cstdint>
 #include <limits>
 
@@ -8,7 +9,7 @@
 #include "dataupdate/DataUpdate.h"
 #include "dataupdate/Recovery.h"
 #include "dataupdate/UndoJournal.h"
-#include "wizard/Dialogs.h"
+#include "runstate/Progress.h"
 #include "runstate/RunContext.h"
 #include "install/CopyInstall.h"
 #include "install/MediumCheck.h"
@@ -345,15 +346,13 @@ void collect_inSrc_andCopyAll_toDest(const std::wstring& FromDir, const std::wst
 
 void myStatusUpdate(const std::wstring& fullfil_N_path) {
     RunContext& c = Ctx();
+    ProgressView& view = Progress();
     AttemptStep([&] { AddToBytesDone(FileLength(fullfil_N_path)); });
-    AttemptStep([&] { SetCopyDialogFile(fullfil_N_path); });
-    AttemptStep([&c] {
-        // Nothing expected gives a quotient that is no number (or infinite); the bar then keeps what
-        // it shows rather than printing nonsense.
-        if (c.BytesExpected == 0) return;
-        float fraction = static_cast<float>(static_cast<double>(c.BytesDone) / static_cast<double>(c.BytesExpected));
-        UpdateStatusBar(CopyDialogStatusPicture(), fraction);
+    AttemptStep([&] { view.ShowFile(fullfil_N_path); });
+    AttemptStep([&] {
+        // Nothing expected gives no fraction; the bar then keeps what it shows rather than nonsense.
+        if (std::optional<float> fraction = ProgressFraction(c.BytesDone, c.BytesExpected)) view.ShowFraction(*fraction);
     });
-    AttemptStep([] { BringCopyDialogToFront(); });
+    AttemptStep([&] { view.BringToFront(); });
     AttemptStep([] { YieldToEvents(); });
 }

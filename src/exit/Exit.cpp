@@ -4,7 +4,6 @@
 #include "actions/Actions.h"
 #include "dataupdate/Undo.h"
 #include "dataupdate/UndoJournal.h"
-#include "wizard/Dialogs.h"
 #include "runstate/RunContext.h"
 #include "platform/AttemptStep.h"
 #include "platform/CaseRules.h"
@@ -159,7 +158,4 @@ RunOutcome OutcomeOf(ExitReason reason, bool filesNotUpdated, UnfinishedNote::Ou
     }
 }
 
-void InstallExitPath() {
-    SetExitPath(&FinishRun);
-    SetResultWindow(&ShowResultWindow);
-}
+void InstallExitPath() { SetExitPath(&FinishRun); }

@@ -3,8 +3,8 @@
 #include "dataupdate/Undo.h"
 #include "runstate/RunExit.h"
 
-// Makes ExitUpdate run this exit, and the message seam show its results in the result window. The
-// driver does so before anything else; the unit tests once per program.
+// Makes ExitUpdate run this exit. The sequence does so before anything else (ConnectRunWindows); the
+// unit tests once per program.
 void InstallExitPath();
 
 // What the process's exit code says, for a script or a deployment tool that started the update.

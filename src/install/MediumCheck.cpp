@@ -4,9 +4,9 @@
 #include <cstring>
 #include <optional>
 
-#include "wizard/Dialogs.h"
 #include "runstate/RunContext.h"
 #include "runstate/RunExit.h"
+#include "runstate/Progress.h"
 #include "core/DataTypes.h"
 #include "platform/CaseRules.h"
 #include "platform/DirList.h"
@@ -172,18 +172,19 @@ std::vector<std::wstring> FilesTheRunNeeds() {
     return needed;
 }
 
-// The copy dialog while the medium is read: the file and the share of all bytes read, a few times a
-// second, with pending window events handled so that Cancel works.
+// The progress view while the medium is read: the file and the share of all bytes read, a few times
+// a second, with pending window events handled so that Cancel works.
 class CheckDisplay {
 public:
-    CheckDisplay() { SetCopyDialogHeading(FormatText(L"resLBLCHECKFILE")); }
+    CheckDisplay() { Progress().ShowHeading(FormatText(L"resLBLCHECKFILE")); }
     void Show(const std::wstring& path, uint64_t done, uint64_t total) {
         unsigned long now = TickMilliseconds();
         if (shown_ && now - last_ < kRefreshMs && done < total) return;
         shown_ = true;
         last_ = now;
-        if (!path.empty()) SetCopyDialogFile(path);
-        if (total > 0) UpdateStatusBar(CopyDialogStatusPicture(), static_cast<float>(double(done) / double(total)));
+        if (!path.empty()) Progress().ShowFile(path);
+        if (std::optional<float> fraction = ProgressFraction(static_cast<int64_t>(done), static_cast<int64_t>(total)))
+            Progress().ShowFraction(*fraction);
         YieldToEvents();
     }
     // Back to what the update shows: its own heading, no file, the bar where the update starts it.
@@ -198,12 +199,11 @@ public:
 private:
     void Restore() {
         RunContext& c = Ctx();
-        SetCopyDialogHeading(FormatText(L"resLBLDESTFILE"));
-        SetCopyDialogFile(L"");
-        UpdateStatusBar(CopyDialogStatusPicture(), 0, true);
-        if (c.BytesExpected != 0)
-            UpdateStatusBar(CopyDialogStatusPicture(),
-                            static_cast<float>(static_cast<double>(c.BytesDone) / static_cast<double>(c.BytesExpected)));
+        ProgressView& view = Progress();
+        view.ShowHeading(FormatText(L"resLBLDESTFILE"));
+        view.ShowFile(L"");
+        view.ShowFraction(0, true);
+        if (std::optional<float> fraction = ProgressFraction(c.BytesDone, c.BytesExpected)) view.ShowFraction(*fraction);
     }
 
     bool shown_ = false;

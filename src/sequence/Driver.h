@@ -10,6 +10,10 @@
 // Retry runs the step again, Cancel asks whether to quit (and runs it again when the user says No).
 void RunStep(const std::function<void()>& step);
 
+// What the layers below reach the run's windows through: the exit, the result window of the message
+// seam and the copy dialog as the engine's progress view. The run's first step; the unit tests' too.
+void ConnectRunWindows();
+
 // The parts of the run, in order; exposed so tests can run them one at a time.
 void StartUp();
 // Once the language and the titles are known: the support library is loaded from a checked copy before any

@@ -255,7 +255,7 @@ bool DestinationPathsFit() {
     step([&] {
         ShowCopyDialog();
         UpdateStatusBar(CopyDialogStatusPicture(), 0, true);
-        UpdateStatusBar(CopyDialogStatusPicture(), ProgressFraction(c.BytesDone, c.BytesExpected));
+        UpdateStatusBar(CopyDialogStatusPicture(), SequenceProgressFraction(c.BytesDone, c.BytesExpected));
     });
     // The medium proves itself against its list before the installation is touched.
     step([] { CheckMediumBeforeUpdate(); });

@@ -108,8 +108,14 @@ void StartUp() {
     RunStep([&c] { c.ForceUseDefDir = EqualsNoCase(Setup(L"ForceUseDefDir"), L"1"); });
 }
 
-void RunUpdate(HINSTANCE instance) {
+void ConnectRunWindows() {
     InstallExitPath();
+    SetResultWindow(&ShowResultWindow);
+    SetProgressView(&CopyDialogView());
+}
+
+void RunUpdate(HINSTANCE instance) {
+    ConnectRunWindows();
     CreateMainWindow(instance);
     StartUp();
     UpdateSequence();

@@ -1,10 +1,12 @@
 #include "sequence/VersionMath.h"
 
 #include <cmath>
+#include <optional>
 #include <cstdio>
 #include <cwchar>
 
 #include "platform/RunError.h"
+#include "runstate/Progress.h"
 
 InstalledVersionInfo ReadInstalledVersion(const VS_FIXEDFILEINFO& record) {
     InstalledVersionInfo v;
@@ -66,7 +68,10 @@ void ComputeProgressBase(int32_t addSizes, bool skipBackup, bool oldAppVersion, 
     done = 20000000;
 }
 
-float ProgressFraction(int32_t done, int32_t expected) {
-    if (expected == 0) throw RunError(11, L"Division by zero");
-    return static_cast<float>(done) / static_cast<float>(expected);
+float SequenceProgressFraction(int32_t done, int32_t expected) {
+    std::optional<float> fraction = ProgressFraction(done, expected);
+    // The sequence's own arithmetic stops on a zero total as the run's other arithmetic faults do;
+    // the engine's progress keeps what the bar shows instead.
+    if (!fraction) throw RunError(11, L"Division by zero");
+    return *fraction;
 }

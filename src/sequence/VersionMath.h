@@ -23,5 +23,6 @@ int32_t ParseAddSizes(const std::wstring& text);
 // The byte total and the starting count of the progress bar; throws RunError on 32-bit overflow.
 void ComputeProgressBase(int32_t addSizes, bool skipBackup, bool oldAppVersion, int32_t& expected, int32_t& done);
 
-// BytesDone / BytesExpected in single precision; throws RunError (division by zero) for a zero total.
-float ProgressFraction(int32_t done, int32_t expected);
+// BytesDone / BytesExpected as the bar shows it (ProgressFraction); throws RunError (division by zero)
+// for a zero total.
+float SequenceProgressFraction(int32_t done, int32_t expected);

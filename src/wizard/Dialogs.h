@@ -1,9 +1,10 @@
 #pragma once
-// The wizard dialogs as the driver and the engine see them: one call each, window plumbing hidden.
+// The wizard dialogs as the sequence sees them: one call each, window plumbing hidden.
 #include <windows.h>
 #include <string>
 
 #include "runstate/Messages.h"
+#include "runstate/Progress.h"
 
 void ShowWelcomeDialog();                 // frmWelcome, modal
 void ShowBeginDialog();                   // frmBegin, modal
@@ -27,6 +28,8 @@ void SetCopyDialogFile(const std::wstring& path);  // frmCopy's lblDestFile, rep
 void SetCopyDialogHeading(const std::wstring& text);  // frmCopy's lblCopy, over the file's name
 // Puts the copy dialog in front of the run's other windows again, when something has come over it.
 void BringCopyDialogToFront();
+// The copy dialog as the engine's progress view (heading, file, bar, front); the sequence hands it over.
+ProgressView& CopyDialogView();
 
 // How the agreement dialog ended: None when something other than its two buttons closed it.
 enum class AgreementAnswer { None, Accepted, Declined };

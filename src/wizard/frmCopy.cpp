@@ -178,6 +178,24 @@ void SetCopyDialogHeading(const std::wstring& text) {
     if (frmCopy* f = LoadedCopyForm()) f->ShowHeading(text);
 }
 
+namespace {
+
+// The copy dialog as the engine sees it: nothing happens while the dialog is not up.
+class CopyDialogProgress final : public ProgressView {
+public:
+    void ShowHeading(const std::wstring& text) override { SetCopyDialogHeading(text); }
+    void ShowFile(const std::wstring& path) override { SetCopyDialogFile(path); }
+    void ShowFraction(float fraction, bool exact) override { UpdateStatusBar(CopyDialogStatusPicture(), fraction, exact); }
+    void BringToFront() override { BringCopyDialogToFront(); }
+};
+
+}  // namespace
+
+ProgressView& CopyDialogView() {
+    static CopyDialogProgress view;
+    return view;
+}
+
 void BringCopyDialogToFront() {
     frmCopy* f = LoadedCopyForm();
     if (!f) return;

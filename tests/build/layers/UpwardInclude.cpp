@@ -1,2 +1,2 @@
 // Compiled with the include roots of the install layer: a header of the dialogs above it must not be found.
-#include "wizard/frmCopy.h"
+#include "wizard/Dialogs.h"

@@ -66,7 +66,7 @@ TEST(ProgressBase, BackupAddsRoomOnTheBar) {
     ComputeProgressBase(70000000, false, false, expected, done);
     EXPECT_EQ(expected, 120000000);
     EXPECT_EQ(done, 20000000);
-    EXPECT_FLOAT_EQ(ProgressFraction(done, expected), 1.0f / 6.0f);
+    EXPECT_FLOAT_EQ(SequenceProgressFraction(done, expected), 1.0f / 6.0f);
 
     ComputeProgressBase(70000000, false, true, expected, done);
     EXPECT_EQ(expected, 110000000);
@@ -76,7 +76,7 @@ TEST(ProgressBase, BackupAddsRoomOnTheBar) {
     EXPECT_EQ(done, 1);
 
     EXPECT_THROW(ComputeProgressBase(2140000000, false, false, expected, done), RunError);
-    EXPECT_THROW(ProgressFraction(1, 0), RunError);
+    EXPECT_THROW(SequenceProgressFraction(1, 0), RunError);
 }
 
 }  // namespace

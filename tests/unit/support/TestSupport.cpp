@@ -6,11 +6,12 @@
 #include <functional>
 
 #include "runstate/RunContext.h"
-#include "exit/Exit.h"
+#include "sequence/Driver.h"
 
 namespace {
-// The runs of every test program end through the real exit, as the driver installs it.
-const bool kExitPathInstalled = (InstallExitPath(), true);
+// The runs of every test program end through the real exit, and the engine shows its progress and
+// results in the real windows, as the sequence hands them over.
+const bool kRunWindowsConnected = (ConnectRunWindows(), true);
 void ThrowOnEnd(int reason) { throw ProgramEnded{reason}; }
 int g_scratchCounter = 0;
 
