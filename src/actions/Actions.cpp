@@ -56,5 +56,5 @@ void CheckLogResult(long code, int kind) {
     else
         ShowMessage(text, kIconExclamation, run.SetupTitle);
     // Declining the quit question lets the run go on after the failed call.
-    if (stop) ExitUpdate(run.CopyDialog ? run.CopyDialog : run.MainWindow, ExitReason::FailedAskToQuit);
+    if (stop) ExitUpdate(ExitWindow(), ExitReason::FailedAskToQuit);
 }

@@ -1,6 +1,11 @@
 // The backup directory of the installation: a fresh BACKUPnn\ with the data tree the update will
 // save replaced files into, and a copy of the application directory's own files.
+#include <algorithm>
 #include <cwchar>
+#include <string>
+#include <vector>
+
+#include "core/DataTypes.h"
 
 #include "dataupdate/Containment.h"
 #include "dataupdate/DataUpdate.h"
@@ -18,17 +23,25 @@ namespace {
 
 constexpr int kBackupNames = 100;  // BACKUP00 to BACKUP99
 
-// Relative to the backup directory, in the order they are made; "" is the backup directory itself.
-const wchar_t* const kMirroredDirs[] = {
-    L"",
-    L"data",
-    L"data\\calibers",
-    L"data\\powders",
-    L"data\\bullets",
-    L"data\\weapons",
-    L"data\\targets",
-    L"data\\pictures",
-};
+// The wind tables' directory: without wind tables there is nothing to save, but the update needs the
+// directory to fill, so it is made in the installation (journalled) rather than in the backup.
+constexpr const wchar_t* kWindDir = L"data\\wind";
+
+// The directories of the data tree, relative to the data root, parents first and without a closing
+// backslash, that the data types this run installs go into (core/DataTypes.h is the one list of them).
+std::vector<std::wstring> DataTreeOfTheRun(bool oldAppVersion, bool withSiblingTool) {
+    std::vector<std::wstring> dirs;
+    for (const DataType& type : kDataTypes) {
+        const std::wstring subdir = type.Subdir;
+        if (subdir.empty() || (type.NeedsNewerApp && oldAppVersion) || (type.NeedsSiblingTool && !withSiblingTool))
+            continue;
+        for (size_t end = subdir.find(L'\\'); end != std::wstring::npos; end = subdir.find(L'\\', end + 1)) {
+            std::wstring dir = subdir.substr(0, end);
+            if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) dirs.push_back(dir);
+        }
+    }
+    return dirs;
+}
 
 std::wstring BackupName(int n) {
     wchar_t name[16];
@@ -80,10 +93,6 @@ std::wstring CreateFreeBackupDirectory(const std::wstring& appDir, const std::ws
     return {};
 }
 
-HWND ExitForm() {
-    RunContext& c = Ctx();
-    return c.CopyDialog ? c.CopyDialog : c.MainWindow;
-}
 
 }  // namespace
 
@@ -99,7 +108,7 @@ void make_backup_of_Maindir(std::wstring& backdir, const bool& withvraux) {
         // to save, and is told so rather than that all names are taken.
         const wchar_t* key = IsDirectoryThere(c.AppDir) ? L"resNOBACKUPDIR" : L"resNOBACKUPNODIR";
         if (ShowMessage(FormatText(key, {{L"|1", c.AppDir}}), kQuestionYesNoDefaultNo, c.SetupTitle) != kAnswerYes)
-            ExitUpdate(ExitForm(), ExitReason::UserChoseToQuit);
+            ExitUpdate(ExitWindow(), ExitReason::UserChoseToQuit);
         c.SkipBackup = true;
         return;
     }
@@ -110,17 +119,13 @@ void make_backup_of_Maindir(std::wstring& backdir, const bool& withvraux) {
     // The name was found in the application directory; the data tree gets the same name under the
     // data root, whether or not it is already there.
     const std::wstring root = c.DataRoot + backdir;
-    for (const wchar_t* dir : kMirroredDirs) AttemptStep([&] { MakeDirectory(root + dir); });
-    if (!c.OldAppVersion) AttemptStep([&] { MakeDirectory(root + L"data\\pictures\\propell"); });
-    if (withvraux) {
-        AttemptStep([&] { MakeDirectory(root + L"data\\user"); });
-        AttemptStep([&] { MakeDirectory(root + L"data\\drag"); });
-        // Without wind tables there is nothing to save, but the update needs the directory to fill.
+    AttemptStep([&] { MakeDirectory(root); });
+    for (const std::wstring& dir : DataTreeOfTheRun(c.OldAppVersion, withvraux)) {
         AttemptStep([&] {
-            if (IsDirectoryThere(c.DataRoot + L"data\\wind"))
-                MakeDirectory(root + L"data\\wind");
-            else if (JournalBeforeCreatingDirectory(c.DataRoot + L"data\\wind") == 0)
-                MakeDirectory(c.DataRoot + L"data\\wind");
+            if (dir != kWindDir || IsDirectoryThere(c.DataRoot + dir))
+                MakeDirectory(root + dir);
+            else if (JournalBeforeCreatingDirectory(c.DataRoot + dir) == 0)
+                MakeDirectory(c.DataRoot + dir);
         });
     }
 

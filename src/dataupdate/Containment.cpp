@@ -46,15 +46,11 @@ const std::wstring& RootForName(const std::wstring& installed) {
     return r.appDir;
 }
 
-HWND ExitForm() {
-    const RunContext& c = Ctx();
-    return c.CopyDialog ? c.CopyDialog : c.MainWindow;
-}
 
 [[noreturn]] void StopRedirected(const std::wstring& path) {
     const RunContext& c = Ctx();
     ShowMessage(FormatText(L"resREDIRECTED", {{L"|1", WithoutSeparator(path)}}), kStyleOK + kIconStop, c.SetupTitle);
-    ExitUpdate(ExitForm(), ExitReason::Failed);
+    ExitUpdate(ExitWindow(), ExitReason::Failed);
     // The exit ends the program inside the call; nothing after it may act on the path.
     EndProgram(static_cast<int>(ExitReason::Failed));
 }

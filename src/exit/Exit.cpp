@@ -4,6 +4,7 @@
 #include "actions/Actions.h"
 #include "dataupdate/Undo.h"
 #include "dataupdate/UndoJournal.h"
+#include "install/VersionInstall.h"
 #include "runstate/RunContext.h"
 #include "platform/AttemptStep.h"
 #include "platform/CaseRules.h"
@@ -19,12 +20,6 @@
 namespace {
 
 std::wstring Titled(const wchar_t* key) { return FormatText(key, {{L"|1", Ctx().AppTitle}}); }
-
-bool IsVersionTempName(const std::wstring& name) {
-    std::wstring lower = ToLower(name);
-    return lower.size() >= 7 && lower.find(L'\\') == std::wstring::npos && lower.compare(0, 3, L"ver") == 0 &&
-           lower.compare(lower.size() - 4, 4, L".tmp") == 0;
-}
 
 // Message S; when files were left out, the window with every one of them, which the user needs to
 // finish the job.

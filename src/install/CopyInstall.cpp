@@ -29,11 +29,6 @@ std::wstring& InstalledFileJustRead() {
     return path;
 }
 
-// The copy dialog is the window to close on the way out; before it exists, the main window.
-HWND ExitForm() {
-    RunContext& c = Ctx();
-    return c.CopyDialog ? c.CopyDialog : c.MainWindow;
-}
 
 // An empty file under the final name, so that the 8.3 form of the name exists. Never opened over an
 // existing file: one that could not be opened for reading may still hold data. Returns whether this
@@ -110,7 +105,7 @@ bool HoldMatchingSource(const std::wstring& path, HeldSource& held) {
         const std::wstring message = onMedium ? MediumDamagedMessage(c.SourceDir, {path.substr(c.SourceDir.size())})
                                               : MediumDamagedMessage(L"", {path});
         if (ShowMessage(message, kExclamationRetryCancel, c.MessageTitle) != kAnswerRetry)
-            ExitUpdate(ExitForm(), ExitReason::UserChoseToQuit);
+            ExitUpdate(ExitWindow(), ExitReason::UserChoseToQuit);
     }
 }
 
@@ -138,7 +133,7 @@ FileAnswer AskAboutFile(const std::wstring& message) {
     if (c.SkipFailedFiles) return FileAnswer::Skip;
     int answer = ShowMessage(message, kExclamationAbortRetryIgnore, c.SetupTitle);
     if (answer == kAnswerAbort) {
-        ExitUpdate(ExitForm(), ExitReason::FailedAskToQuit);  // returns only when the user does not want to quit
+        ExitUpdate(ExitWindow(), ExitReason::FailedAskToQuit);  // returns only when the user does not want to quit
         return FileAnswer::Retry;
     }
     if (answer != kAnswerIgnore) return FileAnswer::Retry;
@@ -155,7 +150,7 @@ bool WaitForSourceFile(const std::wstring& path) {
     while (!IsFilePresent(path)) {
         int answer = ShowMessage(FormatText(L"resCANTOPEN") + c.LFLF + path, kExclamationAbortRetryIgnore, c.MessageTitle);
         if (answer == kAnswerIgnore) return false;
-        if (answer == kAnswerAbort) ExitUpdate(ExitForm(), ExitReason::FailedAskToQuit);
+        if (answer == kAnswerAbort) ExitUpdate(ExitWindow(), ExitReason::FailedAskToQuit);
     }
     return true;
 }
@@ -165,7 +160,7 @@ bool WaitForSourceDirectory(const std::wstring& dir, const std::function<bool()>
     while (!listed()) {
         int answer = ShowMessage(FormatText(L"resCANTOPEN") + c.LFLF + dir, kExclamationAbortRetryIgnore, c.MessageTitle);
         if (answer == kAnswerIgnore) return false;
-        if (answer == kAnswerAbort) ExitUpdate(ExitForm(), ExitReason::FailedAskToQuit);
+        if (answer == kAnswerAbort) ExitUpdate(ExitWindow(), ExitReason::FailedAskToQuit);
     }
     return true;
 }
@@ -192,7 +187,7 @@ CopyOutcome CopyInstallFileOutcome(const std::wstring& srcDir, const std::wstrin
         ShowMessage(FormatText(L"resCANTCOPYPATHTOOLONG") + c.LFLF + FormatText(L"resCHOOSENEWDEST") + c.LFLF +
                         destDirGiven + destName,
                     kStyleOK, c.MessageTitle);
-        ExitUpdate(ExitForm(), ExitReason::Failed);
+        ExitUpdate(ExitWindow(), ExitReason::Failed);
         return CopyOutcome::NotInstalled;
     }
     HeldSource held;
@@ -236,7 +231,7 @@ CopyOutcome CopyInstallFileOutcome(const std::wstring& srcDir, const std::wstrin
                 names = ShortNames(names);
             } catch (const RunError& e) {
                 ShowMessage(e.text + c.LFLF + FormatText(L"resUNEXPECTED"), kIconExclamation, c.SetupTitle);
-                ExitUpdate(ExitForm(), ExitReason::Failed);
+                ExitUpdate(ExitWindow(), ExitReason::Failed);
                 return CopyOutcome::NotInstalled;
             }
         }
@@ -246,7 +241,7 @@ CopyOutcome CopyInstallFileOutcome(const std::wstring& srcDir, const std::wstrin
         } catch (const ProgramEnded&) {
             throw;
         } catch (...) {
-            ExitUpdate(ExitForm(), ExitReason::Failed);
+            ExitUpdate(ExitWindow(), ExitReason::Failed);
             return CopyOutcome::NotInstalled;
         }
 

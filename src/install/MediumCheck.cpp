@@ -398,7 +398,7 @@ void CheckMediumBeforeUpdate() {
         RunContext& c = Ctx();
         int answer = ShowMessage(MediumDamagedMessage(c.SourceDir, damaged), kStyleRetryCancel + kIconExclamation,
                                  c.MessageTitle);
-        if (answer != kAnswerRetry) ExitUpdate(c.CopyDialog ? c.CopyDialog : c.MainWindow, ExitReason::UserChoseToQuit);
+        if (answer != kAnswerRetry) ExitUpdate(ExitWindow(), ExitReason::UserChoseToQuit);
     }
 }
 

@@ -33,15 +33,6 @@ bool IsFile(DWORD attributes) {
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// The service's temporary copies are "ver", a few hex digits and ".tmp".
-bool IsVersionTempName(const std::wstring& name) {
-    if (name.size() < 8 || name.size() > 11) return false;
-    std::wstring lower = ToLower(name);
-    if (lower.compare(0, 3, L"ver") != 0 || lower.compare(lower.size() - 4, 4, L".tmp") != 0) return false;
-    for (size_t i = 3; i < lower.size() - 4; ++i)
-        if (!iswxdigit(lower[i])) return false;
-    return true;
-}
 
 // When the directory leaves no room for the whole name within the platform's path limit, the service
 // still creates its temporary file, under the name cut short and followed by whatever was in its
@@ -409,4 +400,13 @@ FlagTreatment TreatInstallFlags(DWORD flags) {
     for (const Row& row : rows)
         if (flags & row.mask) return row.treatment;
     return {FlagAction::Fatal, false, nullptr, false};
+}
+
+bool IsVersionTempName(const std::wstring& name) {
+    if (name.size() < 8 || name.size() > 11) return false;
+    std::wstring lower = ToLower(name);
+    if (lower.compare(0, 3, L"ver") != 0 || lower.compare(lower.size() - 4, 4, L".tmp") != 0) return false;
+    for (size_t i = 3; i < lower.size() - 4; ++i)
+        if (!iswxdigit(lower[i])) return false;
+    return true;
 }

@@ -31,6 +31,10 @@ public:
 // Throws RunError when a name has no form the service can take.
 VersionInstaller& PlatformVersionInstaller();
 
+// The service's temporary copies are "ver", one to four hex digits and ".tmp" (a bare name): the one
+// test of whether a file is one, for the install and for the exit that removes a leftover.
+bool IsVersionTempName(const std::wstring& name);
+
 // The service with the guarantee that an installed file ends as its old or its complete new content:
 // - a compressed source is read through and expanded first (without keeping the expansion); a
 //   damaged one (cut short, another method, a length that disagrees with its header) or one that

@@ -1,5 +1,7 @@
 #include "runstate/RunExit.h"
 
+#include "runstate/RunContext.h"
+
 #include "platform/EndProgram.h"
 
 namespace {
@@ -16,4 +18,9 @@ void ExitUpdate(HWND form, ExitReason reason) {
         return;
     }
     EndProgram(static_cast<int>(reason));
+}
+
+HWND ExitWindow() {
+    const RunContext& c = Ctx();
+    return c.CopyDialog ? c.CopyDialog : c.MainWindow;
 }

@@ -17,6 +17,10 @@ enum class ExitReason : int {
 // every other reason ends the program inside the call.
 void ExitUpdate(HWND form, ExitReason reason);
 
+// The window an exit from the middle of the run closes: the copy dialog once it is up, before it the
+// main window.
+HWND ExitWindow();
+
 using ExitPath = void (*)(HWND form, ExitReason reason);
 // Installs the exit that ExitUpdate runs. Before one is installed, ExitUpdate ends the program at once.
 void SetExitPath(ExitPath path);

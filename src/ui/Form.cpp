@@ -22,7 +22,14 @@ Form::Form(int widthTwips, int heightTwips, std::vector<ControlSpec> controls)
     : widthTwips_(widthTwips), heightTwips_(heightTwips), controls_(std::move(controls)) {}
 
 Form::~Form() {
-    if (hwnd_) Unload();
+    // No virtual call from here: the derived parts are gone. The window is let go of first, so that
+    // none of its last messages reaches this half-destroyed form, then destroyed as Unload does.
+    if (!hwnd_) return;
+    HWND w = hwnd_;
+    hwnd_ = nullptr;
+    UnregisterModelessWindow(w);
+    if (modal_) owners_.Release(w, owner_);
+    DestroyWindow(w);
 }
 
 bool Form::Load(HWND owner) {

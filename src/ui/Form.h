@@ -67,8 +67,9 @@ protected:
     virtual void Form_Activate() {}
     // A close request that the program did not make (close box, Alt+F4, the system). True cancels it.
     virtual bool Form_QueryUnload() { return false; }
-    // The window goes, by Unload or destroyed from outside; hwnd_ is still the window. A form that
-    // overrides it unloads in its own destructor, since the base's would no longer reach it.
+    // The window goes while the form lives, by Unload or destroyed from outside; hwnd_ is still the
+    // window. Not run when a form is destroyed with its window up (the base destructor calls no virtual
+    // and only closes the window): a form whose unload step must run then unloads in its own destructor.
     virtual void Form_Unload() {}
     virtual void Form_Paint(HDC) {}
     // A control's notification, to be passed on to the handler of that control's event.
