@@ -391,7 +391,7 @@ void CheckPlan(Plan& plan, MediumSummary& summary)
     for (const PlannedFile& file : plan.Files()) {
         if (file.action != Action::SetupList) continue;
         const Bytes text = SetupListText(file.source);
-        const SetupListEdit edit = EditSetupList(text, installedBytes);
+        const SetupListEdit edit = EditSetupList(text, installedBytes, DisplayPath(file.source));
         for (const std::string& problem : SetupListProblems(text, edit.kept.has_value())) plan.Refuse(file.source, problem);
         if (!edit.kept && installedBytes == 0)
             plan.Refuse(file.source, "the medium installs nothing, and the program refuses AddSizes=0; add the data files");
@@ -452,7 +452,7 @@ void Execute(const Plan& plan, const fs::path& out, MediumSummary& summary)
     }
     for (const PlannedFile& file : plan.Files()) {
         if (file.action != Action::SetupList) continue;
-        const SetupListEdit edit = EditSetupList(SetupListText(file.source), installedBytes);
+        const SetupListEdit edit = EditSetupList(SetupListText(file.source), installedBytes, DisplayPath(file.source));
         WriteFileBytes(out / file.target, edit.text);
         summary.addSizes = edit.kept ? *edit.kept : installedBytes;
         summary.addSizesKept = edit.kept.has_value();

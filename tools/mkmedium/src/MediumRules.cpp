@@ -21,37 +21,6 @@ std::string Narrow(const wchar_t* text)
     return out;
 }
 
-std::string WideToUtf8(const std::wstring& wide)
-{
-    std::string out;
-    for (std::size_t i = 0; i < wide.size(); ++i) {
-        std::uint32_t c = static_cast<std::uint32_t>(wide[i]);
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < wide.size()) {
-            const std::uint32_t low = static_cast<std::uint32_t>(wide[i + 1]);
-            if (low >= 0xDC00 && low < 0xE000) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-                ++i;
-            }
-        }
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
-}
-
 std::string Lower(std::string text)
 {
     for (char& c : text)
@@ -292,7 +261,12 @@ std::vector<std::string> LanguageFileProblems(const Bytes& bytes, std::vector<st
 std::vector<std::string> SetupListProblems(const Bytes& bytes, bool keptAddSizes)
 {
     std::vector<std::string> problems;
-    const IniText ini(bytes);
+    const IniText ini(bytes, "SETUP.LST");
+    // Read as the program reads it: a header it does not take ("[Setup", "[Setup]]") hides the title
+    // and version beneath it, and the builder would add a [Setup] of its own with AddSizes alone.
+    if (!ini.HasSection("Setup"))
+        problems.push_back("has no [Setup] section as the program reads it; write the header [Setup] alone on "
+                           "its line, closed by one ]");
     const std::string version = ini.Value("Setup", "AppVersion").value_or("");
     // As the program takes it: empty, or one to four numbers of 0 to 65535 joined by dots.
     bool versionOk = true;
