@@ -155,3 +155,15 @@ std::vector<ProfileText::Span> ProfileText::AllKeyLines(const std::wstring& sect
                 if (SameName(k.name, askedKey)) spans.push_back(k.line);
     return spans;
 }
+
+std::vector<std::wstring> ProfileText::KeyNames(const std::wstring& section) const {
+    std::vector<std::wstring> names;
+    const Section* s = FindSection(section);
+    if (!s) return names;
+    for (const Key& k : s->keys) {
+        bool seen = false;
+        for (const std::wstring& name : names) seen = seen || SameName(name, k.name);
+        if (k.hasValue && !seen && FindKey(section, k.name) == &k) names.push_back(k.name);
+    }
+    return names;
+}

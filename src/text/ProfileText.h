@@ -21,6 +21,10 @@ public:
     // The key is there with an equals sign (its value may be empty).
     bool HasKey(const std::wstring& section, const std::wstring& key) const;
 
+    // The names of the keys with an equals sign in the first section of that name, in the file's order,
+    // each once (the first line of a name is the one read).
+    std::vector<std::wstring> KeyNames(const std::wstring& section) const;
+
     // Where the parsed text says it, for an editor that must change the line the service reads: a line
     // from its first character to the last before its line end, as positions in the parsed text.
     struct Span {

@@ -9,6 +9,7 @@
 #include "install/DataTypes.h"
 #include "platform/MediumNames.h"
 #include "platform/NameFold.h"
+#include "text/ProfileText.h"
 #include "text/TextKeys.h"
 
 namespace mkmedium {
@@ -84,15 +85,6 @@ std::string WhereTheTypeGoes(const std::string& foldedExt)
         where += (where.empty() ? "" : " or ") + FolderShown(RowFolder(row));
     }
     return where.empty() ? std::string() : "; " + foldedExt + " files go into " + where;
-}
-
-std::u16string Trimmed(const std::u16string& text)
-{
-    const auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r'; };
-    std::size_t start = 0, end = text.size();
-    while (start < end && blank(text[start])) ++start;
-    while (end > start && blank(text[end - 1])) --end;
-    return text.substr(start, end - start);
 }
 
 std::string AsciiFolded(const std::u16string& text)
@@ -189,35 +181,19 @@ std::string InstalledPathProblem(const DataType& row, const std::string& install
 
 std::vector<std::string> LanguageFileProblems(const Bytes& bytes, std::vector<std::string>& warnings)
 {
-    // The profile rules: the first [message] section, the first line of a key, blanks around names and
-    // values dropped, a value in matching quotes taken without them.
-    const std::u16string text = Decoded(bytes);
+    // Read by the program's own reader: the first [message] section, the first line of a key, blanks
+    // around names and values dropped, a value in matching quotes taken without them.
+    const std::u16string decoded = Decoded(bytes);
+    const ProfileText profile = ProfileText::Parse(std::wstring(decoded.begin(), decoded.end()));
+    const bool haveSection = profile.HasSection(L"message");
     std::map<std::string, std::u16string> values;
     std::vector<std::string> order;
-    bool haveSection = false, inSection = false, sectionDone = false;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find_first_of(u"\r\n", start);
-        if (end == std::u16string::npos) end = text.size();
-        const std::u16string line = Trimmed(text.substr(start, end - start));
-        start = end + 1;
-        if (line.empty() || line[0] == u';') continue;
-        if (line[0] == u'[') {
-            const std::size_t close = line.find(u']');
-            const bool message = close != std::u16string::npos && AsciiFolded(Trimmed(line.substr(1, close - 1))) == "message";
-            if (inSection) sectionDone = true;
-            inSection = message && !sectionDone;
-            haveSection = haveSection || message;
-            continue;
-        }
-        if (!inSection) continue;
-        const std::size_t equals = line.find(u'=');
-        if (equals == std::u16string::npos) continue;
-        const std::string key = AsciiFolded(Trimmed(line.substr(0, equals)));
-        std::u16string value = Trimmed(line.substr(equals + 1));
-        if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
-            value = value.substr(1, value.size() - 2);
-        if (values.emplace(key, value).second) order.push_back(Shown(Trimmed(line.substr(0, equals))));
+    for (const std::wstring& name : profile.KeyNames(L"message")) {
+        if (name[0] == L';') continue;  // a comment to the translator: a key the program never asks for
+        const std::wstring value = profile.Value(L"message", name);
+        const std::u16string shownName(name.begin(), name.end());
+        if (values.emplace(AsciiFolded(shownName), std::u16string(value.begin(), value.end())).second)
+            order.push_back(Shown(shownName));
     }
     std::vector<std::string> problems;
     if (!haveSection) {
