@@ -89,10 +89,12 @@ join -j 2 <(awk '{print $1, $2}' "$work/before.txt" | sort -k2) <(awk '{print $1
 
 # The listing held against the run: each listed file (its destination folder and its name, the
 # compressed form's last letter left out, and its installed size) is a file the update wrote, and the
-# update wrote no other (its backup directory and the agreement NOTE.TXT aside).
+# update wrote no other (its backup directory and the agreement NOTE.TXT aside). The sample installation
+# is Kestroval 3.6 with VR_AUX.EXE: the rows for a newer Kestroval are listed as such and not installed.
 listed() {
-  sed -n 's/^\(the application directory\|data\\[^ ]*\\\) \+\([^ ]*\) \+\(as is\|compressed\) \+\([0-9,]*\) bytes$/\1|\2|\4/p' \
-      "$work/listing.txt" | awk -F'|' '{
+  grep -v '(only into Kestroval newer than 3.6)$' "$work/listing.txt" | sed -n \
+      's/^\(the application directory\|data\\[^ ]*\\\) \+\([^ ]*\) \+\(as is\|compressed\) \+\([0-9,]*\) bytes\( \+(.*)\)\?$/\1|\2|\4/p' \
+      | awk -F'|' '{
     dir = $1 == "the application directory" ? "" : $1; name = $2; sub(/.*\\/, "", name); size = $3; gsub(/,/, "", size)
     path = dir name; gsub(/\\/, "/", path); print tolower(substr(path, 1, length(path) - 1)) " " size }' | sort
 }

@@ -386,7 +386,10 @@ void CheckPlan(Plan& plan, MediumSummary& summary)
         std::string shown;
         for (const fs::path& element : file.target) shown += (shown.empty() ? "" : "\\") + element.u8string();
         summary.installed.push_back({DestinationOf(*file.row), Folded(file.source.extension().u8string()), shown,
-                                     file.action == Action::Compress, size});
+                                     file.action == Action::Compress, size,
+                                     file.row->NeedsNewerApp      ? "only into Kestroval newer than 3.6"
+                                     : file.row->NeedsSiblingTool ? "only where VR_AUX.EXE is installed"
+                                                                  : ""});
     }
     for (const PlannedFile& file : plan.Files()) {
         if (file.action != Action::SetupList) continue;
