@@ -39,6 +39,9 @@ fi
 wineserver -w
 
 snapshot() { (cd "$inst" && find . -type f -print0 | sort -z | xargs -0 md5sum) > "$1"; }
+# The builder's listing of the same inputs: what the update will install, before anything is shipped.
+"$build/native/mkmedium" --list --template "$root/medium/template" --data "$work/data-new" \
+    --exe "$build/bin/KUPDATE.EXE" --dll "$build/bin/KUSUPP.DLL" >"$work/listing.txt"
 snapshot "$work/before.txt"
 
 if [ -n "${DISPLAY:-}" ] && [ -z "${KU_SCRIPTED:-}" ]; then
@@ -73,6 +76,7 @@ else
   echo "Walk-through: $result"
   echo "Screenshots:"; ls "$shots" | sed 's/^/  /'
   case $result in PASS*) ;; *) echo "Transcript: $WINEPREFIX/drive_c/walk/transcript.log"; exit 1 ;; esac
+  walked=1
 fi
 
 snapshot "$work/after.txt"
@@ -82,3 +86,30 @@ diff <(sed 's/^[0-9a-f]*  //' "$work/before.txt") <(sed 's/^[0-9a-f]*  //' "$wor
   | sed 's/^>/  added  /; s/^</  removed/' || true
 join -j 2 <(awk '{print $1, $2}' "$work/before.txt" | sort -k2) <(awk '{print $1, $2}' "$work/after.txt" | sort -k2) \
   | awk '$2 != $3 {print "  changed " $1}' || true
+
+# The listing held against the run: each listed file (its destination folder and its name, the
+# compressed form's last letter left out, and its installed size) is a file the update wrote, and the
+# update wrote no other (its backup directory and the agreement NOTE.TXT aside). The sample installation
+# is Kestroval 3.6 with VR_AUX.EXE: the rows for a newer Kestroval are listed as such and not installed.
+listed() {
+  grep -v '(only into Kestroval newer than 3.6)$' "$work/listing.txt" | sed -n \
+      's/^\(the application directory\|data\\[^ ]*\\\) \+\([^ ]*\) \+\(as is\|compressed\) \+\([0-9,]*\) bytes\( \+(.*)\)\?$/\1|\2|\4/p' \
+      | awk -F'|' '{
+    dir = $1 == "the application directory" ? "" : $1; name = $2; sub(/.*\\/, "", name); size = $3; gsub(/,/, "", size)
+    path = dir name; gsub(/\\/, "/", path); print tolower(substr(path, 1, length(path) - 1)) " " size }' | sort
+}
+installed() {
+  join -v 2 -j 2 <(awk '{print $1, $2}' "$work/before.txt" | sort -k2) <(awk '{print $1, $2}' "$work/after.txt" | sort -k2) \
+    | awk '{print $1}' >"$work/new-files.txt"
+  join -j 2 <(awk '{print $1, $2}' "$work/before.txt" | sort -k2) <(awk '{print $1, $2}' "$work/after.txt" | sort -k2) \
+    | awk '$2 != $3 {print $1}' >>"$work/new-files.txt"
+  (cd "$inst" && sed 's|^\./||' "$work/new-files.txt" | grep -viE '^(BACKUP[0-9]+/|NOTE\.TXT$)' | while read -r f; do
+     echo "$(tr 'A-Z' 'a-z' <<<"${f%?}") $(stat -c %s "$f")"; done) | sort
+}
+if diff <(listed) <(installed) >"$work/listing-vs-installed.txt"; then
+  echo "Listing: the $(listed | wc -l) files of mkmedium --list are the files the update installed, with their sizes"
+else
+  echo "Listing: mkmedium --list and the files the update installed differ (< listed only, > installed only):"
+  sed 's/^/  /' "$work/listing-vs-installed.txt"
+  if [ -n "${walked:-}" ]; then exit 1; fi
+fi

@@ -2,229 +2,228 @@
 
 #include "FileIo.h"
 #include "TextEncoding.h"
+#include "core/ProfileText.h"
 
 namespace mkmedium {
 namespace {
 
-std::u32string Trimmed(const std::u32string& text)
+// Windows-1252 from 0x80 to 0x9F, the ANSI code page the service reads a file without a mark in on
+// the machines the program is tested on; the other bytes are their own code point.
+constexpr char16_t kWindows1252[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// The length of the valid UTF-8 sequence at `pos`, 0 when there is none (the service reads U+FFFD).
+std::size_t Utf8Sequence(const Bytes& b, std::size_t pos, char32_t& c)
 {
-    std::size_t b = 0, e = text.size();
-    while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;
-    while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t')) --e;
-    return text.substr(b, e - b);
+    const std::uint8_t lead = b[pos];
+    std::size_t n = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
+                                  : lead >= 0xF0 && lead < 0xF5 ? 4 : 0;
+    if (n == 0 || pos + n > b.size()) return 0;
+    c = n == 1 ? lead : lead & (0x7F >> n);
+    for (std::size_t i = 1; i < n; ++i) {
+        if ((b[pos + i] & 0xC0) != 0x80) return 0;
+        c = (c << 6) | (b[pos + i] & 0x3F);
+    }
+    constexpr char32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < kLeast[n] || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) return 0;
+    return n;
 }
 
-char32_t Folded(char32_t c)
-{
-    return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
-}
-
-bool SameNoCase(const std::u32string& a, const std::u32string& b)
-{
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Folded(a[i]) != Folded(b[i])) return false;
-    return true;
-}
-
-// The section a line opens ("setup" for "[ setup ]"), or nothing.
-bool SectionName(const std::u32string& body, std::u32string& name)
-{
-    const std::u32string t = Trimmed(body);
-    if (t.empty() || t[0] != '[') return false;
-    const std::size_t close = t.find(U']');
-    name = Trimmed(t.substr(1, close == std::u32string::npos ? std::u32string::npos : close - 1));
-    return true;
-}
+bool IsLineEnd(wchar_t c) { return c == L'\r' || c == L'\n'; }
+bool IsProfileSpace(wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r') || c == 0x1a; }
 
 }  // namespace
 
-IniText::IniText(const Bytes& bytes)
+IniText::IniText(const Bytes& bytes, std::string shownName) : name_(std::move(shownName)), bytes_(bytes)
 {
-    Units units;
-    std::size_t start = 0;
-    if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
-        utf16_ = true;
-        bom_.assign(bytes.begin(), bytes.begin() + 2);
-        for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) units.push_back(bytes[i] | (bytes[i + 1] << 8));
-    } else {
-        if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
-            bom_.assign(bytes.begin(), bytes.begin() + 3);
-            start = 3;
-        }
-        units.assign(bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.end());
-    }
-    std::size_t from = 0;
-    while (from < units.size()) {
-        const std::size_t nl = units.find(U'\n', from);
-        if (nl == Units::npos) {
-            lines_.push_back({units.substr(from), {}});
-            break;
-        }
-        const std::size_t bodyEnd = nl > from && units[nl - 1] == '\r' ? nl - 1 : nl;
-        lines_.push_back({units.substr(from, bodyEnd - from), units.substr(bodyEnd, nl + 1 - bodyEnd)});
-        from = nl + 1;
-    }
+    Decode();
 }
 
-IniText::Units IniText::Encode(const std::string& utf8) const
+// The decoding of the platform's service (src/platform/ProfileFile.cpp), with the place of each unit.
+void IniText::Decode()
+{
+    const Bytes& b = bytes_;
+    text_.clear();
+    offset_.clear();
+    if (b.size() >= 2 && (b[0] == 0xFF || b[0] == 0xFE) && b[1] == (b[0] ^ 0x01)) {
+        form_ = b[0] == 0xFF ? Form::Utf16Le : Form::Utf16Be;
+        const std::size_t low = form_ == Form::Utf16Le ? 0 : 1;
+        // An odd last byte is no unit: the service reads nothing of it, and it stays where it is.
+        for (std::size_t i = 2; i + 1 < b.size(); i += 2) {
+            offset_.push_back(i);
+            text_.push_back(static_cast<wchar_t>(b[i + low] | (b[i + 1 - low] << 8)));
+        }
+        offset_.push_back(b.size() - (b.size() % 2));
+        return;
+    }
+    if (b.size() >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+        form_ = Form::Utf8;
+        std::size_t pos = 3;
+        while (pos < b.size()) {
+            char32_t c = 0;
+            const std::size_t n = Utf8Sequence(b, pos, c);
+            offset_.push_back(pos);
+            if (n == 0) {
+                text_.push_back(static_cast<wchar_t>(0xFFFD));
+                ++pos;
+                continue;
+            }
+            if (c >= 0x10000) {
+                // Both halves of the pair stand for the whole sequence.
+                text_.push_back(static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10)));
+                offset_.push_back(pos);
+                text_.push_back(static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+            } else {
+                text_.push_back(static_cast<wchar_t>(c));
+            }
+            pos += n;
+        }
+        offset_.push_back(b.size());
+        return;
+    }
+    form_ = Form::Ansi;
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        offset_.push_back(i);
+        text_.push_back(static_cast<wchar_t>(b[i] >= 0x80 && b[i] < 0xA0 ? kWindows1252[b[i] - 0x80] : b[i]));
+    }
+    offset_.push_back(b.size());
+}
+
+ProfileText IniText::Parsed() const { return ProfileText::Parse(text_); }
+
+std::wstring IniText::Wide(const std::string& utf8, const char* what) const
 {
     if (utf8.find_first_of("\r\n") != std::string::npos)
-        throw MediumError("a line end cannot be part of a section name, key or value");
-    if (!utf16_) {
-        Units units;
-        for (char c : utf8) units.push_back(static_cast<unsigned char>(c));
-        return units;
-    }
-    const auto wide = Utf8TextToUtf16Le(Bytes(utf8.begin(), utf8.end()));
-    if (!wide) throw MediumError("not UTF-8: " + utf8);
-    Units units;
-    for (std::size_t i = 2; i + 1 < wide->size(); i += 2) units.push_back((*wide)[i] | ((*wide)[i + 1] << 8));
-    return units;
+        throw MediumError(name_ + ": a line end cannot be part of a " + what);
+    const std::optional<std::wstring> wide = Utf8ToWide(utf8);
+    if (!wide) throw MediumError(name_ + ": the " + what + " is not UTF-8: " + utf8);
+    return *wide;
 }
 
-std::string IniText::Decode(const Units& units) const
+Bytes IniText::Encoded(const std::wstring& units, const std::string& shown) const
 {
-    std::string out;
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        char32_t c = units[i];
-        if (!utf16_) {
-            out.push_back(static_cast<char>(c));
-            continue;
+    Bytes out;
+    switch (form_) {
+    case Form::Utf16Le:
+    case Form::Utf16Be:
+        for (wchar_t u : units) {
+            const std::uint8_t lo = static_cast<std::uint8_t>(u & 0xFF), hi = static_cast<std::uint8_t>((u >> 8) & 0xFF);
+            out.push_back(form_ == Form::Utf16Le ? lo : hi);
+            out.push_back(form_ == Form::Utf16Le ? hi : lo);
         }
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000)
-            c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | c >> 6));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | c >> 12));
-            out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | c >> 18));
-            out.push_back(static_cast<char>(0x80 | (c >> 12 & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        break;
+    case Form::Utf8: {
+        const std::string utf8 = WideToUtf8(units);
+        out.assign(utf8.begin(), utf8.end());
+        break;
+    }
+    case Form::Ansi:
+        for (wchar_t u : units) {
+            if (u >= 0x80)
+                throw MediumError(name_ + ": " + shown +
+                                  " holds letters beyond ASCII, and the program reads this file in the ANSI code page of "
+                                  "each machine; write the file as UTF-16LE with a byte order mark first (mkmedium text "
+                                  "does so for a UTF-8 file)");
+            out.push_back(static_cast<std::uint8_t>(u));
         }
+        break;
     }
     return out;
 }
 
-bool IniText::OpensSection(const Line& line, const Units& section) const
+void IniText::Splice(std::size_t begin, std::size_t end, const Bytes& with)
 {
-    Units name;
-    return SectionName(line.body, name) && SameNoCase(name, section);
-}
-
-bool IniText::HoldsKey(const Line& line, const Units& key, Units* value) const
-{
-    const std::size_t eq = line.body.find(U'=');
-    if (eq == Units::npos || !SameNoCase(Trimmed(line.body.substr(0, eq)), key)) return false;
-    if (value) *value = Trimmed(line.body.substr(eq + 1));
-    return true;
-}
-
-// The file's own line end, CR LF for a file that has none yet.
-IniText::Units IniText::LineEnd() const
-{
-    for (const Line& l : lines_)
-        if (!l.end.empty()) return l.end;
-    return U"\r\n";
+    const auto from = bytes_.begin() + static_cast<std::ptrdiff_t>(offset_[begin]);
+    const auto to = bytes_.begin() + static_cast<std::ptrdiff_t>(offset_[end]);
+    bytes_.insert(bytes_.erase(from, to), with.begin(), with.end());
+    Decode();
 }
 
 std::optional<std::string> IniText::Value(const std::string& section, const std::string& key) const
 {
-    const Units s = Trimmed(Encode(section)), k = Trimmed(Encode(key));
-    bool in = false;
-    Units name, value;
-    for (const Line& l : lines_) {
-        if (SectionName(l.body, name)) {
-            in = SameNoCase(name, s);
-            continue;
-        }
-        if (in && HoldsKey(l, k, &value)) return Decode(value);
-    }
-    return std::nullopt;
+    const std::wstring s = Wide(section, "section name"), k = Wide(key, "key");
+    const ProfileText profile = Parsed();
+    if (!profile.HasKey(s, k)) return std::nullopt;
+    return WideToUtf8(profile.Value(s, k));
+}
+
+bool IniText::HasSection(const std::string& section) const
+{
+    return Parsed().HasSection(Wide(section, "section name"));
 }
 
 void IniText::Set(const std::string& section, const std::string& key, const std::string& value)
 {
-    const Units s = Trimmed(Encode(section)), k = Trimmed(Encode(key));
-    const Units newBody = k + U"=" + Encode(value);
-    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-    std::size_t insertAt = kNone;  // after the last line of the first [SECTION] that is not blank
-    bool in = false, first = false;
-    Units name;
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-        Line& l = lines_[i];
-        if (SectionName(l.body, name)) {
-            in = SameNoCase(name, s);
-            first = in && insertAt == kNone;
-            if (first) insertAt = i + 1;
-            continue;
-        }
-        if (!in) continue;
-        if (HoldsKey(l, k)) {
-            l.body = newBody;
-            return;
-        }
-        if (first && !Trimmed(l.body).empty()) insertAt = i + 1;
-    }
-    const Units end = LineEnd();
-    if (!lines_.empty() && lines_.back().end.empty()) lines_.back().end = end;
-    if (insertAt == kNone) {
-        lines_.push_back({U"[" + s + U"]", end});
-        lines_.push_back({newBody, end});
+    const std::wstring s = Wide(section, "section name"), k = Wide(key, "key"), v = Wide(value, "value");
+    const std::string shown = "[" + section + "] " + key + "=" + value;
+    // The file's own line end, CR LF for a file that has none yet.
+    std::wstring lineEnd = L"\r\n";
+    const std::size_t firstEnd = text_.find_first_of(L"\r\n");
+    if (firstEnd != std::wstring::npos)
+        lineEnd = text_.compare(firstEnd, 2, L"\r\n") == 0 ? L"\r\n" : text_.substr(firstEnd, 1);
+
+    const Bytes before = bytes_;
+    const ProfileText profile = Parsed();
+    if (const auto line = profile.KeyLine(s, k)) {
+        Splice(line->begin, line->end, Encoded(k + L"=" + v, shown));
+    } else if (const auto lines = profile.SectionLines(s)) {
+        std::size_t at = lines->end;
+        if (at < text_.size() && text_[at] == L'\r') ++at;
+        if (at < text_.size() && text_[at] == L'\n' && (at == lines->end || text_[at - 1] == L'\r')) ++at;
+        Splice(at, at, Encoded((at == lines->end ? lineEnd : L"") + k + L"=" + v + lineEnd, shown));
     } else {
-        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt), Line{newBody, end});
+        const bool open = !text_.empty() && !IsLineEnd(text_.back());
+        const std::size_t end = text_.size();
+        Splice(end, end, Encoded((open ? lineEnd : L"") + L"[" + s + L"]" + lineEnd + k + L"=" + v + lineEnd, shown));
+    }
+
+    // Read again as the program reads it: what it would report must be what was asked for.
+    const ProfileText again = Parsed();
+    if (!again.HasKey(s, k) || again.Value(s, k) != v) {
+        const std::string read = again.HasKey(s, k) ? "\"" + WideToUtf8(again.Value(s, k)) + "\"" : "nothing";
+        bytes_ = before;
+        Decode();
+        throw MediumError(name_ + ": after setting " + shown + " the program would read " + read +
+                          " there; it drops blanks and matching quotes around a value and reads at most 254 characters");
     }
 }
 
 std::size_t IniText::Remove(const std::string& section, const std::string& key)
 {
-    const Units s = Trimmed(Encode(section)), k = Trimmed(Encode(key));
-    bool in = false;
-    std::size_t removed = 0;
-    std::vector<Line> kept;
-    Units name;
-    for (Line& l : lines_) {
-        if (SectionName(l.body, name)) in = SameNoCase(name, s);
-        else if (in && HoldsKey(l, k)) {
-            ++removed;
-            continue;
-        }
-        kept.push_back(std::move(l));
+    const std::wstring s = Wide(section, "section name"), k = Wide(key, "key");
+    const std::vector<ProfileText::Span> lines = Parsed().AllKeyLines(s, k);
+    // From the last, so that the places of the others stay; each line with its own line end.
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+        std::size_t end = it->end;
+        if (end < text_.size() && text_[end] == L'\r') ++end;
+        if (end < text_.size() && text_[end] == L'\n' && (end == it->end || text_[end - 1] == L'\r')) ++end;
+        Splice(it->begin, end, {});
     }
-    lines_ = std::move(kept);
-    return removed;
+    if (Parsed().KeyLine(s, k))
+        throw MediumError(name_ + ": [" + section + "] " + key + " would still be read after its lines were removed");
+    return lines.size();
 }
 
 void IniText::RemoveSection(const std::string& section)
 {
-    const Units s = Trimmed(Encode(section));
-    bool in = false;
-    std::vector<Line> kept;
-    Units name;
-    for (Line& l : lines_) {
-        if (SectionName(l.body, name)) in = SameNoCase(name, s);
-        if (!in) kept.push_back(std::move(l));
+    const std::wstring s = Wide(section, "section name");
+    const std::vector<ProfileText::Span> sections = Parsed().AllSectionLines(s);
+    for (auto it = sections.rbegin(); it != sections.rend(); ++it) {
+        // The section's lines and the blank lines after it, up to the next line that says something.
+        std::size_t end = it->end;
+        for (;;) {
+            while (end < text_.size() && IsLineEnd(text_[end])) ++end;
+            std::size_t next = end;
+            while (next < text_.size() && !IsLineEnd(text_[next]) && IsProfileSpace(text_[next])) ++next;
+            if (next == end || (next < text_.size() && !IsLineEnd(text_[next]))) break;
+            end = next;
+        }
+        Splice(it->begin, end, {});
     }
-    lines_ = std::move(kept);
-}
-
-Bytes IniText::ToBytes() const
-{
-    Bytes bytes = bom_;
-    for (const Line& l : lines_)
-        for (const Units* part : {&l.body, &l.end})
-            for (char32_t u : *part) {
-                bytes.push_back(static_cast<std::uint8_t>(u & 0xFF));
-                if (utf16_) bytes.push_back(static_cast<std::uint8_t>(u >> 8));
-            }
-    return bytes;
+    if (Parsed().SectionLines(s))
+        throw MediumError(name_ + ": [" + section + "] would still be read after its lines were removed");
 }
 
 }  // namespace mkmedium

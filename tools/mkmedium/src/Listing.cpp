@@ -31,7 +31,8 @@ std::string ListingText(const MediumSummary& summary)
     for (const InstalledFile& file : summary.installed) width = std::max(width, file.mediumPath.size());
     for (const InstalledFile& file : summary.installed)
         text += Padded(file.destination, 28) + " " + Padded(file.mediumPath, width) + "  " +
-                (file.compressed ? "compressed" : "as is     ") + "  " + Number(file.size) + " bytes\n";
+                (file.compressed ? "compressed" : "as is     ") + "  " + Number(file.size) + " bytes" +
+                (file.condition.empty() ? "" : "  (" + file.condition + ")") + "\n";
     return text + TotalsText(summary);
 }
 

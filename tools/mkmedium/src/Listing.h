@@ -9,7 +9,7 @@
 namespace mkmedium {
 
 // A line per installed file (destination folder, name on the medium, compressed or not, installed
-// size), then the totals.
+// size, and the installations its row is for when not all), then the totals.
 std::string ListingText(const MediumSummary& summary);
 
 // The totals: per data type, the files of the application directory, and the bytes the update needs.

@@ -386,12 +386,15 @@ void CheckPlan(Plan& plan, MediumSummary& summary)
         std::string shown;
         for (const fs::path& element : file.target) shown += (shown.empty() ? "" : "\\") + element.u8string();
         summary.installed.push_back({DestinationOf(*file.row), Folded(file.source.extension().u8string()), shown,
-                                     file.action == Action::Compress, size});
+                                     file.action == Action::Compress, size,
+                                     file.row->NeedsNewerApp      ? "only into Kestroval newer than 3.6"
+                                     : file.row->NeedsSiblingTool ? "only where VR_AUX.EXE is installed"
+                                                                  : ""});
     }
     for (const PlannedFile& file : plan.Files()) {
         if (file.action != Action::SetupList) continue;
         const Bytes text = SetupListText(file.source);
-        const SetupListEdit edit = EditSetupList(text, installedBytes);
+        const SetupListEdit edit = EditSetupList(text, installedBytes, DisplayPath(file.source));
         for (const std::string& problem : SetupListProblems(text, edit.kept.has_value())) plan.Refuse(file.source, problem);
         if (!edit.kept && installedBytes == 0)
             plan.Refuse(file.source, "the medium installs nothing, and the program refuses AddSizes=0; add the data files");
@@ -452,7 +455,7 @@ void Execute(const Plan& plan, const fs::path& out, MediumSummary& summary)
     }
     for (const PlannedFile& file : plan.Files()) {
         if (file.action != Action::SetupList) continue;
-        const SetupListEdit edit = EditSetupList(SetupListText(file.source), installedBytes);
+        const SetupListEdit edit = EditSetupList(SetupListText(file.source), installedBytes, DisplayPath(file.source));
         WriteFileBytes(out / file.target, edit.text);
         summary.addSizes = edit.kept ? *edit.kept : installedBytes;
         summary.addSizesKept = edit.kept.has_value();

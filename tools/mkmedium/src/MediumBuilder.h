@@ -56,6 +56,8 @@ struct InstalledFile {
     std::string mediumPath;   // with backslashes: data\powders\n140.pr_
     bool compressed = false;
     std::uintmax_t size = 0;  // as installed (expanded)
+    // When the row installs it only into some installations ("only into Kestroval newer than 3.6"), or empty.
+    std::string condition;
 };
 
 struct MediumSummary {

@@ -9,6 +9,7 @@
 #include "core/DataTypes.h"
 #include "core/MediumNames.h"
 #include "core/NameFold.h"
+#include "core/ProfileText.h"
 #include "core/TextKeys.h"
 
 namespace mkmedium {
@@ -18,37 +19,6 @@ std::string Narrow(const wchar_t* text)
 {
     std::string out;
     for (; *text; ++text) out.push_back(static_cast<char>(*text));  // the table's names are ASCII
-    return out;
-}
-
-std::string WideToUtf8(const std::wstring& wide)
-{
-    std::string out;
-    for (std::size_t i = 0; i < wide.size(); ++i) {
-        std::uint32_t c = static_cast<std::uint32_t>(wide[i]);
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < wide.size()) {
-            const std::uint32_t low = static_cast<std::uint32_t>(wide[i + 1]);
-            if (low >= 0xDC00 && low < 0xE000) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-                ++i;
-            }
-        }
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
     return out;
 }
 
@@ -115,15 +85,6 @@ std::string WhereTheTypeGoes(const std::string& foldedExt)
         where += (where.empty() ? "" : " or ") + FolderShown(RowFolder(row));
     }
     return where.empty() ? std::string() : "; " + foldedExt + " files go into " + where;
-}
-
-std::u16string Trimmed(const std::u16string& text)
-{
-    const auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r'; };
-    std::size_t start = 0, end = text.size();
-    while (start < end && blank(text[start])) ++start;
-    while (end > start && blank(text[end - 1])) --end;
-    return text.substr(start, end - start);
 }
 
 std::string AsciiFolded(const std::u16string& text)
@@ -220,35 +181,19 @@ std::string InstalledPathProblem(const DataType& row, const std::string& install
 
 std::vector<std::string> LanguageFileProblems(const Bytes& bytes, std::vector<std::string>& warnings)
 {
-    // The profile rules: the first [message] section, the first line of a key, blanks around names and
-    // values dropped, a value in matching quotes taken without them.
-    const std::u16string text = Decoded(bytes);
+    // Read by the program's own reader: the first [message] section, the first line of a key, blanks
+    // around names and values dropped, a value in matching quotes taken without them.
+    const std::u16string decoded = Decoded(bytes);
+    const ProfileText profile = ProfileText::Parse(std::wstring(decoded.begin(), decoded.end()));
+    const bool haveSection = profile.HasSection(L"message");
     std::map<std::string, std::u16string> values;
     std::vector<std::string> order;
-    bool haveSection = false, inSection = false, sectionDone = false;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find_first_of(u"\r\n", start);
-        if (end == std::u16string::npos) end = text.size();
-        const std::u16string line = Trimmed(text.substr(start, end - start));
-        start = end + 1;
-        if (line.empty() || line[0] == u';') continue;
-        if (line[0] == u'[') {
-            const std::size_t close = line.find(u']');
-            const bool message = close != std::u16string::npos && AsciiFolded(Trimmed(line.substr(1, close - 1))) == "message";
-            if (inSection) sectionDone = true;
-            inSection = message && !sectionDone;
-            haveSection = haveSection || message;
-            continue;
-        }
-        if (!inSection) continue;
-        const std::size_t equals = line.find(u'=');
-        if (equals == std::u16string::npos) continue;
-        const std::string key = AsciiFolded(Trimmed(line.substr(0, equals)));
-        std::u16string value = Trimmed(line.substr(equals + 1));
-        if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
-            value = value.substr(1, value.size() - 2);
-        if (values.emplace(key, value).second) order.push_back(Shown(Trimmed(line.substr(0, equals))));
+    for (const std::wstring& name : profile.KeyNames(L"message")) {
+        if (name[0] == L';') continue;  // a comment to the translator: a key the program never asks for
+        const std::wstring value = profile.Value(L"message", name);
+        const std::u16string shownName(name.begin(), name.end());
+        if (values.emplace(AsciiFolded(shownName), std::u16string(value.begin(), value.end())).second)
+            order.push_back(Shown(shownName));
     }
     std::vector<std::string> problems;
     if (!haveSection) {
@@ -292,7 +237,12 @@ std::vector<std::string> LanguageFileProblems(const Bytes& bytes, std::vector<st
 std::vector<std::string> SetupListProblems(const Bytes& bytes, bool keptAddSizes)
 {
     std::vector<std::string> problems;
-    const IniText ini(bytes);
+    const IniText ini(bytes, "SETUP.LST");
+    // Read as the program reads it: a header it does not take ("[Setup", "[Setup]]") hides the title
+    // and version beneath it, and the builder would add a [Setup] of its own with AddSizes alone.
+    if (!ini.HasSection("Setup"))
+        problems.push_back("has no [Setup] section as the program reads it; write the header [Setup] alone on "
+                           "its line, closed by one ]");
     const std::string version = ini.Value("Setup", "AppVersion").value_or("");
     // As the program takes it: empty, or one to four numbers of 0 to 65535 joined by dots.
     bool versionOk = true;

@@ -30,14 +30,14 @@ std::uintmax_t NumberOr0(const std::optional<std::string>& value)
 
 }  // namespace
 
-SetupListEdit EditSetupList(const Bytes& original, std::uintmax_t dataBytes)
+SetupListEdit EditSetupList(const Bytes& original, std::uintmax_t dataBytes, const std::string& shownName)
 {
     // The driver adds up to 50,000,000 for the backup to AddSizes, all in signed 32 bits.
     constexpr std::uintmax_t kLargest = 2147483647u - 50000000u;
-    IniText ini(original);
+    IniText ini(original, shownName);
     const bool keep = IsYes(ini.Value("mkmedium", "KeepAddSizes"));
     if (!keep && dataBytes > kLargest)
-        throw MediumError("the data of the medium expand to " + std::to_string(dataBytes) +
+        throw MediumError(shownName + ": the data of the medium expand to " + std::to_string(dataBytes) +
                           " bytes, more than the update program can count (AddSizes at most " +
                           std::to_string(kLargest) + ")");
     SetupListEdit result;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "SzddCodec.h"
 
@@ -19,7 +20,8 @@ struct SetupListEdit {
 //   KeepAddSizes=1
 // That section is the builder's alone and is left off the medium. The file keeps its encoding
 // (ANSI/UTF-8, or UTF-16LE with a byte order mark) and its line ends; a [Setup] without AddSizes gets
-// one. Throws MediumError when the count does not fit the program's signed 32-bit arithmetic.
-SetupListEdit EditSetupList(const Bytes& original, std::uintmax_t dataBytes);
+// one. Throws MediumError, naming the file as `shownName`, when the count does not fit the program's
+// signed 32-bit arithmetic or the program would not read the value written.
+SetupListEdit EditSetupList(const Bytes& original, std::uintmax_t dataBytes, const std::string& shownName);
 
 }  // namespace mkmedium

@@ -62,7 +62,7 @@ std::string ListHeaderText(const fs::path& mediumDir)
     // A medium without them is still listed: the program names what SETUP.LST lacks in its own words.
     std::error_code ec;
     if (fs::is_regular_file(setupList, ec)) {
-        const IniText ini(ReadFileBytes(setupList));
+        const IniText ini(ReadFileBytes(setupList), DisplayPath(setupList));
         header.title = ini.Value("Setup", "Title").value_or("");
         header.version = ini.Value("Setup", "AppVersion").value_or("");
     }

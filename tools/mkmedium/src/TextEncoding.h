@@ -20,4 +20,7 @@ std::optional<std::vector<std::uint8_t>> Utf8TextToUtf16Le(const std::vector<std
 // letter outside the basic plane is two, as on Windows). Nothing for bytes that are not strict UTF-8.
 std::optional<std::wstring> Utf8ToWide(const std::string& utf8);
 
+// The other way: UTF-16 units, one in each wchar_t, as UTF-8 (a lone surrogate as its own three bytes).
+std::string WideToUtf8(const std::wstring& wide);
+
 }  // namespace mkmedium

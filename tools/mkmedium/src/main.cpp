@@ -71,7 +71,7 @@ int RunIniEdit(const std::vector<fs::path>& args)
         throw UsageError("ini takes FILE set SECTION KEY VALUE or FILE del SECTION KEY");
     const fs::path& file = args[1];
     const std::string section = args[3].u8string(), key = args[4].u8string();
-    IniText ini(ReadFileBytes(file));
+    IniText ini(ReadFileBytes(file), DisplayPath(file));
     std::string done;
     if (op == "set") {
         ini.Set(section, key, args[5].u8string());

@@ -2,11 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "FileIo.h"
 #include "TestBytes.h"
 #include "MediumBuilder.h"
+#include "ProfileFileCases.h"
+#include "core/NameFold.h"
+#include "core/ProfileText.h"
+#include "TextEncoding.h"
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace mkmedium {
 namespace {
@@ -48,7 +57,7 @@ TEST(IniText, SetChangesOneLineAndKeepsTheRest)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        IniText ini(FromText(c.in));
+        IniText ini(FromText(c.in), "test.ini");
         ini.Set(c.section, c.key, c.value);
         EXPECT_EQ(AsText(ini.ToBytes()), c.out);
     }
@@ -72,7 +81,7 @@ TEST(IniText, RemoveTakesEveryLineOfTheKeyInTheSection)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        IniText ini(FromText(c.in));
+        IniText ini(FromText(c.in), "test.ini");
         EXPECT_EQ(ini.Remove("Setup", "Title"), c.removed);
         EXPECT_EQ(AsText(ini.ToBytes()), c.out);
     }
@@ -80,7 +89,7 @@ TEST(IniText, RemoveTakesEveryLineOfTheKeyInTheSection)
 
 TEST(IniText, Utf16FileStaysUtf16WithItsByteOrderMark)
 {
-    IniText ini(Utf16LeWithBom(u"[Setup]\r\nTitle=Обновление\r\nAppVersion=3.6\r\n[Языки]\r\nКлюч=1\r\n"));
+    IniText ini(Utf16LeWithBom(u"[Setup]\r\nTitle=Обновление\r\nAppVersion=3.6\r\n[Языки]\r\nКлюч=1\r\n"), "test.ini");
     ini.Set("Setup", "AppVersion", "4.0 \xD0\xB1\xD0\xB5\xD1\x82\xD0\xB0");  // "4.0 бета"
     ini.Set("\xD0\xAF\xD0\xB7\xD1\x8B\xD0\xBA\xD0\xB8", "\xD0\x9A\xD0\xBB\xD1\x8E\xD1\x87", "2");  // [Языки] Ключ
     EXPECT_EQ(ini.Remove("Setup", "Title"), 1u);
@@ -90,25 +99,110 @@ TEST(IniText, Utf16FileStaysUtf16WithItsByteOrderMark)
 
 TEST(IniText, ValueIsTheFirstAsThePlatformReadsIt)
 {
-    IniText ini(FromText("[Other]\nK=0\n[Setup]\nX=1\n[Setup]\n K = first \nK=second\n"));
+    IniText ini(FromText("[Other]\nK=0\n[Setup]\nX=1\n K = first \nK=second\n[Setup]\nY=late\n"), "test.ini");
     EXPECT_EQ(ini.Value("Setup", "K"), std::string("first"));
     EXPECT_EQ(ini.Value("Setup", "Missing"), std::nullopt);
     EXPECT_EQ(ini.Value("Nowhere", "K"), std::nullopt);
+    // The platform never looks into a second section of the same name.
+    EXPECT_EQ(ini.Value("Setup", "Y"), std::nullopt);
 }
 
 TEST(IniText, RemoveSectionTakesItsLinesUpToTheNextSection)
 {
-    IniText ini(FromText("[a]\r\nX=1\r\n[mkmedium]\r\nKeep=1\r\n\r\n[b]\r\nY=2\r\n[MKMEDIUM]\r\nZ=3"));
+    IniText ini(FromText("[a]\r\nX=1\r\n[mkmedium]\r\nKeep=1\r\n\r\n[b]\r\nY=2\r\n[MKMEDIUM]\r\nZ=3"), "test.ini");
     ini.RemoveSection("mkmedium");
     EXPECT_EQ(AsText(ini.ToBytes()), "[a]\r\nX=1\r\n[b]\r\nY=2\r\n");
 }
 
 TEST(IniText, LineEndInsideANameOrValueIsRefused)
 {
-    IniText ini(FromText("[Setup]\r\n"));
+    IniText ini(FromText("[Setup]\r\n"), "test.ini");
     EXPECT_THROW(ini.Set("Setup", "K", "a\r\nInjected=1"), MediumError);
     EXPECT_THROW(ini.Set("Set\nup", "K", "v"), MediumError);
     EXPECT_THROW(ini.Remove("Setup", "K\n"), MediumError);
+}
+
+// What the program reads of a file, by its reader, and under Windows or Wine by the platform's service
+// itself on the file written.
+struct ProgramReads {
+    explicit ProgramReads(const Bytes& bytes) : bytes_(bytes)
+    {
+        profile_ = ProfileText::Parse(IniText(bytes, "t").Text());
+#ifdef _WIN32
+        wchar_t dir[MAX_PATH];
+        GetTempPathW(MAX_PATH, dir);
+        file_ = std::wstring(dir) + L"mkmedium_profile_case.ini";
+        WriteFileBytes(fs::path(file_), bytes);
+#endif
+    }
+    std::wstring Value(const profile_cases::Lookup& l) const
+    {
+        const std::wstring ours = profile_.HasKey(l.section, l.key) ? profile_.Value(l.section, l.key) : L"<none>";
+#ifdef _WIN32
+        // As the program asks (src/install/SetupList.cpp): 256 characters, cut to 254, blanks at the end dropped.
+        wchar_t buffer[256];
+        const DWORD n = GetPrivateProfileStringW(l.section, l.key, L"<none>", buffer, 256, file_.c_str());
+        std::wstring service(buffer, n);
+        service = service.substr(0, std::min<std::size_t>(service.find(L'\0'), 254));
+        service.erase(service.find_last_not_of(L' ') + 1);
+        EXPECT_EQ(ours, service) << "the program's reader against the platform";
+#endif
+        return ours;
+    }
+
+private:
+    Bytes bytes_;
+    ProfileText profile_ = ProfileText::Parse(L"");
+    std::wstring file_;
+};
+
+// A lookup of the same key, as the platform takes names: blanks around them dropped, letter case ignored.
+bool SameName(const std::wstring& a, const std::wstring& b)
+{
+    const auto core = [](const std::wstring& name) {
+        const std::size_t first = name.find_first_not_of(L' '), last = name.find_last_not_of(L' ');
+        return FoldedName(first == std::wstring::npos ? std::wstring() : name.substr(first, last - first + 1));
+    };
+    return core(a) == core(b);
+}
+
+// The builder's editor on the awkward files the program's reader is held against the platform with
+// (tests/unit/text/ProfileFileCases.h): after it sets a key, the program reads the value written, every
+// other lookup of the table reads as before, and the encoding, the byte order mark and an odd last byte
+// stay. Where an edit could not be read back as written it is refused, naming the file.
+TEST(IniText, EditOfEveryAwkwardFileIsWhatTheProgramReads)
+{
+    for (const profile_cases::FileCase& c : profile_cases::Cases()) {
+        SCOPED_TRACE(c.name);
+        const Bytes in(c.bytes.begin(), c.bytes.end());
+        std::vector<profile_cases::Lookup> others = profile_cases::kCommon;
+        others.insert(others.end(), c.more.begin(), c.more.end());
+        std::vector<std::wstring> before;
+        {
+            const ProgramReads reads(in);
+            for (const profile_cases::Lookup& l : others) before.push_back(reads.Value(l));
+            const std::wstring first = reads.Value(c.first);
+            EXPECT_EQ(first == L"<none>" ? L"" : first, c.expected);
+        }
+        const std::string section = WideToUtf8(c.first.section), key = WideToUtf8(c.first.key);
+        IniText ini(in, "kupdata.eng");
+        ini.Set(section, key, "4711");
+        const Bytes& out = ini.ToBytes();
+        const ProgramReads reads(out);
+        EXPECT_EQ(reads.Value(c.first), L"4711");
+        for (std::size_t i = 0; i < others.size(); ++i) {
+            if (SameName(others[i].section, c.first.section) && SameName(others[i].key, c.first.key)) continue;
+            EXPECT_EQ(reads.Value(others[i]), before[i])
+                << "[" << WideToUtf8(others[i].section) << "] " << WideToUtf8(others[i].key);
+        }
+        const std::size_t mark = in.size() >= 2 && (in[0] == 0xFF || in[0] == 0xFE) && in[1] == (in[0] ^ 1) ? 2
+                                 : in.size() >= 3 && in[0] == 0xEF && in[1] == 0xBB && in[2] == 0xBF ? 3 : 0;
+        EXPECT_TRUE(std::equal(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(mark), out.begin()));
+        if (mark == 2 && in.size() % 2 == 1) {
+            EXPECT_EQ(out.size() % 2, 1u);
+            EXPECT_EQ(out.back(), in.back()) << "the odd last byte";
+        }
+    }
 }
 
 TEST(ToMediumText, LanguageFilesBecomeUtf16OnceAndOldOnesStay)

@@ -952,6 +952,13 @@ TEST_F(MediumBuild, ListingShowsWhatTheUpdateInstallsAndWritesNothing)
               std::string::npos)
         << text;
     EXPECT_NE(text.find(".txt  into the application directory    2 files"), std::string::npos) << text;
+    // The rows an installation may not take say so: the listing is what every installation gets.
+    const std::size_t drag = text.find("data\\drag\\g1.dr_");
+    ASSERT_NE(drag, std::string::npos) << text;
+    const std::string dragLine = text.substr(drag, text.find('\n', drag) - drag);
+    EXPECT_NE(dragLine.find("compressed  0 bytes  (only where VR_AUX.EXE is installed)"), std::string::npos) << dragLine;
+    const std::size_t powder = text.find("data\\powders\\n140.pr_");
+    EXPECT_EQ(text.substr(powder, text.find('\n', powder) - powder).find("(only"), std::string::npos) << text;
 
     options_.listOnly = false;
     const MediumSummary built = BuildMedium(options_);

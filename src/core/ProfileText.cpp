@@ -1,5 +1,6 @@
-#include "platform/CaseRules.h"
-#include "text/ProfileText.h"
+#include "core/ProfileText.h"
+
+#include "core/NameFold.h"
 
 
 namespace {
@@ -22,9 +23,17 @@ std::wstring Trimmed(const std::wstring& text) {
     return text.substr(begin, end - begin);
 }
 
-// Names are compared as the service compares them: up to their first NUL, letter case ignored.
+// Names are compared as the service compares them: up to their first NUL, letter case ignored by the
+// platform's rule (held against it on every character).
 bool SameName(const std::wstring& stored, const std::wstring& asked) {
-    return EqualsNoCase(UpToNul(stored), UpToNul(asked));
+    return FoldedName(UpToNul(stored)) == FoldedName(UpToNul(asked));
+}
+
+// The line without the blanks the service trims, as positions in the text.
+ProfileText::Span TrimmedSpan(const std::wstring& text, size_t begin, size_t end) {
+    while (begin < end && IsProfileSpace(text[begin])) ++begin;
+    while (end > begin && IsProfileSpace(text[end - 1])) --end;
+    return {begin, end};
 }
 
 // The service's copy into a buffer of `size` characters: a value in matching quotes loses the
@@ -52,7 +61,9 @@ ProfileText ProfileText::Parse(const std::wstring& text) {
     while (pos < text.size()) {
         size_t end = text.find_first_of(L"\r\n", pos);
         if (end == std::wstring::npos) end = text.size();
-        std::wstring line = Trimmed(text.substr(pos, end - pos));
+        const Span span = TrimmedSpan(text, pos, end);
+        const std::wstring line = text.substr(span.begin, span.end - span.begin);
+        const Span whole{pos, end};
         pos = text.find_first_not_of(L"\r\n", end);
         if (pos == std::wstring::npos) pos = text.size();
         if (line.empty()) continue;
@@ -60,12 +71,13 @@ ProfileText ProfileText::Parse(const std::wstring& text) {
         if (line.front() == L'[') {
             size_t close = line.rfind(L']');
             if (close != std::wstring::npos && close > 0) {
-                profile.sections_.push_back(Section{Trimmed(line.substr(1, close - 1)), {}});
+                profile.sections_.push_back(Section{Trimmed(line.substr(1, close - 1)), {}, whole});
                 continue;
             }
         }
         // Comments get no special treatment: a line starting with a semicolon is a key nobody asks for.
         Key key;
+        key.line = whole;
         size_t eq = line.find(L'=');
         if (eq == std::wstring::npos) {
             key.name = line;
@@ -111,4 +123,47 @@ std::wstring ProfileText::Value(const std::wstring& section, const std::wstring&
     size_t last = value.find_last_not_of(L' ');
     value.resize(last == std::wstring::npos ? 0 : last + 1);
     return value;
+}
+
+std::optional<ProfileText::Span> ProfileText::KeyLine(const std::wstring& section, const std::wstring& key) const {
+    const Key* k = FindKey(section, key);
+    if (!k) return std::nullopt;
+    return k->line;
+}
+
+std::optional<ProfileText::Span> ProfileText::SectionLines(const std::wstring& section) const {
+    const Section* s = FindSection(section);
+    if (!s || !s->header) return std::nullopt;
+    return Span{s->header->begin, s->keys.empty() ? s->header->end : s->keys.back().line.end};
+}
+
+std::vector<ProfileText::Span> ProfileText::AllSectionLines(const std::wstring& section) const {
+    const std::wstring asked = Trimmed(section);
+    std::vector<Span> spans;
+    for (const Section& s : sections_)
+        if (s.header && SameName(s.name, asked))
+            spans.push_back({s.header->begin, s.keys.empty() ? s.header->end : s.keys.back().line.end});
+    return spans;
+}
+
+std::vector<ProfileText::Span> ProfileText::AllKeyLines(const std::wstring& section, const std::wstring& key) const {
+    const std::wstring askedSection = Trimmed(section), askedKey = Trimmed(key);
+    std::vector<Span> spans;
+    for (const Section& s : sections_)
+        if (SameName(s.name, askedSection))
+            for (const Key& k : s.keys)
+                if (SameName(k.name, askedKey)) spans.push_back(k.line);
+    return spans;
+}
+
+std::vector<std::wstring> ProfileText::KeyNames(const std::wstring& section) const {
+    std::vector<std::wstring> names;
+    const Section* s = FindSection(section);
+    if (!s) return names;
+    for (const Key& k : s->keys) {
+        bool seen = false;
+        for (const std::wstring& name : names) seen = seen || SameName(name, k.name);
+        if (k.hasValue && !seen && FindKey(section, k.name) == &k) names.push_back(k.name);
+    }
+    return names;
 }
