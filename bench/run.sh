@@ -274,6 +274,10 @@ medium() {  # DATA_DIR OUT_DIR
   rm -rf "$2"
   "$build/native/mkmedium" --template "$repo/medium/template" --data "$1" --exe "$exe" \
     --dll "$build/bin/KUSUPP.DLL" --out "$2" >"$2.log" 2>&1 || die "mkmedium failed, see $2.log"
+  # Signed as the vendor signs a medium, with the throwaway key the default build trusts: an unsigned
+  # one is asked about before the welcome dialog, which no run of the benchmark answers.
+  "$build/native/mkmedium" sign --key "$repo/tests/keys/throwaway-test-medium-key.pem" "$2" >>"$2.log" 2>&1 ||
+    die "mkmedium sign failed, see $2.log"
   # The medium builder keeps the program's file name; the medium's program is always KUPDATE.EXE.
   [ -f "$2/KUPDATE.EXE" ] || mv "$2/$(basename "$exe")" "$2/KUPDATE.EXE"
   # The earlier program beside it: the medium's list leaves the programs out.
