@@ -60,8 +60,9 @@ struct SavedCopy {
 // one that was there, link or not, and never one that landed outside the backup); a copy that failed
 // or came out short (a disk that fills up) is removed again, so no backup is ever a damaged one.
 //
-// The copy is written under a temporary name of its own (kub*.tmp, in the directory it goes into) and
-// takes its real name only when it is whole, never over a name that is taken: a run cut off in the
+// The copy is written under a temporary name of its own (kub*.tmp, in its backup root: a directory of
+// a few names, where a new name costs no read of a directory of thousands) and takes its real name only
+// when it is whole, never over a name that is taken: a run cut off in the
 // middle of a copy leaves no short file under the name of a saved copy, which restored by hand would
 // empty a good file. What it leaves, a start after it removes (Recovery.h).
 DWORD SavingCopy(const OpenedObject& from, const std::wstring& to, const std::wstring& backupRoot, SavedCopy& copy) {
@@ -69,13 +70,11 @@ DWORD SavingCopy(const OpenedObject& from, const std::wstring& to, const std::ws
     // The name must be free before anything is written: a taken one is asked about as a failed copy. A
     // directory that is not there says so here, without a listing of the directory for every file.
     if (DWORD taken = NameTakenAt(to)) return taken;
-    const std::wstring dir = to.substr(0, to.find_last_of(L'\\') + 1);
-    // A name of its own made new at once: asking first whether a name is free would cost one more read
-    // of a directory of thousands of files.
+    // A name of its own made new at once: asking first whether a name is free would cost one more look-up.
     DWORD error = ERROR_FILE_EXISTS;
     ScopedFile out;
     for (int attempt = 0; attempt < 64 && error == ERROR_FILE_EXISTS; ++attempt) {
-        const std::wstring temp = TemporaryFileNameIn(dir, kSavingCopyPrefix);
+        const std::wstring temp = TemporaryFileNameIn(backupRoot, kSavingCopyPrefix);
         out = CreateNewFileWithin(temp, backupRoot, error);
         if (error == ERROR_ALREADY_EXISTS) error = ERROR_FILE_EXISTS;
     }
