@@ -596,12 +596,15 @@ declare -A NAME=(
 target_line() {  # SIZE
   local calls cf
   calls=$(rratio ku calls "$1") cf=$(rratio ku nsiscf "$1")
-  local c1 c2
-  c1=$(first_of "$calls") c2=$(set -- $cf; echo "${3:-n/a}")
+  # In every round: the highest ratio of the rounds. From 20,000 files on, the calls' own growth leaves
+  # KUpdate's part a smaller share, and the bound is 1.1.
+  local c1 c2 bound=1.2
+  [ "$1" -ge 20000 ] && bound=1.1
+  c1=$(set -- $calls; echo "${3:-n/a}") c2=$(set -- $cf; echo "${3:-n/a}")
   printf '| %s files | %s: %s | %s: %s |\n' "$1" "$(show_ratio "$calls")" \
-    "$(awk -v r="$c1" 'BEGIN { if (r == "n/a") print "n/a"; else print (r <= 1.3) ? "met" : "missed" }')" \
+    "$(awk -v r="$c1" -v b="$bound" 'BEGIN { if (r == "n/a") print "n/a"; else print (r <= b) ? "met in every round (at most " b ")" : "missed (at most " b ")" }')" \
     "$(show_ratio "$cf")" \
-    "$(awk -v r="$c2" 'BEGIN { if (r == "n/a") print "n/a"; else print (r < 1) ? "ahead in every round" : "not ahead in every round" }')"
+    "$(awk -v r="$c2" 'BEGIN { if (r == "n/a") print "n/a"; else print (r <= 0.9) ? "met in every round (at most 0.9)" : "missed (at most 0.9)" }')"
 }
 {
   if [ "$only" != search ]; then
@@ -618,7 +621,7 @@ target_line() {  # SIZE
         "$([ $t = msifile ] && echo "(the same process)" || echo "$(mb "$(peak ws $mt "$n2")") / $(mb "$(peak priv $mt "$n2")")")"
     done
     echo
-    echo "| KUpdate against the target | KUpdate / required calls (target at most 1.3) | KUpdate / NSIS with CopyFiles (target: clearly ahead) |"
+    echo "| KUpdate against the target | KUpdate / required calls (at most 1.2; 1.1 from 20,000 files) | KUpdate / NSIS with CopyFiles (at most 0.9) |"
     echo "|---|---|---|"
     target_line "$n1"
     target_line "$n2"
