@@ -274,6 +274,10 @@ medium() {  # DATA_DIR OUT_DIR
   rm -rf "$2"
   "$build/native/mkmedium" --template "$repo/medium/template" --data "$1" --exe "$exe" \
     --dll "$build/bin/KUSUPP.DLL" --out "$2" >"$2.log" 2>&1 || die "mkmedium failed, see $2.log"
+  # Signed as the vendor signs a medium, with the throwaway key the default build trusts: an unsigned
+  # one is asked about before the welcome dialog, which no run of the benchmark answers.
+  "$build/native/mkmedium" sign --key "$repo/tests/keys/throwaway-test-medium-key.pem" "$2" >>"$2.log" 2>&1 ||
+    die "mkmedium sign failed, see $2.log"
   # The medium builder keeps the program's file name; the medium's program is always KUPDATE.EXE.
   [ -f "$2/KUPDATE.EXE" ] || mv "$2/$(basename "$exe")" "$2/KUPDATE.EXE"
   # The earlier program beside it: the medium's list leaves the programs out.
@@ -592,12 +596,15 @@ declare -A NAME=(
 target_line() {  # SIZE
   local calls cf
   calls=$(rratio ku calls "$1") cf=$(rratio ku nsiscf "$1")
-  local c1 c2
-  c1=$(first_of "$calls") c2=$(set -- $cf; echo "${3:-n/a}")
+  # In every round: the highest ratio of the rounds. From 20,000 files on, the calls' own growth leaves
+  # KUpdate's part a smaller share, and the bound is 1.1.
+  local c1 c2 bound=1.2
+  [ "$1" -ge 20000 ] && bound=1.1
+  c1=$(set -- $calls; echo "${3:-n/a}") c2=$(set -- $cf; echo "${3:-n/a}")
   printf '| %s files | %s: %s | %s: %s |\n' "$1" "$(show_ratio "$calls")" \
-    "$(awk -v r="$c1" 'BEGIN { if (r == "n/a") print "n/a"; else print (r <= 1.3) ? "met" : "missed" }')" \
+    "$(awk -v r="$c1" -v b="$bound" 'BEGIN { if (r == "n/a") print "n/a"; else print (r <= b) ? "met in every round (at most " b ")" : "missed (at most " b ")" }')" \
     "$(show_ratio "$cf")" \
-    "$(awk -v r="$c2" 'BEGIN { if (r == "n/a") print "n/a"; else print (r < 1) ? "ahead in every round" : "not ahead in every round" }')"
+    "$(awk -v r="$c2" 'BEGIN { if (r == "n/a") print "n/a"; else print (r <= 0.9) ? "met in every round (at most 0.9)" : "missed (at most 0.9)" }')"
 }
 {
   if [ "$only" != search ]; then
@@ -614,7 +621,7 @@ target_line() {  # SIZE
         "$([ $t = msifile ] && echo "(the same process)" || echo "$(mb "$(peak ws $mt "$n2")") / $(mb "$(peak priv $mt "$n2")")")"
     done
     echo
-    echo "| KUpdate against the target | KUpdate / required calls (target at most 1.3) | KUpdate / NSIS with CopyFiles (target: clearly ahead) |"
+    echo "| KUpdate against the target | KUpdate / required calls (at most 1.2; 1.1 from 20,000 files) | KUpdate / NSIS with CopyFiles (at most 0.9) |"
     echo "|---|---|---|"
     target_line "$n1"
     target_line "$n2"

@@ -2,6 +2,7 @@
 // the backup shares with it.
 #include <optional>
 #include <cstdint>
+#include <functional>
 #include <limits>
 
 #include "actions/Actions.h"
@@ -60,21 +61,25 @@ struct SavedCopy {
 // one that was there, link or not, and never one that landed outside the backup); a copy that failed
 // or came out short (a disk that fills up) is removed again, so no backup is ever a damaged one.
 //
-// The copy is written under a temporary name of its own (kub*.tmp, in the directory it goes into) and
-// takes its real name only when it is whole, never over a name that is taken: a run cut off in the
+// The copy is written under a temporary name of its own (kub*.tmp, in its backup root: a directory of
+// a few names, where a new name costs no read of a directory of thousands) and takes its real name only
+// when it is whole, never over a name that is taken: a run cut off in the
 // middle of a copy leaves no short file under the name of a saved copy, which restored by hand would
 // empty a good file. What it leaves, a start after it removes (Recovery.h).
 DWORD SavingCopy(const OpenedObject& from, const std::wstring& to, const std::wstring& backupRoot, SavedCopy& copy) {
     if (!from.Valid()) return from.error ? from.error : ERROR_OPEN_FAILED;
-    // The name must be free before anything is written: a taken one is asked about as a failed copy.
-    if (PathExists(to) || IsReparsePointAt(to)) return ERROR_FILE_EXISTS;
-    const std::wstring dir = to.substr(0, to.find_last_of(L'\\') + 1);
-    if (!IsDirectoryPresent(dir)) return ERROR_PATH_NOT_FOUND;
-    const std::wstring temp = FreeFileNameIn(dir, kSavingCopyPrefix);
-    if (temp.empty()) return ERROR_FILE_EXISTS;
-    DWORD error = 0;
-    ScopedFile out = CreateNewFileWithin(temp, backupRoot, error);
-    if (!out.Valid()) return error;
+    // The name must be free before anything is written: a taken one is asked about as a failed copy. A
+    // directory that is not there says so here, without a listing of the directory for every file.
+    if (DWORD taken = NameTakenAt(to)) return taken;
+    // A name of its own made new at once: asking first whether a name is free would cost one more look-up.
+    DWORD error = ERROR_FILE_EXISTS;
+    ScopedFile out;
+    for (int attempt = 0; attempt < 64 && error == ERROR_FILE_EXISTS; ++attempt) {
+        const std::wstring temp = TemporaryFileNameIn(backupRoot, kSavingCopyPrefix);
+        out = CreateNewFileWithin(temp, backupRoot, error);
+        if (error == ERROR_ALREADY_EXISTS) error = ERROR_FILE_EXISTS;
+    }
+    if (!out.Valid()) return error ? error : ERROR_FILE_EXISTS;
     error = CopyHandleContents(from.handle.Get(), out.Get(), copy.length, copy.sha256);
     if (!error && copy.length != from.size) error = ERROR_DISK_FULL;
     if (!error) {
@@ -129,8 +134,9 @@ std::wstring BackupRootFor(const std::wstring& backdir) {
 // Saves the installed file before it is replaced, and writes the change into the run's journal before
 // it is made. True when the file may be changed; false when the user chose to skip the file, which
 // must then stay as it is, or when it turned out to lead elsewhere.
+// `readThrough`: the copy has just opened the installed file for reading and read it through.
 bool SaveBeforeReplacing(const std::wstring& installed, const std::wstring& saved, const std::wstring& backupRoot,
-                         InstalledFile& file) {
+                         InstalledFile& file, bool& readThrough, const std::function<void()>& beforeAsking) {
     for (bool first = true;; first = false) {
         if (!first) {
             file = OpenInstalledFile(installed, true);
@@ -159,8 +165,7 @@ bool SaveBeforeReplacing(const std::wstring& installed, const std::wstring& save
                 if (error == 0) {
                     made = true;
                     OfferSavedCopy(installed, saved);
-                    // The copy has just opened the installed file for reading and read it through.
-                    NoteInstalledFileRead(installed);
+                    readThrough = true;
                 }
             }
             if (error == 0)
@@ -173,7 +178,36 @@ bool SaveBeforeReplacing(const std::wstring& installed, const std::wstring& save
         const std::wstring reason = journalFailed ? JournalFailureText(error) : BackupFailureText(error, saved);
         // The installed file is let go while the user decides: another program may need it.
         file.object.handle.Close();
+        beforeAsking();
         if (AskAboutFile(installed + Ctx().LFLF + reason) == FileAnswer::Skip) return false;
+    }
+}
+
+// A file saved and journaled that waits for the one flush of its batch's lines before it is installed.
+struct WaitingFile {
+    std::wstring base;
+    std::wstring installed;
+    size_t heldEntry = 0;
+    bool journaled = false;   // it wrote lines among the journal's held ones (heldEntry)
+    bool readThrough = false;  // its saved copy read the installed file through
+};
+
+// How many files are saved and journaled ahead of their installs, and for how long at most: one flush
+// of the journal per batch instead of one per file. Measured on an ext4 disk under Wine (README, Speed):
+// the flush costs several milliseconds there, a file's two required calls about one.
+constexpr size_t kBatchFiles = 32;
+constexpr unsigned long kBatchMilliseconds = 100;
+
+// After a flush that failed, the file's lines once more with a flush of their own; false when the user
+// chose to skip the file, which then stays as it is.
+bool JournalAgain(const WaitingFile& w) {
+    for (;;) {
+        const DWORD error = RewriteHeldEntry(w.heldEntry);
+        if (error == 0) return true;
+        if (AskAboutFile(w.installed + Ctx().LFLF + JournalFailureText(error)) == FileAnswer::Skip) {
+            GiveUpHeldEntry(w.heldEntry);
+            return false;
+        }
     }
 }
 
@@ -218,6 +252,46 @@ void AddToBytesDone(int64_t length) {
     Ctx().BytesDone = static_cast<int32_t>(sum);
 }
 
+// The label, the bar, the dialog's place and the yields to pending events at most this often: shown
+// for every file, they cost more than the file's own two calls (README, Speed). The user sees no
+// difference at this pace, and Cancel is still answered within it plus one file.
+constexpr unsigned long kShowEveryMilliseconds = 15;
+
+unsigned long& LastShown() {
+    static unsigned long tick = 0;
+    return tick;
+}
+unsigned long& LastYield() {
+    static unsigned long tick = 0;
+    return tick;
+}
+
+bool Due(unsigned long& last) {
+    const unsigned long now = TickMilliseconds();
+    if (now - last < kShowEveryMilliseconds) return false;
+    last = now;
+    return true;
+}
+
+// The yield of the loops, when one is due.
+void YieldWhenDue() {
+    if (Due(LastYield())) YieldToEvents();
+}
+
+// Progress of one file done: counted always, shown when it is due or `always` (the last file of a
+// directory, so that the dialog never stays on a file of one before).
+void ShowProgress(const std::wstring& installed, bool always) {
+    AttemptStep([&] { NoteCopyDialogFile(installed); });
+    if (!always && !Due(LastShown())) {
+        AttemptStep([&] { AddToBytesDone(FileLength(installed)); });
+        YieldWhenDue();
+        return;
+    }
+    LastShown() = TickMilliseconds();
+    myStatusUpdate(installed);
+    LastYield() = LastShown();
+}
+
 }  // namespace
 
 void ForgetSavedCopies() { SavedThisRun().Clear(); }
@@ -235,7 +309,7 @@ bool getfiles(std::wstring& curDirPath, const std::wstring& MyFilter) {
     try {
         error = ForEachEntry(curDirPath, MyFilter, [&](const DirEntry& e) {
             if (!e.IsNormalFile()) return true;
-            YieldToEvents();
+            YieldWhenDue();
             list.emplace_back(e.name);
             return true;
         });
@@ -269,6 +343,45 @@ void collect_inSrc_andCopy_toDest(const std::wstring& SrcDir, const std::wstring
     bool destLeadsOut = false;
     AttemptStep([&] { destLeadsOut = DirectoryLeadsOut(DestDir, destHeld); });
     if (destLeadsOut && FileList().size() > 1) AttemptStep([&] { ReportRedirected(DestDir); });
+    // The installs of the files saved so far, once their journal lines are on the disk.
+    std::vector<WaitingFile> waiting;
+    unsigned long batchStarted = 0;
+    bool lastOfDirectory = false;
+    auto installWaiting = [&] {
+        if (waiting.empty()) return;
+        DWORD committed = 0;
+        AttemptStep([&] { committed = CommitJournalLines(); });
+        for (const WaitingFile& w : waiting) {
+            bool saved = true;
+            if (committed != 0 && w.journaled) AttemptStep([&] { saved = JournalAgain(w); });
+            bool copied = false;
+            if (saved) {
+                AttemptStep([&] { BeginLogAction(L"PrivateFile", L"\"" + w.installed + L"\""); });
+                // A copy that failed outright is as good as one that reported failure: the user hears of it.
+                AttemptStep([&] {
+                    NoteCopyDialogFile(w.installed);
+                    if (w.readThrough) NoteInstalledFileRead(w.installed);
+                    const CopyOutcome outcome = CopyInstallFileOutcome(srcDir, DestDir, w.base + filex_, w.base + filext);
+                    copied = outcome != CopyOutcome::NotInstalled;
+                    if (outcome == CopyOutcome::Installed) {
+                        ++Ctx().DataFilesChanged;
+                        JournalAfterCreating(w.installed);
+                    }
+                });
+            }
+            if (!copied) {
+                AttemptStep([&] { NoteNotUpdated(w.installed); });
+                // Once the user chose to skip failing files without being asked, the end message lists them.
+                if (!Ctx().SkipFailedFiles)
+                    AttemptStep([&] {
+                        ShowPlainMessageBox(FormatText(L"resCANTWRITE") + L" " + w.base + filext, kIconExclamation,
+                                            kProgramTitle);
+                    });
+            }
+            ShowProgress(w.installed, &w == &waiting.back() && lastOfDirectory);
+        }
+        waiting.clear();
+    };
     // By index and re-checked every time: the list belongs to the whole program.
     for (size_t i = 1; i < FileList().size(); ++i) {
         std::wstring base;
@@ -291,47 +404,56 @@ void collect_inSrc_andCopy_toDest(const std::wstring& SrcDir, const std::wstring
         InstalledFile file;
         file.verdict = PlaceVerdict::LeadsOut;
         if (!destLeadsOut) AttemptStep([&] { file = OpenInstalledFile(installed, !Ctx().SkipBackup); });
+        // Whatever the run tells or asks about a file comes after what it has to tell about the files
+        // before it, as when each file was installed at once.
         if (file.verdict == PlaceVerdict::LeadsOut) {
+            installWaiting();
             AttemptStep([&] {
                 NoteNotUpdated(installed);
                 if (!destLeadsOut) ReportRedirected(installed);
             });
-            AttemptStep([&] { myStatusUpdate(installed); });
+            ShowProgress(installed, i + 1 == FileList().size());
             continue;
         }
+        AttemptStep([&] { NoteCopyDialogFile(installed); });
+        WaitingFile w{base, installed};
         // The user asked for a backup: a file that cannot be saved first is not replaced.
         bool saved = true;
         if (!Ctx().SkipBackup) {
             saved = false;
-            AttemptStep([&] { saved = SaveBeforeReplacing(installed, backdir + base + filext, backupRoot, file); });
+            if (waiting.empty()) {
+                AttemptStep([] { HoldJournalLines(); });
+                batchStarted = TickMilliseconds();
+            }
+            const size_t entries = HeldJournalEntries();
+            AttemptStep([&] { saved = SaveBeforeReplacing(installed, backdir + base + filext, backupRoot, file, w.readThrough, installWaiting);
+            });
+            w.journaled = HeldJournalEntries() > entries;
+            w.heldEntry = entries;
         }
         // The platform's install replaces the file by its name and must be able to.
         file.object.handle.Close();
-        bool copied = false;
         if (saved) {
-            AttemptStep([&] { BeginLogAction(L"PrivateFile", L"\"" + installed + L"\""); });
-            // A copy that failed outright is as good as one that reported failure: the user hears of it.
-            AttemptStep([&] {
-                const CopyOutcome outcome = CopyInstallFileOutcome(srcDir, DestDir, base + filex_, base + filext);
-                copied = outcome != CopyOutcome::NotInstalled;
-                if (outcome == CopyOutcome::Installed) {
-                    ++Ctx().DataFilesChanged;
-                    JournalAfterCreating(installed);
-                }
-            });
-        }
-        if (!copied) {
+            waiting.push_back(std::move(w));
+        } else {
+            installWaiting();
             AttemptStep([&] { NoteNotUpdated(installed); });
-            // Once the user chose to skip failing files without being asked, the end message lists them.
             if (!Ctx().SkipFailedFiles)
                 AttemptStep([&] {
-                    ShowPlainMessageBox(FormatText(L"resCANTWRITE") + L" " + base + filext, kIconExclamation,
-                                        kProgramTitle);
+                    ShowPlainMessageBox(FormatText(L"resCANTWRITE") + L" " + base + filext, kIconExclamation, kProgramTitle);
                 });
+            ShowProgress(installed, i + 1 == FileList().size());
         }
-        AttemptStep([&] { myStatusUpdate(installed); });
-        AttemptStep([] { YieldToEvents(); });
+        lastOfDirectory = i + 1 == FileList().size();
+        // Without a backup nothing is journaled, and each file is installed at once.
+        if (Ctx().SkipBackup || lastOfDirectory || waiting.size() >= kBatchFiles ||
+            TickMilliseconds() - batchStarted >= kBatchMilliseconds)
+            installWaiting();
+        else
+            YieldWhenDue();
     }
+    lastOfDirectory = true;
+    installWaiting();
     if (held) AttemptStep([&] { NoteUnreached(*held, reached, DestDir, filext); });
 }
 

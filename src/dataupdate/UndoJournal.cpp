@@ -144,6 +144,17 @@ struct RunJournal {
     NameDigestSet created;
     size_t fileLines = 0;
     bool written = false;  // anything appended
+    // The lines written ahead of changes that wait for one flush (HoldJournalLines), each with what it
+    // adds to the run's account of its journal once it is on the disk.
+    struct HeldEntry {
+        std::string bytes;
+        std::wstring created;            // a CREATED line's file
+        std::vector<std::wstring> dirs;  // the CREATEDDIR lines in front of it
+        bool settled = false;  // on the disk, or given up
+    };
+    bool holding = false;
+    uint64_t heldFrom = 0;  // where the journal ended before the held lines
+    std::vector<HeldEntry> held;
 
     void Reset(const std::wstring& name) {
         file.Close();
@@ -154,6 +165,8 @@ struct RunJournal {
         created.Clear();
         fileLines = 0;
         written = false;
+        holding = false;
+        held.clear();
     }
 };
 
@@ -169,6 +182,30 @@ DWORD Append(RunJournal& j, const std::string& lines) {
     // Even a failed append may have left part of its bytes.
     j.written = true;
     return j.file.Append(lines);
+}
+
+// The lines of one file's change: written and held when the run holds its flushes, else appended.
+// Counted (and a created file noted) once they are on the disk.
+DWORD AppendFileLines(RunJournal& j, const std::string& lines, const std::wstring& created,
+                      const std::vector<std::wstring>& dirs) {
+    if (!j.file.IsOpen()) return j.error;
+    j.written = true;
+    if (DWORD error = j.holding ? j.file.Write(lines) : j.file.Append(lines)) return error;
+    for (const std::wstring& d : dirs) j.dirs.insert(ToLower(d));
+    if (j.holding) {
+        j.held.push_back({lines, created, dirs, false});
+        return 0;
+    }
+    if (!created.empty()) j.created.Insert(NameDigest(created));
+    ++j.fileLines;
+    return 0;
+}
+
+void CountCommitted(RunJournal& j, RunJournal::HeldEntry& e) {
+    if (e.settled) return;
+    e.settled = true;
+    if (!e.created.empty()) j.created.Insert(NameDigest(e.created));
+    ++j.fileLines;
 }
 
 // A path its line would not give back as it is: half of a surrogate pair has no UTF-8 form (it would
@@ -297,10 +334,7 @@ DWORD JournalBeforeReplacing(const std::wstring& installed, const std::wstring& 
     if (j.path.empty()) return 0;
     if (!JournalCanHold(installed) || !JournalCanHold(saved)) return ERROR_INVALID_NAME;
     if (!IsHexDigest(sha256)) return ERROR_INVALID_DATA;
-    if (DWORD error = Append(j, JournalLine({JournalKind::Replaced, installed, saved, length, sha256}, JournalKey())))
-        return error;
-    ++j.fileLines;
-    return 0;
+    return AppendFileLines(j, JournalLine({JournalKind::Replaced, installed, saved, length, sha256}, JournalKey()), {}, {});
 }
 
 DWORD JournalBeforeReplacing(const std::wstring& installed, const std::wstring& saved) {
@@ -320,11 +354,44 @@ DWORD JournalBeforeCreating(const std::wstring& installed) {
     std::vector<std::wstring> dirs;
     std::string lines = MissingDirectoryLines(j, ParentOf(installed), dirs);
     lines += JournalLine({JournalKind::Created, installed, {}, 0, {}}, JournalKey());
-    if (DWORD error = Append(j, lines)) return error;
-    for (const std::wstring& d : dirs) j.dirs.insert(ToLower(d));
-    j.created.Insert(NameDigest(installed));
-    ++j.fileLines;
+    return AppendFileLines(j, lines, installed, dirs);
+}
+
+void HoldJournalLines() {
+    RunJournal& j = Journal();
+    j.held.clear();
+    j.holding = j.file.IsOpen();
+    if (j.holding) j.heldFrom = j.file.End();
+}
+
+size_t HeldJournalEntries() { return Journal().held.size(); }
+
+DWORD CommitJournalLines() {
+    RunJournal& j = Journal();
+    if (!j.holding) return 0;
+    j.holding = false;
+    if (j.held.empty()) return 0;
+    if (DWORD error = j.file.Flush(j.heldFrom)) return error;
+    for (RunJournal::HeldEntry& e : j.held) CountCommitted(j, e);
     return 0;
+}
+
+DWORD RewriteHeldEntry(size_t index) {
+    RunJournal& j = Journal();
+    if (index >= j.held.size()) return ERROR_INVALID_PARAMETER;
+    RunJournal::HeldEntry& e = j.held[index];
+    if (e.settled) return 0;
+    if (DWORD error = Append(j, e.bytes)) return error;
+    CountCommitted(j, e);
+    return 0;
+}
+
+void GiveUpHeldEntry(size_t index) {
+    RunJournal& j = Journal();
+    if (index >= j.held.size() || j.held[index].settled) return;
+    // Its directories are not in the journal: a later file in them writes their lines again.
+    for (const std::wstring& d : j.held[index].dirs) j.dirs.erase(ToLower(d));
+    j.held[index].settled = true;
 }
 
 DWORD JournalAfterCreating(const std::wstring& installed) {

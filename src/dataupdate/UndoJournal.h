@@ -94,6 +94,21 @@ DWORD JournalBeforeReplacing(const std::wstring& installed, const std::wstring& 
 DWORD JournalBeforeReplacing(const std::wstring& installed, const std::wstring& saved);
 // Before a file is made where there was none, with the directories above it that the install will make.
 DWORD JournalBeforeCreating(const std::wstring& installed);
+// Group commit. On a real disk the flush of the journal costs more than the change it is written
+// ahead of, so a run saves a few files, writes their lines, flushes once and only then changes them.
+// From HoldJournalLines on, the lines of JournalBeforeReplacing and JournalBeforeCreating are written
+// into the journal (an undo reads them) but not flushed; none of their changes may be made before
+// CommitJournalLines has returned 0. A change that is interrupted before it is made is still undone
+// rightly: its saved copy equals the installed file, and a file journaled as created is not there.
+void HoldJournalLines();
+// The lines written since HoldJournalLines, in the order they were written; the holding ends.
+size_t HeldJournalEntries();
+// Flushes the held lines and ends the holding: 0, each of them is on the disk. Else the platform
+// error: the journal is cut back to before them, and each held entry must be written once more
+// (RewriteHeldEntry, with its flush) before its change is made, or given up (GiveUpHeldEntry).
+DWORD CommitJournalLines();
+DWORD RewriteHeldEntry(size_t index);
+void GiveUpHeldEntry(size_t index);
 // After an install of a file this run journaled as created (also a later install over it): its size and
 // hash, read through a checked handle. The undo deletes the file only when it still is exactly this.
 // Does nothing (0) for a file the run did not create.

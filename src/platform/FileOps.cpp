@@ -118,15 +118,20 @@ bool CreateNewEmptyFile(const std::wstring& path) {
     return file.Valid();
 }
 
-std::wstring FreeFileNameIn(const std::wstring& dir, const wchar_t* prefix) {
+std::wstring TemporaryFileNameIn(const std::wstring& dir, const wchar_t* prefix) {
     static unsigned counter = 0;
     std::wstring base = dir;
     if (!base.empty() && base.back() != L'\\' && base.back() != L'/') base.push_back(L'\\');
+    unsigned value = (GetTickCount() + GetCurrentProcessId() * 7919u + ++counter) & 0xFFFFu;
+    wchar_t name[16];
+    swprintf(name, 16, L"%ls%04x.tmp", prefix, value);
+    return base + name;
+}
+
+std::wstring FreeFileNameIn(const std::wstring& dir, const wchar_t* prefix) {
     for (int attempt = 0; attempt < 64; ++attempt) {
-        unsigned value = (GetTickCount() + GetCurrentProcessId() * 7919u + ++counter) & 0xFFFFu;
-        wchar_t name[16];
-        swprintf(name, 16, L"%ls%04x.tmp", prefix, value);
-        if (GetFileAttributesW((base + name).c_str()) == INVALID_FILE_ATTRIBUTES) return base + name;
+        const std::wstring name = TemporaryFileNameIn(dir, prefix);
+        if (GetFileAttributesW(name.c_str()) == INVALID_FILE_ATTRIBUTES) return name;
     }
     return {};
 }

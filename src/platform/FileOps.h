@@ -55,8 +55,10 @@ bool CreateOneDirectory(const std::wstring& dir);
 // data) or it cannot be made.
 bool CreateNewEmptyFile(const std::wstring& path);
 
-// A name "<prefix>xxxx.tmp" in `dir` (separator at the end or not) that nothing uses, as a whole
-// path; "" when none is found.
+// A name "<prefix>xxxx.tmp" in `dir` (separator at the end or not), as a whole path, a new one at every
+// call; whether it is free only a CREATE_NEW of it tells.
+std::wstring TemporaryFileNameIn(const std::wstring& dir, const wchar_t* prefix);
+// The same, one that nothing uses; "" when none is found.
 std::wstring FreeFileNameIn(const std::wstring& dir, const wchar_t* prefix);
 
 // Opens an existing file for reading, and only a file on a disk: a name the platform takes for a

@@ -44,7 +44,11 @@ DWORD JournalFile::OpenExisting(const std::wstring& path, const std::wstring& ro
     return 0;
 }
 
-DWORD JournalFile::Append(const std::string& bytes) {
+DWORD JournalFile::Append(const std::string& bytes) { return WriteAtEnd(bytes, true); }
+
+DWORD JournalFile::Write(const std::string& bytes) { return WriteAtEnd(bytes, false); }
+
+DWORD JournalFile::WriteAtEnd(const std::string& bytes, bool flush) {
     if (!file_.Valid()) return ERROR_INVALID_HANDLE;
     if (cutLeft_) return ERROR_WRITE_FAULT;
     LARGE_INTEGER zero{};
@@ -57,15 +61,37 @@ DWORD JournalFile::Append(const std::string& bytes) {
     else if (written != bytes.size())
         error = ERROR_DISK_FULL;
     // Written ahead means on the disk ahead: a cache that a power cut empties records nothing.
-    else if (!FlushFileBuffers(file_.Get()))
+    else if (flush && !FlushFileBuffers(file_.Get()))
         error = ErrorOr(ERROR_WRITE_FAULT);
     if (error) {
         // A cut line ends the reading: left in front of a later line it would hide that line's change.
         // Where it cannot be cut back, nothing more is written: every later change is refused instead.
-        cutLeft_ = !SetFilePointerEx(file_.Get(), end, nullptr, FILE_BEGIN) || !SetEndOfFile(file_.Get());
-        FlushFileBuffers(file_.Get());
+        cutLeft_ = !CutBackTo(static_cast<uint64_t>(end.QuadPart));
     }
     return error;
+}
+
+DWORD JournalFile::Flush(uint64_t keepTo) {
+    if (!file_.Valid()) return ERROR_INVALID_HANDLE;
+    if (cutLeft_) return ERROR_WRITE_FAULT;
+    if (FlushFileBuffers(file_.Get())) return 0;
+    const DWORD error = ErrorOr(ERROR_WRITE_FAULT);
+    // None of the lines since `keepTo` is known to be on the disk: none of them may stand before a change.
+    cutLeft_ = !CutBackTo(keepTo);
+    return error;
+}
+
+uint64_t JournalFile::End() const {
+    LARGE_INTEGER size{};
+    return file_.Valid() && GetFileSizeEx(file_.Get(), &size) ? static_cast<uint64_t>(size.QuadPart) : 0;
+}
+
+bool JournalFile::CutBackTo(uint64_t end) {
+    LARGE_INTEGER at{};
+    at.QuadPart = static_cast<LONGLONG>(end);
+    const bool cut = SetFilePointerEx(file_.Get(), at, nullptr, FILE_BEGIN) && SetEndOfFile(file_.Get());
+    FlushFileBuffers(file_.Get());
+    return cut;
 }
 
 bool JournalFile::ReadLines(const std::function<bool(const std::string& line, bool ended)>& line) {

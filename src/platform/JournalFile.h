@@ -31,6 +31,15 @@ public:
     // a failed append (a full disk) is cut back to where the file ended before, so no part of a line is
     // ever left in front of a later one.
     DWORD Append(const std::string& bytes);
+    // The same without the flush: the bytes are in the file (a reader through the handle sees them) but
+    // on the disk only after the next Flush. The flush is what costs on a real disk, so a caller with
+    // many lines ahead of their changes writes them all and flushes once.
+    DWORD Write(const std::string& bytes);
+    // Everything written so far on the disk. On failure the file is cut back to `keepTo` (an End() of
+    // before the lines that are not known to be on the disk) and the platform error returned.
+    DWORD Flush(uint64_t keepTo);
+    // Where the file ends now.
+    uint64_t End() const;
     // Every line from the start, as ReadFileLines gives them (without the LF, a CR before it kept;
     // `ended` false only for a last line without its LF, or one too long to be a line of the journal).
     // `line` returns false to stop early. False when the file is not open or could not be read.
@@ -40,6 +49,9 @@ public:
     void Close();
 
 private:
+    DWORD WriteAtEnd(const std::string& bytes, bool flush);
+    bool CutBackTo(uint64_t end);
+
     ScopedFile file_;
     bool cutLeft_ = false;  // a failed append could not be cut back
 };

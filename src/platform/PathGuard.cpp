@@ -70,6 +70,18 @@ bool IsReparsePointAt(const std::wstring& path) {
     return (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
+DWORD NameTakenAt(const std::wstring& path) {
+    std::wstring p = path;
+    while (p.size() > 3 && p.back() == L'\\') p.pop_back();
+    ScopedFile handle(CreateFileW(p.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                  nullptr));
+    if (handle.Valid()) return ERROR_FILE_EXISTS;
+    const DWORD error = GetLastError();
+    if (error == ERROR_PATH_NOT_FOUND) return ERROR_PATH_NOT_FOUND;
+    return error == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : ERROR_FILE_EXISTS;
+}
+
 OpenedObject OpenObject(const std::wstring& path, OpenFor purpose) {
     OpenedObject o;
     DWORD access = 0, share = 0, flags = 0;

@@ -27,6 +27,12 @@ bool IsPathWithin(const std::wstring& path, const std::wstring& root);
 // link), without following it. False when there is nothing under the name.
 bool IsReparsePointAt(const std::wstring& path);
 
+// Whether anything is under the name: a file, a directory, or a link, dangling or not, which is looked
+// at without being followed. ERROR_SUCCESS when the name is free, ERROR_FILE_EXISTS when it is taken
+// (also when what is there cannot be looked at), ERROR_PATH_NOT_FOUND when its directory is not there.
+// One look-up: in a directory of thousands, each name that is not there costs a read of the directory.
+DWORD NameTakenAt(const std::wstring& path);
+
 // A file or directory opened where its name leads, with what a caller needs to judge it.
 struct OpenedObject {
     ScopedFile handle;

@@ -27,10 +27,17 @@ public:
 
 RealSeam g_realSeam;
 MessageSeam* g_seam = &g_realSeam;
+BeforeBox g_beforeBox = nullptr;
+
+void BeforeAnyBox() {
+    if (g_beforeBox) g_beforeBox();
+}
 
 }  // namespace
 
 void SetMessageSeam(MessageSeam* seam) { g_seam = seam ? seam : &g_realSeam; }
+
+void SetBeforeBox(BeforeBox before) { g_beforeBox = before; }
 
 std::wstring FlattenedResult(const ResultBox& box) {
     const RunContext& c = Ctx();
@@ -45,6 +52,7 @@ void SetResultWindow(ResultWindow window) { g_realSeam.resultWindow_ = window; }
 int ShowResult(const ResultBox& box) {
     HCURSOR remembered = CurrentPointer() ? CurrentPointer() : LoadCursorW(nullptr, IDC_ARROW);
     ApplyPointer(LoadCursorW(nullptr, IDC_ARROW));
+    BeforeAnyBox();
     int answer = g_seam->ShowResult(box);
     ApplyPointer(remembered);
     return answer;
@@ -53,12 +61,14 @@ int ShowResult(const ResultBox& box) {
 int ShowMessage(const std::wstring& text, int style, const std::wstring& title) {
     HCURSOR remembered = CurrentPointer() ? CurrentPointer() : LoadCursorW(nullptr, IDC_ARROW);
     ApplyPointer(LoadCursorW(nullptr, IDC_ARROW));
+    BeforeAnyBox();
     int answer = g_seam->Ask(BoxKind::Message, text, style, title);
     ApplyPointer(remembered);
     return answer;
 }
 
 int ShowPlainMessageBox(const std::wstring& text, int style, const std::wstring& title) {
+    BeforeAnyBox();
     return g_seam->Ask(BoxKind::Plain, text, style, title);
 }
 

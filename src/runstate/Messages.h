@@ -53,6 +53,10 @@ void SetMessageSeam(MessageSeam* seam);
 // them. Returns the button that closed it. Without one (or when it cannot be shown) a message box.
 using ResultWindow = int (*)(const ResultBox& box);
 void SetResultWindow(ResultWindow window);
+// Called before every box of whatever kind is shown: the copy dialog brings its label up to the file
+// the box is about, which it otherwise shows only every few files.
+using BeforeBox = void (*)();
+void SetBeforeBox(BeforeBox before);
 // Shows a result with the pointer handling of ShowMessage; returns kAnswerOK.
 int ShowResult(const ResultBox& box);
 

@@ -25,6 +25,8 @@ void ShowCopyDialog();                    // frmCopy, modeless; Ctx().CopyDialog
 void CloseCopyDialog();
 HWND CopyDialogStatusPicture();           // frmCopy's picStatus
 void SetCopyDialogFile(const std::wstring& path);  // frmCopy's lblDestFile, repainted at once
+// The file the run is at, shown by the next SetCopyDialogFile of it or before any box is shown.
+void NoteCopyDialogFile(const std::wstring& path);
 void SetCopyDialogHeading(const std::wstring& text);  // frmCopy's lblCopy, over the file's name
 // Puts the copy dialog in front of the run's other windows again, when something has come over it.
 void BringCopyDialogToFront();

@@ -11,6 +11,7 @@
 #include "runstate/RunExit.h"
 #include "platform/DialogPlacement.h"
 #include "platform/Events.h"
+#include "platform/Messages.h"
 #include "platform/Scoped.h"
 #include "text/Text.h"
 
@@ -40,6 +41,18 @@ std::unique_ptr<frmCopy>& CopyForm() {
 frmCopy* LoadedCopyForm() {
     frmCopy* f = CopyForm().get();
     return f && f->IsLoaded() ? f : nullptr;
+}
+
+// The file the run is at; the label shows it when the run next shows progress or asks anything.
+std::wstring& NotedFile() {
+    static std::wstring path;
+    return path;
+}
+
+// A question about a file is asked with that file on the label.
+void ShowNotedFile() {
+    frmCopy* f = LoadedCopyForm();
+    if (f && !NotedFile().empty()) f->ShowFile(NotedFile());
 }
 
 }  // namespace
@@ -153,6 +166,8 @@ void ShowCopyDialog() {
         }
         CenterDialog(f->Hwnd());
         f->ShowModeless();
+        NotedFile().clear();
+        SetBeforeBox(ShowNotedFile);
     }
     HWND w = f->Hwnd();
     SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
@@ -161,6 +176,8 @@ void ShowCopyDialog() {
 }
 
 void CloseCopyDialog() {
+    SetBeforeBox(nullptr);
+    NotedFile().clear();
     if (frmCopy* f = LoadedCopyForm()) f->Unload();
     CopyForm().reset();
 }
@@ -171,8 +188,11 @@ HWND CopyDialogStatusPicture() {
 }
 
 void SetCopyDialogFile(const std::wstring& path) {
+    NotedFile() = path;
     if (frmCopy* f = LoadedCopyForm()) f->ShowFile(path);
 }
+
+void NoteCopyDialogFile(const std::wstring& path) { NotedFile() = path; }
 
 void SetCopyDialogHeading(const std::wstring& text) {
     if (frmCopy* f = LoadedCopyForm()) f->ShowHeading(text);
