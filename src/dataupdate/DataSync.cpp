@@ -281,7 +281,7 @@ void YieldWhenDue() {
 // Progress of one file done: counted always, shown when it is due or `always` (the last file of a
 // directory, so that the dialog never stays on a file of one before).
 void ShowProgress(const std::wstring& installed, bool always) {
-    AttemptStep([&] { NoteCopyDialogFile(installed); });
+    AttemptStep([&] { Progress().NoteFile(installed); });
     if (!always && !Due(LastShown())) {
         AttemptStep([&] { AddToBytesDone(FileLength(installed)); });
         YieldWhenDue();
@@ -359,7 +359,7 @@ void collect_inSrc_andCopy_toDest(const std::wstring& SrcDir, const std::wstring
                 AttemptStep([&] { BeginLogAction(L"PrivateFile", L"\"" + w.installed + L"\""); });
                 // A copy that failed outright is as good as one that reported failure: the user hears of it.
                 AttemptStep([&] {
-                    NoteCopyDialogFile(w.installed);
+                    Progress().NoteFile(w.installed);
                     if (w.readThrough) NoteInstalledFileRead(w.installed);
                     const CopyOutcome outcome = CopyInstallFileOutcome(srcDir, DestDir, w.base + filex_, w.base + filext);
                     copied = outcome != CopyOutcome::NotInstalled;
@@ -415,7 +415,7 @@ void collect_inSrc_andCopy_toDest(const std::wstring& SrcDir, const std::wstring
             ShowProgress(installed, i + 1 == FileList().size());
             continue;
         }
-        AttemptStep([&] { NoteCopyDialogFile(installed); });
+        AttemptStep([&] { Progress().NoteFile(installed); });
         WaitingFile w{base, installed};
         // The user asked for a backup: a file that cannot be saved first is not replaced.
         bool saved = true;

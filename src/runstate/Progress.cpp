@@ -6,6 +6,7 @@ class NoView final : public ProgressView {
 public:
     void ShowHeading(const std::wstring&) override {}
     void ShowFile(const std::wstring&) override {}
+    void NoteFile(const std::wstring&) override {}
     void ShowFraction(float, bool) override {}
     void BringToFront() override {}
 };

@@ -12,6 +12,10 @@ public:
     virtual void ShowHeading(const std::wstring& text) = 0;
     // The file being worked on, repainted at once; empty clears it.
     virtual void ShowFile(const std::wstring& path) = 0;
+    // The file the run is at, not painted yet: shown by the next ShowFile, or before any box is shown,
+    // so that a question is asked with its file on view when the label is brought up to date only
+    // every few files.
+    virtual void NoteFile(const std::wstring& path) = 0;
     // The share of the work done, 0 to 1. `exact` shows 0 % and 100 % as they are; otherwise the bar
     // keeps between 1 % and 99 % while work remains.
     virtual void ShowFraction(float fraction, bool exact = false) = 0;

@@ -11,7 +11,7 @@
 #include "runstate/RunExit.h"
 #include "platform/DialogPlacement.h"
 #include "platform/Events.h"
-#include "platform/Messages.h"
+#include "runstate/Messages.h"
 #include "platform/Scoped.h"
 #include "text/Text.h"
 
@@ -205,6 +205,7 @@ class CopyDialogProgress final : public ProgressView {
 public:
     void ShowHeading(const std::wstring& text) override { SetCopyDialogHeading(text); }
     void ShowFile(const std::wstring& path) override { SetCopyDialogFile(path); }
+    void NoteFile(const std::wstring& path) override { NoteCopyDialogFile(path); }
     void ShowFraction(float fraction, bool exact) override { UpdateStatusBar(CopyDialogStatusPicture(), fraction, exact); }
     void BringToFront() override { BringCopyDialogToFront(); }
 };
