@@ -67,9 +67,19 @@ bool LeadsOutOfRoot(const std::wstring& dir, const std::wstring& rootFinal) {
 
 }  // namespace
 
+namespace {
+
+struct SettledRoots {
+    RunRoots roots;
+    bool settling = false;
+};
+
+}  // namespace
+
 RunRoots& Roots() {
-    static RunRoots roots;
-    static bool settling = false;
+    SettledRoots& s = PerRun<SettledRoots>();
+    RunRoots& roots = s.roots;
+    bool& settling = s.settling;
     const RunContext& c = Ctx();
     if (!settling && (roots.appDirName != c.AppDir || roots.dataRootName != c.DataRoot)) {
         settling = true;

@@ -43,10 +43,15 @@ int64_t FileLength(const std::wstring& path) { return FileLengthOf(path); }
 // the paths, a few bytes a file. The file system alone cannot tell: the backup directory is new for
 // the run, but another program may put a file where a copy goes, and taking that for the saved
 // original would lose the original.
-NameDigestSet& SavedThisRun() {
-    static NameDigestSet saved;
-    return saved;
-}
+struct SavedCopies {
+    NameDigestSet saved;
+};
+NameDigestSet& SavedThisRun() { return PerRun<SavedCopies>().saved; }
+
+// The files named among those not updated, as digests beside the list.
+struct NamedNotUpdated {
+    NameDigestSet named;
+};
 
 // What a backup copy made of the installed file: its length and SHA-256, for the journal.
 struct SavedCopy {
@@ -179,7 +184,7 @@ bool SaveBeforeReplacing(const std::wstring& installed, const std::wstring& save
 // A file is named once however often it failed. The digests stand in for a search of the list, which
 // for a medium of 50,000 files taken away would cost more than the update.
 void NoteNotUpdated(const std::wstring& installed) {
-    static NameDigestSet named;
+    NameDigestSet& named = PerRun<NamedNotUpdated>().named;
     std::vector<std::wstring>& list = Ctx().NotUpdated;
     if (named.Size() != list.size()) {
         named.Clear();

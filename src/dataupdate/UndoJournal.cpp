@@ -158,7 +158,7 @@ struct RunJournal {
 };
 
 RunJournal& Journal() {
-    static RunJournal journal;
+    RunJournal& journal = PerRun<RunJournal>();
     const std::wstring& path = Ctx().UndoJournalPath;
     if (!EqualsNoCase(journal.path, path)) journal.Reset(path);
     return journal;

@@ -24,10 +24,10 @@ enum class CopyState { Undecided, Installed, Skipped, KeptInstalled };
 
 constexpr UINT kTempNameChars = 255;
 
-std::wstring& InstalledFileJustRead() {
-    static std::wstring path;
-    return path;
-}
+struct FileJustRead {
+    std::wstring path;
+};
+std::wstring& InstalledFileJustRead() { return PerRun<FileJustRead>().path; }
 
 // The copy dialog is the window to close on the way out; before it exists, the main window.
 HWND ExitForm() {

@@ -88,15 +88,19 @@ int64_t TypeNeed(const DataType& type, const UpdatePlaces& places) {
 
 }  // namespace
 
-std::wstring& DiskSpaceDrives() {
-    static std::wstring drives;
-    return drives;
-}
+namespace {
 
-std::vector<DriveSpace>& DiskSpaceTable() {
-    static std::vector<DriveSpace> table;
-    return table;
-}
+// The drives the check has met, by letter, and what it found on each.
+struct SpaceTable {
+    std::wstring drives;
+    std::vector<DriveSpace> rows;
+};
+
+}  // namespace
+
+std::wstring& DiskSpaceDrives() { return PerRun<SpaceTable>().drives; }
+
+std::vector<DriveSpace>& DiskSpaceTable() { return PerRun<SpaceTable>().rows; }
 
 void PrepareDiskSpaceTable() {
     RunContext& c = Ctx();

@@ -150,10 +150,7 @@ std::vector<MediumTypeFiles> ListDataDirectories(const std::wstring& root) {
     return types;
 }
 
-MediumState& State() {
-    static MediumState state;
-    return state;
-}
+MediumState& State() { return PerRun<MediumState>(); }
 
 std::wstring RelativeToSource(const std::wstring& path) {
     const std::wstring& root = Ctx().SourceDir;

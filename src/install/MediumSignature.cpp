@@ -28,10 +28,7 @@ struct HeldFiles {
     HeldSource languageFile;
 };
 
-HeldFiles& Held() {
-    static HeldFiles held;
-    return held;
-}
+HeldFiles& Held() { return PerRun<HeldFiles>(); }
 
 bool HexDigest(const std::string& hex, uint8_t out[32]) {
     if (hex.size() != 64) return false;

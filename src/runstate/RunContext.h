@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class ProfileText;
@@ -69,9 +70,28 @@ struct RunContext {
     // Windows the exit path needs to close or focus.
     HWND MainWindow = nullptr;
     HWND CopyDialog = nullptr;
+
+    // What a module keeps for the length of the run (PerRun below), by the address of its type's tag.
+    std::unordered_map<const void*, std::shared_ptr<void>> moduleState;
 };
 
 // The single instance of the run.
 RunContext& Ctx();
-// Tests start every case from an empty record.
+// Tests start every case from an empty record, module state included.
 void ResetRunContext();
+
+// The run's own instance of a module's state: made on first use and dropped with the run, so that no
+// state of one run outlives it in a static of the module.
+template <class T>
+struct PerRunTag {
+    static const char id;
+};
+template <class T>
+const char PerRunTag<T>::id = 0;
+
+template <class T>
+T& PerRun() {
+    std::shared_ptr<void>& slot = Ctx().moduleState[&PerRunTag<T>::id];
+    if (!slot) slot = std::make_shared<T>();
+    return *static_cast<T*>(slot.get());
+}

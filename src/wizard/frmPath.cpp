@@ -21,10 +21,14 @@
 namespace {
 
 // The change handlers of the two lists call each other through the lists; each ignores a change that
-// arrives while it runs. Like the last drive that could be read, they outlive the dialog.
+// arrives while it runs.
 bool g_inDirChange = false;
 bool g_inDriveChange = false;
-std::wstring g_lastGoodDrive;
+// The last drive that could be read, to go back to when another cannot; it outlives the dialog.
+struct LastGoodDrive {
+    std::wstring drive;
+};
+std::wstring& LastGoodDriveOfRun() { return PerRun<LastGoodDrive>().drive; }
 
 class Reentry {
 public:
@@ -258,11 +262,11 @@ void frmPath::drvDrives_Change() {
     std::wstring caption(static_cast<size_t>(GetWindowTextLengthW(hwnd_)) + 1, L'\0');
     caption.resize(static_cast<size_t>(GetWindowTextW(hwnd_, caption.data(), static_cast<int>(caption.size()))));
     if (CheckDriveReadable(drive, caption)) {
-        g_lastGoodDrive = drive;
+        LastGoodDriveOfRun() = drive;
         // "c:" stands for the drive's current directory, as the platform keeps one per drive.
         if (!SetDirPath(drive)) SetDirPath(drive + L"\\");
-    } else if (!g_lastGoodDrive.empty()) {
-        SelectDrive(g_lastGoodDrive);
+    } else if (!LastGoodDriveOfRun().empty()) {
+        SelectDrive(LastGoodDriveOfRun());
     }
 }
 
