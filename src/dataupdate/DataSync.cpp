@@ -114,13 +114,13 @@ std::wstring BackupFailureText(DWORD error, const std::wstring& saved) {
     case ERROR_ACCESS_DENIED: reason = FormatText(L"resACCESSVIOLATION"); break;
     default: reason = SystemErrorText(error); break;
     }
-    return reason + Ctx().LFLF + FormatText(L"resBACKUPCOPYFAILED", {{L"|1", saved}});
+    return reason + Run().settings.LFLF + FormatText(L"resBACKUPCOPYFAILED", {{L"|1", saved}});
 }
 
 // What the question says when the journal could not take the change: without its line the change
 // could not be undone, so it is not made.
 std::wstring JournalFailureText(DWORD error) {
-    return SystemErrorText(error) + Ctx().LFLF + FormatText(L"resUNDOLISTFAILED", {{L"|1", Ctx().UndoJournalPath}});
+    return SystemErrorText(error) + Run().settings.LFLF + FormatText(L"resUNDOLISTFAILED", {{L"|1", Run().progress.UndoJournalPath}});
 }
 
 // The final path of the backup directory of one data type, under one of the run's backup roots; "" when
@@ -177,7 +177,7 @@ bool SaveBeforeReplacing(const std::wstring& installed, const std::wstring& save
         const std::wstring reason = journalFailed ? JournalFailureText(error) : BackupFailureText(error, saved);
         // The installed file is let go while the user decides: another program may need it.
         file.object.handle.Close();
-        if (AskAboutFile(installed + Ctx().LFLF + reason) == FileAnswer::Skip) return false;
+        if (AskAboutFile(installed + Run().settings.LFLF + reason) == FileAnswer::Skip) return false;
     }
 }
 
@@ -185,7 +185,7 @@ bool SaveBeforeReplacing(const std::wstring& installed, const std::wstring& save
 // for a medium of 50,000 files taken away would cost more than the update.
 void NoteNotUpdated(const std::wstring& installed) {
     NameDigestSet& named = PerRun<NamedNotUpdated>().named;
-    std::vector<std::wstring>& list = Ctx().NotUpdated;
+    std::vector<std::wstring>& list = ProgressToWrite().NotUpdated;
     if (named.Size() != list.size()) {
         named.Clear();
         for (const std::wstring& p : list) named.Insert(NameDigest(p));
@@ -217,9 +217,9 @@ void NoteUnreached(const MediumTypeFiles& held, const NameDigestSet& reached, co
 // the range, leaves the count as it was.
 void AddToBytesDone(int64_t length) {
     if (length > std::numeric_limits<int32_t>::max()) return;
-    int64_t sum = static_cast<int64_t>(Ctx().BytesDone) + (length < 0 ? -1 : length);
+    int64_t sum = static_cast<int64_t>(Run().progress.BytesDone) + (length < 0 ? -1 : length);
     if (sum > std::numeric_limits<int32_t>::max() || sum < std::numeric_limits<int32_t>::min()) return;
-    Ctx().BytesDone = static_cast<int32_t>(sum);
+    ProgressToWrite().BytesDone = static_cast<int32_t>(sum);
 }
 
 }  // namespace
@@ -267,8 +267,8 @@ void collect_inSrc_andCopy_toDest(const std::wstring& SrcDir, const std::wstring
     // Held for the whole type: while the run writes into them, neither directory can be renamed away
     // and replaced by a link.
     const OpenedObject destHeld = OpenObject(DestDir, OpenFor::Directory);
-    const OpenedObject backupHeld = Ctx().SkipBackup ? OpenedObject{} : OpenObject(backdir, OpenFor::Directory);
-    const std::wstring backupRoot = Ctx().SkipBackup ? std::wstring() : BackupRootFor(backdir);
+    const OpenedObject backupHeld = Run().destination.SkipBackup ? OpenedObject{} : OpenObject(backdir, OpenFor::Directory);
+    const std::wstring backupRoot = Run().destination.SkipBackup ? std::wstring() : BackupRootFor(backdir);
     // A directory re-pointed since the check before the update: nothing of the type goes through it.
     bool destLeadsOut = false;
     AttemptStep([&] { destLeadsOut = DirectoryLeadsOut(DestDir, destHeld); });
@@ -294,7 +294,7 @@ void collect_inSrc_andCopy_toDest(const std::wstring& SrcDir, const std::wstring
         // name the run would save, replace or delete a file elsewhere.
         InstalledFile file;
         file.verdict = PlaceVerdict::LeadsOut;
-        if (!destLeadsOut) AttemptStep([&] { file = OpenInstalledFile(installed, !Ctx().SkipBackup); });
+        if (!destLeadsOut) AttemptStep([&] { file = OpenInstalledFile(installed, !Run().destination.SkipBackup); });
         if (file.verdict == PlaceVerdict::LeadsOut) {
             AttemptStep([&] {
                 NoteNotUpdated(installed);
@@ -305,7 +305,7 @@ void collect_inSrc_andCopy_toDest(const std::wstring& SrcDir, const std::wstring
         }
         // The user asked for a backup: a file that cannot be saved first is not replaced.
         bool saved = true;
-        if (!Ctx().SkipBackup) {
+        if (!Run().destination.SkipBackup) {
             saved = false;
             AttemptStep([&] { saved = SaveBeforeReplacing(installed, backdir + base + filext, backupRoot, file); });
         }
@@ -319,7 +319,7 @@ void collect_inSrc_andCopy_toDest(const std::wstring& SrcDir, const std::wstring
                 const CopyOutcome outcome = CopyInstallFileOutcome(srcDir, DestDir, base + filex_, base + filext);
                 copied = outcome != CopyOutcome::NotInstalled;
                 if (outcome == CopyOutcome::Installed) {
-                    ++Ctx().DataFilesChanged;
+                    ++ProgressToWrite().DataFilesChanged;
                     JournalAfterCreating(installed);
                 }
             });
@@ -327,7 +327,7 @@ void collect_inSrc_andCopy_toDest(const std::wstring& SrcDir, const std::wstring
         if (!copied) {
             AttemptStep([&] { NoteNotUpdated(installed); });
             // Once the user chose to skip failing files without being asked, the end message lists them.
-            if (!Ctx().SkipFailedFiles)
+            if (!Run().progress.SkipFailedFiles)
                 AttemptStep([&] {
                     ShowPlainMessageBox(FormatText(L"resCANTWRITE") + L" " + base + filext, kIconExclamation,
                                         kProgramTitle);
@@ -349,14 +349,14 @@ void collect_inSrc_andCopyAll_toDest(const std::wstring& FromDir, const std::wst
 }
 
 void myStatusUpdate(const std::wstring& fullfil_N_path) {
-    RunContext& c = Ctx();
+    const RunContext& c = Run();
     AttemptStep([&] { AddToBytesDone(FileLength(fullfil_N_path)); });
     AttemptStep([&] { SetCopyDialogFile(fullfil_N_path); });
     AttemptStep([&c] {
         // Nothing expected gives a quotient that is no number (or infinite); the bar then keeps what
         // it shows rather than printing nonsense.
-        if (c.BytesExpected == 0) return;
-        float fraction = static_cast<float>(static_cast<double>(c.BytesDone) / static_cast<double>(c.BytesExpected));
+        if (c.progress.BytesExpected == 0) return;
+        float fraction = static_cast<float>(static_cast<double>(c.progress.BytesDone) / static_cast<double>(c.progress.BytesExpected));
         UpdateStatusBar(CopyDialogStatusPicture(), fraction);
     });
     AttemptStep([] { BringCopyDialogToFront(); });

@@ -33,10 +33,10 @@ MessageSeam* g_seam = &g_realSeam;
 void SetMessageSeam(MessageSeam* seam) { g_seam = seam ? seam : &g_realSeam; }
 
 std::wstring FlattenedResult(const ResultBox& box) {
-    const RunContext& c = Ctx();
+    const RunContext& c = Run();
     std::wstring text = box.text;
-    for (const std::wstring& entry : box.list) text += c.LF + entry;
-    if (!box.after.empty()) text += c.LFLF + box.after;
+    for (const std::wstring& entry : box.list) text += c.settings.LF + entry;
+    if (!box.after.empty()) text += c.settings.LFLF + box.after;
     return text;
 }
 
