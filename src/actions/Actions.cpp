@@ -41,20 +41,20 @@ bool IsWithinLogAction() { return supportlib::fWithinAction() != 0; }
 
 void CheckLogResult(long code, int kind) {
     if (code == 0) return;
-    RunContext& run = Ctx();
+    const RunContext& run = Run();
     if (g_reportingFailure) {
         supportlib::DisableLogging();
-        ShowMessage(FormatText(L"resUNEXPECTED"), kIconExclamation, run.SetupTitle);
-        ExitUpdate(run.MainWindow, ExitReason::Failed);
+        ShowMessage(FormatText(L"resUNEXPECTED"), kIconExclamation, run.settings.SetupTitle);
+        ExitUpdate(run.windows.MainWindow, ExitReason::Failed);
         return;
     }
     FailureReport report;
     std::wstring text = FormatText(L"resUNEXPECTED");
     bool stop = true;
     if (kind == kNoteCall)
-        stop = ShowMessage(text, kIconExclamation | kStyleOKCancel, run.SetupTitle) != kAnswerOK;
+        stop = ShowMessage(text, kIconExclamation | kStyleOKCancel, run.settings.SetupTitle) != kAnswerOK;
     else
-        ShowMessage(text, kIconExclamation, run.SetupTitle);
+        ShowMessage(text, kIconExclamation, run.settings.SetupTitle);
     // Declining the quit question lets the run go on after the failed call.
     if (stop) ExitUpdate(ExitWindow(), ExitReason::FailedAskToQuit);
 }

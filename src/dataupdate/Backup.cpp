@@ -96,42 +96,42 @@ std::wstring CreateFreeBackupDirectory(const std::wstring& appDir, const std::ws
 
 }  // namespace
 
-void make_backup_of_Maindir(std::wstring& backdir, const bool& withvraux) {
-    RunContext& c = Ctx();
-    if (c.SkipBackup) return;
+bool make_backup_of_Maindir(std::wstring& backdir, const bool& withvraux) {
+    const RunContext& c = Run();
+    if (c.destination.SkipBackup) return false;
     ForgetSavedCopies();
     std::wstring made;
-    AttemptStep([&] { made = CreateFreeBackupDirectory(c.AppDir, c.DataRoot); });
+    AttemptStep([&] { made = CreateFreeBackupDirectory(c.destination.AppDir, c.destination.DataRoot); });
     if (made.empty()) {
         // Asked before anything of the installation is written: the user decides whether to go on
         // without the backup that was asked for. A destination that is not there yet holds nothing
         // to save, and is told so rather than that all names are taken.
-        const wchar_t* key = IsDirectoryThere(c.AppDir) ? L"resNOBACKUPDIR" : L"resNOBACKUPNODIR";
-        if (ShowMessage(FormatText(key, {{L"|1", c.AppDir}}), kQuestionYesNoDefaultNo, c.SetupTitle) != kAnswerYes)
+        const wchar_t* key = IsDirectoryThere(c.destination.AppDir) ? L"resNOBACKUPDIR" : L"resNOBACKUPNODIR";
+        if (ShowMessage(FormatText(key, {{L"|1", c.destination.AppDir}}), kQuestionYesNoDefaultNo, c.settings.SetupTitle) != kAnswerYes)
             ExitUpdate(ExitWindow(), ExitReason::UserChoseToQuit);
-        c.SkipBackup = true;
-        return;
+        return false;
     }
     backdir = made;
     // Every change of the data update is written into this journal before it is made.
-    AttemptStep([&] { StartJournal(c.AppDir + backdir + L"UNDO.LST"); });
+    AttemptStep([&] { StartJournal(c.destination.AppDir + backdir + L"UNDO.LST"); });
 
     // The name was found in the application directory; the data tree gets the same name under the
     // data root, whether or not it is already there.
-    const std::wstring root = c.DataRoot + backdir;
+    const std::wstring root = c.destination.DataRoot + backdir;
     AttemptStep([&] { MakeDirectory(root); });
-    for (const std::wstring& dir : DataTreeOfTheRun(c.OldAppVersion, withvraux)) {
+    for (const std::wstring& dir : DataTreeOfTheRun(c.destination.OldAppVersion, withvraux)) {
         AttemptStep([&] {
-            if (dir != kWindDir || IsDirectoryThere(c.DataRoot + dir))
+            if (dir != kWindDir || IsDirectoryThere(c.destination.DataRoot + dir))
                 MakeDirectory(root + dir);
-            else if (JournalBeforeCreatingDirectory(c.DataRoot + dir) == 0)
-                MakeDirectory(c.DataRoot + dir);
+            else if (JournalBeforeCreatingDirectory(c.destination.DataRoot + dir) == 0)
+                MakeDirectory(c.destination.DataRoot + dir);
         });
     }
 
     // An update run leaves the program's own files alone, so there is nothing of them to keep.
     bool updateRun = false;
-    AttemptStep([&] { updateRun = ContainsNoCase(c.SetupTitle, L"update"); });
-    if (updateRun) return;
-    AttemptStep([&] { collect_inSrc_andCopyAll_toDest(c.AppDir, c.AppDir + backdir); });
+    AttemptStep([&] { updateRun = ContainsNoCase(c.settings.SetupTitle, L"update"); });
+    if (updateRun) return true;
+    AttemptStep([&] { collect_inSrc_andCopyAll_toDest(c.destination.AppDir, c.destination.AppDir + backdir); });
+    return true;
 }

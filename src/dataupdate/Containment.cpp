@@ -39,17 +39,17 @@ bool StartsWithNoCase(const std::wstring& text, const std::wstring& start) {
 // The root an installed path belongs to by its name: below the data root when the data lives apart,
 // else the application directory.
 const std::wstring& RootForName(const std::wstring& installed) {
-    const RunContext& c = Ctx();
+    const RunContext& c = Run();
     const RunRoots& r = Roots();
 
-    if (!EqualsNoCase(c.DataRoot, c.AppDir) && StartsWithNoCase(installed, c.DataRoot)) return r.dataRoot;
+    if (!EqualsNoCase(c.destination.DataRoot, c.destination.AppDir) && StartsWithNoCase(installed, c.destination.DataRoot)) return r.dataRoot;
     return r.appDir;
 }
 
 
 [[noreturn]] void StopRedirected(const std::wstring& path) {
-    const RunContext& c = Ctx();
-    ShowMessage(FormatText(L"resREDIRECTED", {{L"|1", WithoutSeparator(path)}}), kStyleOK + kIconStop, c.SetupTitle);
+    const RunContext& c = Run();
+    ShowMessage(FormatText(L"resREDIRECTED", {{L"|1", WithoutSeparator(path)}}), kStyleOK + kIconStop, c.settings.SetupTitle);
     ExitUpdate(ExitWindow(), ExitReason::Failed);
     // The exit ends the program inside the call; nothing after it may act on the path.
     EndProgram(static_cast<int>(ExitReason::Failed));
@@ -63,11 +63,21 @@ bool LeadsOutOfRoot(const std::wstring& dir, const std::wstring& rootFinal) {
 
 }  // namespace
 
+namespace {
+
+struct SettledRoots {
+    RunRoots roots;
+    bool settling = false;
+};
+
+}  // namespace
+
 RunRoots& Roots() {
-    static RunRoots roots;
-    static bool settling = false;
-    const RunContext& c = Ctx();
-    if (!settling && (roots.appDirName != c.AppDir || roots.dataRootName != c.DataRoot)) {
+    SettledRoots& s = PerRun<SettledRoots>();
+    RunRoots& roots = s.roots;
+    bool& settling = s.settling;
+    const RunContext& c = Run();
+    if (!settling && (roots.appDirName != c.destination.AppDir || roots.dataRootName != c.destination.DataRoot)) {
         settling = true;
         std::wstring ignored;
         SettleRoots(ignored);
@@ -89,26 +99,26 @@ std::wstring RunRoots::BackupRootOf(const std::wstring& finalPath) const {
 }
 
 bool SettleRoots(std::wstring& redirected) {
-    const RunContext& c = Ctx();
+    const RunContext& c = Run();
     RunRoots& r = Roots();
     r = RunRoots{};
-    r.appDirName = c.AppDir;
-    r.dataRootName = c.DataRoot;
-    for (const std::wstring* root : {&c.AppDir, &c.DataRoot}) {
+    r.appDirName = c.destination.AppDir;
+    r.dataRootName = c.destination.DataRoot;
+    for (const std::wstring* root : {&c.destination.AppDir, &c.destination.DataRoot}) {
         // A root in a place the user can write could have been swapped for a link to anywhere.
         if (IsReparsePointAt(*root)) {
             redirected = *root;
             return false;
         }
     }
-    r.appDir = FinalPathOfDirectory(c.AppDir);
-    r.dataRoot = EqualsNoCase(c.DataRoot, c.AppDir) ? r.appDir : FinalPathOfDirectory(c.DataRoot);
+    r.appDir = FinalPathOfDirectory(c.destination.AppDir);
+    r.dataRoot = EqualsNoCase(c.destination.DataRoot, c.destination.AppDir) ? r.appDir : FinalPathOfDirectory(c.destination.DataRoot);
     if (r.appDir.empty()) {
-        redirected = c.AppDir;
+        redirected = c.destination.AppDir;
         return false;
     }
     if (r.dataRoot.empty()) {
-        redirected = c.DataRoot;
+        redirected = c.destination.DataRoot;
         return false;
     }
     return true;
@@ -123,7 +133,7 @@ bool AddBackupRoot(const std::wstring& dir) {
 }
 
 void CheckPlacesBeforeUpdate() {
-    const RunContext& c = Ctx();
+    const RunContext& c = Run();
     std::wstring redirected;
     if (!SettleRoots(redirected)) StopRedirected(redirected);
     const RunRoots& r = Roots();
@@ -132,7 +142,7 @@ void CheckPlacesBeforeUpdate() {
     for (const DataType& type : kDataTypes) {
         std::wstring sub = type.Subdir;
         const bool appRow = sub.empty();
-        const std::wstring& base = appRow ? c.AppDir : c.DataRoot;
+        const std::wstring& base = appRow ? c.destination.AppDir : c.destination.DataRoot;
         const std::wstring& rootFinal = appRow ? r.appDir : r.dataRoot;
         for (size_t slash = sub.find(L'\\'); slash != std::wstring::npos; slash = sub.find(L'\\', slash + 1)) {
             const std::wstring dir = base + sub.substr(0, slash);
@@ -141,7 +151,7 @@ void CheckPlacesBeforeUpdate() {
     }
     // The files the run replaces or deletes in the application directory before the data update.
     for (const wchar_t* name : {L"NOTE.TXT"}) {
-        const std::wstring path = c.InstallDir + name;
+        const std::wstring path = c.destination.InstallDir + name;
         if (LeadsOutOfRoot(path, r.appDir)) StopRedirected(path);
     }
 }
@@ -173,10 +183,10 @@ bool DirectoryLeadsOut(const std::wstring& dir, const OpenedObject& opened) {
 }
 
 void ReportRedirected(const std::wstring& path) {
-    const RunContext& c = Ctx();
-    if (c.SkipFailedFiles) return;
+    const RunContext& c = Run();
+    if (c.progress.SkipFailedFiles) return;
     ShowMessage(FormatText(L"resREDIRECTED", {{L"|1", WithoutSeparator(path)}}), kStyleOK + kIconExclamation,
-                c.SetupTitle);
+                c.settings.SetupTitle);
 }
 
 bool DeleteFileWithin(const std::wstring& path, const std::wstring& dir) {

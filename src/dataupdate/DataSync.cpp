@@ -45,10 +45,15 @@ int64_t FileLength(const std::wstring& path) { return FileLengthOf(path); }
 // the paths, a few bytes a file. The file system alone cannot tell: the backup directory is new for
 // the run, but another program may put a file where a copy goes, and taking that for the saved
 // original would lose the original.
-NameDigestSet& SavedThisRun() {
-    static NameDigestSet saved;
-    return saved;
-}
+struct SavedCopies {
+    NameDigestSet saved;
+};
+NameDigestSet& SavedThisRun() { return PerRun<SavedCopies>().saved; }
+
+// The files named among those not updated, as digests beside the list.
+struct NamedNotUpdated {
+    NameDigestSet named;
+};
 
 // What a backup copy made of the installed file: its length and SHA-256, for the journal.
 struct SavedCopy {
@@ -115,13 +120,13 @@ std::wstring BackupFailureText(DWORD error, const std::wstring& saved) {
     case ERROR_ACCESS_DENIED: reason = FormatText(L"resACCESSVIOLATION"); break;
     default: reason = SystemErrorText(error); break;
     }
-    return reason + Ctx().LFLF + FormatText(L"resBACKUPCOPYFAILED", {{L"|1", saved}});
+    return reason + Run().settings.LFLF + FormatText(L"resBACKUPCOPYFAILED", {{L"|1", saved}});
 }
 
 // What the question says when the journal could not take the change: without its line the change
 // could not be undone, so it is not made.
 std::wstring JournalFailureText(DWORD error) {
-    return SystemErrorText(error) + Ctx().LFLF + FormatText(L"resUNDOLISTFAILED", {{L"|1", Ctx().UndoJournalPath}});
+    return SystemErrorText(error) + Run().settings.LFLF + FormatText(L"resUNDOLISTFAILED", {{L"|1", Run().progress.UndoJournalPath}});
 }
 
 // The final path of the backup directory of one data type, under one of the run's backup roots; "" when
@@ -179,7 +184,7 @@ bool SaveBeforeReplacing(const std::wstring& installed, const std::wstring& save
         // The installed file is let go while the user decides: another program may need it.
         file.object.handle.Close();
         beforeAsking();
-        if (AskAboutFile(installed + Ctx().LFLF + reason) == FileAnswer::Skip) return false;
+        if (AskAboutFile(installed + Run().settings.LFLF + reason) == FileAnswer::Skip) return false;
     }
 }
 
@@ -204,7 +209,7 @@ bool JournalAgain(const WaitingFile& w) {
     for (;;) {
         const DWORD error = RewriteHeldEntry(w.heldEntry);
         if (error == 0) return true;
-        if (AskAboutFile(w.installed + Ctx().LFLF + JournalFailureText(error)) == FileAnswer::Skip) {
+        if (AskAboutFile(w.installed + Run().settings.LFLF + JournalFailureText(error)) == FileAnswer::Skip) {
             GiveUpHeldEntry(w.heldEntry);
             return false;
         }
@@ -214,8 +219,8 @@ bool JournalAgain(const WaitingFile& w) {
 // A file is named once however often it failed. The digests stand in for a search of the list, which
 // for a medium of 50,000 files taken away would cost more than the update.
 void NoteNotUpdated(const std::wstring& installed) {
-    static NameDigestSet named;
-    std::vector<std::wstring>& list = Ctx().NotUpdated;
+    NameDigestSet& named = PerRun<NamedNotUpdated>().named;
+    std::vector<std::wstring>& list = ProgressToWrite().NotUpdated;
     if (named.Size() != list.size()) {
         named.Clear();
         for (const std::wstring& p : list) named.Insert(NameDigest(p));
@@ -247,9 +252,9 @@ void NoteUnreached(const MediumTypeFiles& held, const NameDigestSet& reached, co
 // the range, leaves the count as it was.
 void AddToBytesDone(int64_t length) {
     if (length > std::numeric_limits<int32_t>::max()) return;
-    int64_t sum = static_cast<int64_t>(Ctx().BytesDone) + (length < 0 ? -1 : length);
+    int64_t sum = static_cast<int64_t>(Run().progress.BytesDone) + (length < 0 ? -1 : length);
     if (sum > std::numeric_limits<int32_t>::max() || sum < std::numeric_limits<int32_t>::min()) return;
-    Ctx().BytesDone = static_cast<int32_t>(sum);
+    ProgressToWrite().BytesDone = static_cast<int32_t>(sum);
 }
 
 // The label, the bar, the dialog's place and the yields to pending events at most this often: shown
@@ -257,14 +262,12 @@ void AddToBytesDone(int64_t length) {
 // difference at this pace, and Cancel is still answered within it plus one file.
 constexpr unsigned long kShowEveryMilliseconds = 15;
 
-unsigned long& LastShown() {
-    static unsigned long tick = 0;
-    return tick;
-}
-unsigned long& LastYield() {
-    static unsigned long tick = 0;
-    return tick;
-}
+struct ShownTicks {
+    unsigned long shown = 0;
+    unsigned long yielded = 0;
+};
+unsigned long& LastShown() { return PerRun<ShownTicks>().shown; }
+unsigned long& LastYield() { return PerRun<ShownTicks>().yielded; }
 
 bool Due(unsigned long& last) {
     const unsigned long now = TickMilliseconds();
@@ -281,7 +284,7 @@ void YieldWhenDue() {
 // Progress of one file done: counted always, shown when it is due or `always` (the last file of a
 // directory, so that the dialog never stays on a file of one before).
 void ShowProgress(const std::wstring& installed, bool always) {
-    AttemptStep([&] { Progress().NoteFile(installed); });
+    AttemptStep([&] { ProgressDisplay().NoteFile(installed); });
     if (!always && !Due(LastShown())) {
         AttemptStep([&] { AddToBytesDone(FileLength(installed)); });
         YieldWhenDue();
@@ -337,8 +340,8 @@ void collect_inSrc_andCopy_toDest(const std::wstring& SrcDir, const std::wstring
     // Held for the whole type: while the run writes into them, neither directory can be renamed away
     // and replaced by a link.
     const OpenedObject destHeld = OpenObject(DestDir, OpenFor::Directory);
-    const OpenedObject backupHeld = Ctx().SkipBackup ? OpenedObject{} : OpenObject(backdir, OpenFor::Directory);
-    const std::wstring backupRoot = Ctx().SkipBackup ? std::wstring() : BackupRootFor(backdir);
+    const OpenedObject backupHeld = Run().destination.SkipBackup ? OpenedObject{} : OpenObject(backdir, OpenFor::Directory);
+    const std::wstring backupRoot = Run().destination.SkipBackup ? std::wstring() : BackupRootFor(backdir);
     // A directory re-pointed since the check before the update: nothing of the type goes through it.
     bool destLeadsOut = false;
     AttemptStep([&] { destLeadsOut = DirectoryLeadsOut(DestDir, destHeld); });
@@ -359,12 +362,12 @@ void collect_inSrc_andCopy_toDest(const std::wstring& SrcDir, const std::wstring
                 AttemptStep([&] { BeginLogAction(L"PrivateFile", L"\"" + w.installed + L"\""); });
                 // A copy that failed outright is as good as one that reported failure: the user hears of it.
                 AttemptStep([&] {
-                    Progress().NoteFile(w.installed);
+                    ProgressDisplay().NoteFile(w.installed);
                     if (w.readThrough) NoteInstalledFileRead(w.installed);
                     const CopyOutcome outcome = CopyInstallFileOutcome(srcDir, DestDir, w.base + filex_, w.base + filext);
                     copied = outcome != CopyOutcome::NotInstalled;
                     if (outcome == CopyOutcome::Installed) {
-                        ++Ctx().DataFilesChanged;
+                        ++ProgressToWrite().DataFilesChanged;
                         JournalAfterCreating(w.installed);
                     }
                 });
@@ -372,7 +375,7 @@ void collect_inSrc_andCopy_toDest(const std::wstring& SrcDir, const std::wstring
             if (!copied) {
                 AttemptStep([&] { NoteNotUpdated(w.installed); });
                 // Once the user chose to skip failing files without being asked, the end message lists them.
-                if (!Ctx().SkipFailedFiles)
+                if (!Run().progress.SkipFailedFiles)
                     AttemptStep([&] {
                         ShowPlainMessageBox(FormatText(L"resCANTWRITE") + L" " + w.base + filext, kIconExclamation,
                                             kProgramTitle);
@@ -403,7 +406,7 @@ void collect_inSrc_andCopy_toDest(const std::wstring& SrcDir, const std::wstring
         // name the run would save, replace or delete a file elsewhere.
         InstalledFile file;
         file.verdict = PlaceVerdict::LeadsOut;
-        if (!destLeadsOut) AttemptStep([&] { file = OpenInstalledFile(installed, !Ctx().SkipBackup); });
+        if (!destLeadsOut) AttemptStep([&] { file = OpenInstalledFile(installed, !Run().destination.SkipBackup); });
         // Whatever the run tells or asks about a file comes after what it has to tell about the files
         // before it, as when each file was installed at once.
         if (file.verdict == PlaceVerdict::LeadsOut) {
@@ -415,11 +418,11 @@ void collect_inSrc_andCopy_toDest(const std::wstring& SrcDir, const std::wstring
             ShowProgress(installed, i + 1 == FileList().size());
             continue;
         }
-        AttemptStep([&] { Progress().NoteFile(installed); });
+        AttemptStep([&] { ProgressDisplay().NoteFile(installed); });
         WaitingFile w{base, installed};
         // The user asked for a backup: a file that cannot be saved first is not replaced.
         bool saved = true;
-        if (!Ctx().SkipBackup) {
+        if (!Run().destination.SkipBackup) {
             saved = false;
             if (waiting.empty()) {
                 AttemptStep([] { HoldJournalLines(); });
@@ -438,7 +441,7 @@ void collect_inSrc_andCopy_toDest(const std::wstring& SrcDir, const std::wstring
         } else {
             installWaiting();
             AttemptStep([&] { NoteNotUpdated(installed); });
-            if (!Ctx().SkipFailedFiles)
+            if (!Run().progress.SkipFailedFiles)
                 AttemptStep([&] {
                     ShowPlainMessageBox(FormatText(L"resCANTWRITE") + L" " + base + filext, kIconExclamation, kProgramTitle);
                 });
@@ -446,7 +449,7 @@ void collect_inSrc_andCopy_toDest(const std::wstring& SrcDir, const std::wstring
         }
         lastOfDirectory = i + 1 == FileList().size();
         // Without a backup nothing is journaled, and each file is installed at once.
-        if (Ctx().SkipBackup || lastOfDirectory || waiting.size() >= kBatchFiles ||
+        if (Run().destination.SkipBackup || lastOfDirectory || waiting.size() >= kBatchFiles ||
             TickMilliseconds() - batchStarted >= kBatchMilliseconds)
             installWaiting();
         else
@@ -467,13 +470,13 @@ void collect_inSrc_andCopyAll_toDest(const std::wstring& FromDir, const std::wst
 }
 
 void myStatusUpdate(const std::wstring& fullfil_N_path) {
-    RunContext& c = Ctx();
-    ProgressView& view = Progress();
+    const RunProgress& p = Run().progress;
+    ProgressView& view = ProgressDisplay();
     AttemptStep([&] { AddToBytesDone(FileLength(fullfil_N_path)); });
     AttemptStep([&] { view.ShowFile(fullfil_N_path); });
     AttemptStep([&] {
         // Nothing expected gives no fraction; the bar then keeps what it shows rather than nonsense.
-        if (std::optional<float> fraction = ProgressFraction(c.BytesDone, c.BytesExpected)) view.ShowFraction(*fraction);
+        if (std::optional<float> fraction = ProgressFraction(p.BytesDone, p.BytesExpected)) view.ShowFraction(*fraction);
     });
     AttemptStep([&] { view.BringToFront(); });
     AttemptStep([] { YieldToEvents(); });

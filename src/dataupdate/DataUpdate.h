@@ -12,6 +12,8 @@ void collect_inSrc_andCopy_toDest(const std::wstring& SrcDir, const std::wstring
                                   std::wstring filext, std::wstring filex_);
 void collect_inSrc_andCopyAll_toDest(const std::wstring& FromDir, const std::wstring& ToDir);
 void myStatusUpdate(const std::wstring& fullfil_N_path);
-void make_backup_of_Maindir(std::wstring& backdir, const bool& withvraux);
+// Makes the run's backup directory and names it in `backdir`. Returns false when the run goes on
+// without a backup: none was asked for, or the user agreed to go on when none could be made.
+bool make_backup_of_Maindir(std::wstring& backdir, const bool& withvraux);
 // A fresh backup directory holds no copy of this run yet.
 void ForgetSavedCopies();

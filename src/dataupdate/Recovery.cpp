@@ -64,15 +64,15 @@ uint64_t Ticks(const FILETIME& t) { return (static_cast<uint64_t>(t.dwHighDateTi
 bool Later(const FILETIME& a, const FILETIME& b) { return Ticks(a) > Ticks(b); }
 
 std::vector<FoundJournal> FindJournals() {
-    const RunContext& c = Ctx();
+    const RunContext& c = Run();
     const RunRoots& r = Roots();
     std::vector<FoundJournal> found;
-    const bool apart = !EqualsNoCase(c.AppDir, c.DataRoot);
+    const bool apart = !EqualsNoCase(c.destination.AppDir, c.destination.DataRoot);
     struct Base {
         const std::wstring* name;
         const std::wstring* final;
     };
-    const Base bases[] = {{&c.AppDir, &r.appDir}, {&c.DataRoot, &r.dataRoot}};
+    const Base bases[] = {{&c.destination.AppDir, &r.appDir}, {&c.destination.DataRoot, &r.dataRoot}};
     for (int b = 0; b < (apart ? 2 : 1); ++b) {
         if (bases[b].final->empty()) continue;
         for (int n = 0; n < kBackupNames; ++n) {
@@ -128,21 +128,21 @@ size_t RemoveMatching(const std::wstring& dir, const std::wstring& dirFinal, con
 }
 
 void ShowRecoveryResult(const FoundJournal& f, const UndoResult& undo) {
-    const RunContext& c = Ctx();
+    const RunContext& c = Run();
     std::wstring text;
     if (undo.journalRead && undo.notRestored.empty()) {
         text = FormatText(L"resUNDONE", {{L"|1", f.dir}});
-        if (undo.foreign > 0) text += c.LF + FormatText(L"resUNDOFOREIGN", {{L"|1", std::to_wstring(undo.foreign)}});
-        ShowMessage(text, kIconInformation, c.SetupTitle);
+        if (undo.foreign > 0) text += c.settings.LF + FormatText(L"resUNDOFOREIGN", {{L"|1", std::to_wstring(undo.foreign)}});
+        ShowMessage(text, kIconInformation, c.settings.SetupTitle);
         return;
     }
     ResultBox box;
     box.text = FormatText(L"resUNDOINCOMPLETE", {{L"|1", f.dir}});
-    if (undo.foreign > 0) box.text += c.LF + FormatText(L"resUNDOFOREIGN", {{L"|1", std::to_wstring(undo.foreign)}});
+    if (undo.foreign > 0) box.text += c.settings.LF + FormatText(L"resUNDOFOREIGN", {{L"|1", std::to_wstring(undo.foreign)}});
     box.list = undo.notRestored;
     box.after = FormatText(L"resUNDOLEFT");
     box.icon = kIconExclamation;
-    box.title = c.SetupTitle;
+    box.title = c.settings.SetupTitle;
     ShowResult(box);
 }
 
@@ -161,8 +161,8 @@ void Recover(FoundJournal& f) {
     const std::vector<std::wstring> backups(roots.backups.begin() + static_cast<std::ptrdiff_t>(before), roots.backups.end());
     const RecoveryVerdict verdict = JudgeFoundJournal(contents);
     if (verdict == RecoveryVerdict::Offer) {
-        const RunContext& c = Ctx();
-        if (ShowMessage(FormatText(L"resUNFINISHED", {{L"|1", f.dir}}), kStyleYesNo + kIconQuestion, c.SetupTitle) ==
+        const RunContext& c = Run();
+        if (ShowMessage(FormatText(L"resUNFINISHED", {{L"|1", f.dir}}), kStyleYesNo + kIconQuestion, c.settings.SetupTitle) ==
             kAnswerYes) {
             UndoResult undo;
             {
@@ -253,8 +253,8 @@ size_t RemoveLeftovers(const JournalContents& contents, const std::vector<std::w
 }
 
 void RecoverUnfinishedUpdates() {
-    const RunContext& c = Ctx();
-    if (c.AppDir.empty()) return;
+    const RunContext& c = Run();
+    if (c.destination.AppDir.empty()) return;
     std::vector<FoundJournal> found = FindJournals();
     for (FoundJournal& f : found) Recover(f);
 }

@@ -154,20 +154,20 @@ UndoResult UndoJournal(const JournalReader& read, const std::string& key) {
 }
 
 UnfinishedNote UnfinishedRunNote() {
-    RunContext& c = Ctx();
+    const RunContext& c = Run();
     UnfinishedNote note;
-    if (c.DataFilesChanged <= 0) {
+    if (c.progress.DataFilesChanged <= 0) {
         DiscardEmptyJournal();
         return note;
     }
-    const std::wstring count = std::to_wstring(c.DataFilesChanged);
-    if (c.UndoJournalPath.empty()) {
+    const std::wstring count = std::to_wstring(c.progress.DataFilesChanged);
+    if (c.progress.UndoJournalPath.empty()) {
         note.outcome = UnfinishedNote::Outcome::Partial;
         note.text = FormatText(L"resPARTIAL", {{L"|1", count}});
         return note;
     }
 
-    if (ShowMessage(FormatText(L"resUNDO", {{L"|1", count}}), kStyleYesNo + kIconQuestion, c.SetupTitle) != kAnswerYes) {
+    if (ShowMessage(FormatText(L"resUNDO", {{L"|1", count}}), kStyleYesNo + kIconQuestion, c.settings.SetupTitle) != kAnswerYes) {
         note.outcome = UnfinishedNote::Outcome::Kept;
         return note;
     }
@@ -177,7 +177,7 @@ UnfinishedNote UnfinishedRunNote() {
     // since) was not put back either; its names are gone with those lines, so it is counted.
     const size_t written = JournaledFileLines();
     const size_t lost = undo.journalRead ? (written > undo.fileLines ? written - undo.fileLines : 0) : written;
-    const std::wstring backup = DirectoryOfJournal(c.UndoJournalPath);
+    const std::wstring backup = DirectoryOfJournal(c.progress.UndoJournalPath);
     if (undo.journalRead && undo.notRestored.empty() && lost == 0) {
         JournalRunUndone();
         note.outcome = UnfinishedNote::Outcome::Undone;
@@ -190,9 +190,9 @@ UnfinishedNote UnfinishedRunNote() {
         note.after = FormatText(L"resUNDOLEFT");
     }
     // Lines another writer put into the journal are no failure of the undo, but the user hears of them.
-    if (undo.foreign > 0) note.text += c.LF + FormatText(L"resUNDOFOREIGN", {{L"|1", std::to_wstring(undo.foreign)}});
+    if (undo.foreign > 0) note.text += c.settings.LF + FormatText(L"resUNDOFOREIGN", {{L"|1", std::to_wstring(undo.foreign)}});
     // Asked once: a second end of the run has nothing left to undo.
-    c.UndoJournalPath.clear();
-    c.DataFilesChanged = 0;
+    ProgressToWrite().UndoJournalPath.clear();
+    ProgressToWrite().DataFilesChanged = 0;
     return note;
 }

@@ -171,8 +171,8 @@ struct RunJournal {
 };
 
 RunJournal& Journal() {
-    static RunJournal journal;
-    const std::wstring& path = Ctx().UndoJournalPath;
+    RunJournal& journal = PerRun<RunJournal>();
+    const std::wstring& path = Run().progress.UndoJournalPath;
     if (!EqualsNoCase(journal.path, path)) journal.Reset(path);
     return journal;
 }
@@ -261,7 +261,7 @@ DWORD HashJudged(const std::wstring& path, std::wstring (RunRoots::*rootOf)(cons
 }  // namespace
 
 DWORD StartJournal(const std::wstring& path) {
-    Ctx().UndoJournalPath = path;
+    ProgressToWrite().UndoJournalPath = path;
     RunJournal& j = Journal();
     j.Reset(path);
     if (JournalKey().empty()) return j.error = ERROR_GEN_FAILURE;

@@ -4,7 +4,7 @@
 #include "actions/Actions.h"
 #include "dataupdate/Undo.h"
 #include "dataupdate/UndoJournal.h"
-#include "install/VersionInstall.h"
+#include "install/CopyInstall.h"
 #include "runstate/RunContext.h"
 #include "platform/AttemptStep.h"
 #include "platform/CaseRules.h"
@@ -19,21 +19,21 @@
 
 namespace {
 
-std::wstring Titled(const wchar_t* key) { return FormatText(key, {{L"|1", Ctx().AppTitle}}); }
+std::wstring Titled(const wchar_t* key) { return FormatText(key, {{L"|1", Run().settings.AppTitle}}); }
 
 // Message S; when files were left out, the window with every one of them, which the user needs to
 // finish the job.
 void ShowSuccess() {
-    RunContext& c = Ctx();
-    if (c.NotUpdated.empty()) {
-        ShowMessage(Titled(L"resSUCCESS"), kIconInformation, c.SetupTitle);
+    const RunContext& c = Run();
+    if (c.progress.NotUpdated.empty()) {
+        ShowMessage(Titled(L"resSUCCESS"), kIconInformation, c.settings.SetupTitle);
         return;
     }
     ResultBox box;
-    box.text = Titled(L"resSUCCESS") + c.LFLF + FormatText(L"resNOTUPDATED");
-    box.list = c.NotUpdated;
+    box.text = Titled(L"resSUCCESS") + c.settings.LFLF + FormatText(L"resNOTUPDATED");
+    box.list = c.progress.NotUpdated;
     box.icon = kIconExclamation;
-    box.title = c.SetupTitle;
+    box.title = c.settings.SetupTitle;
     ShowResult(box);
 }
 
@@ -41,50 +41,50 @@ void ShowSuccess() {
 // gets the information icon; each thing is said once: the way it ended, then what became of the data
 // files, and the advice to run it again only where it applies.
 void ShowUnfinished(ExitReason reason, const UnfinishedNote& note) {
-    RunContext& c = Ctx();
+    const RunContext& c = Run();
     using Outcome = UnfinishedNote::Outcome;
     const bool failed = reason == ExitReason::Failed;
     const int icon = failed ? kIconStop : kIconInformation;
     if (note.outcome == Outcome::Nothing || note.outcome == Outcome::Kept) {
-        ShowMessage(failed ? Titled(L"resERROR") : Titled(L"resINTERRUPTED") + c.LFLF + Titled(L"resCANRUN"), icon,
-                    c.SetupTitle);
+        ShowMessage(failed ? Titled(L"resERROR") : Titled(L"resINTERRUPTED") + c.settings.LFLF + Titled(L"resCANRUN"), icon,
+                    c.settings.SetupTitle);
         return;
     }
-    const std::wstring ended = Titled(failed ? L"resERRORENDED" : L"resINTERRUPTED") + c.LFLF + note.text;
+    const std::wstring ended = Titled(failed ? L"resERRORENDED" : L"resINTERRUPTED") + c.settings.LFLF + note.text;
     if (note.outcome == Outcome::UndoIncomplete) {
         ResultBox box;
         box.text = ended;
         box.list = note.list;
         box.after = note.after;
         box.icon = kIconExclamation;
-        box.title = c.SetupTitle;
+        box.title = c.settings.SetupTitle;
         ShowResult(box);
         return;
     }
     // resPARTIAL says to run it again; after a complete undo there is nothing to complete.
-    const std::wstring advice = note.outcome == Outcome::Undone ? c.LFLF + Titled(L"resCANRUNAGAIN") : std::wstring();
-    ShowMessage(ended + advice, icon, c.SetupTitle);
+    const std::wstring advice = note.outcome == Outcome::Undone ? c.settings.LFLF + Titled(L"resCANRUNAGAIN") : std::wstring();
+    ShowMessage(ended + advice, icon, c.settings.SetupTitle);
 }
 
 // Once data files have changed, quitting no longer leaves the data as it was: the question says what
 // the user is left with, and with the backup on that the undo will be offered.
 std::wstring QuitQuestion() {
-    const RunContext& c = Ctx();
-    if (c.DataFilesChanged <= 0) return FormatText(L"resASKEXIT");
+    const RunContext& c = Run();
+    if (c.progress.DataFilesChanged <= 0) return FormatText(L"resASKEXIT");
     std::wstring text = FormatText(L"resQUITNOW");
-    const std::wstring undo = c.UndoJournalPath.empty() ? std::wstring() : FormatText(L"resQUITUNDO");
-    if (!undo.empty()) text += c.LFLF + undo;
-    return text + c.LFLF + FormatText(L"resQUITSETUP");
+    const std::wstring undo = c.progress.UndoJournalPath.empty() ? std::wstring() : FormatText(L"resQUITUNDO");
+    if (!undo.empty()) text += c.settings.LFLF + undo;
+    return text + c.settings.LFLF + FormatText(L"resQUITSETUP");
 }
 
 void FinishRun(HWND form, ExitReason reason) {
-    RunContext& c = Ctx();
+    const RunContext& c = Run();
     if (reason == ExitReason::AskToQuit) {
-        if (ShowMessage(QuitQuestion(), kQuestionYesNoDefaultNo, c.SetupTitle) == kAnswerNo) return;
+        if (ShowMessage(QuitQuestion(), kQuestionYesNoDefaultNo, c.settings.SetupTitle) == kAnswerNo) return;
     } else if (reason == ExitReason::FailedAskToQuit) {
-        std::wstring question = FormatText(L"resINCOMPLETE") + c.LFLF + FormatText(L"resQUITNOW") + c.LFLF +
+        std::wstring question = FormatText(L"resINCOMPLETE") + c.settings.LFLF + FormatText(L"resQUITNOW") + c.settings.LFLF +
                                 FormatText(L"resQUITSETUP");
-        if (ShowMessage(question, kQuestionYesNoDefaultNo, c.MessageTitle) == kAnswerNo) return;
+        if (ShowMessage(question, kQuestionYesNoDefaultNo, c.settings.MessageTitle) == kAnswerNo) return;
     }
 
     // Each clean-up step stands alone: whatever fails, the program must still end.
@@ -93,26 +93,11 @@ void FinishRun(HWND form, ExitReason reason) {
         for (int guard = 0; guard < 1000 && IsWithinLogAction(); ++guard) AbortLogAction();
     });
     // Files are opened and closed within each operation, so none is open at this point.
-    AttemptStep([&c] {
-        std::wstring name = StripAtNul(c.InstallTempName);
-        if (!name.empty() && name.front() == L'\\') name.erase(0, 1);
-        // Only ever the service's own temporary copy: the buffer may hold anything after a call that
-        // did not use it, and the installed file of the same directory must never be taken for it.
-        if (IsVersionTempName(name)) {
-            std::wstring dir = c.InstallTempDir;
-            EnsureTrailingSeparator(dir);
-            DeleteFileAsIs(dir + name);
-        }
-    });
-    // The empty file of a copy that the end of the run interrupted was never the user's.
-    AttemptStep([&c] {
-        DeleteFileIfEmpty(c.InstallPlaceholder);
-        c.InstallPlaceholder.clear();
-    });
+    RemoveCopyLeftovers();
     AttemptStep([form, &c] {
-        if (form != c.MainWindow) DestroyWindowIfAlive(form);
+        if (form != c.windows.MainWindow) DestroyWindowIfAlive(form);
     });
-    AttemptStep([&c] { FocusWindowIfAlive(c.MainWindow); });
+    AttemptStep([&c] { FocusWindowIfAlive(c.windows.MainWindow); });
 
     // A run that stops in the middle of the data update leaves old and new data files side by side:
     // the user may have it undone from the backup, or at least hears how far it got.
@@ -125,7 +110,7 @@ void FinishRun(HWND form, ExitReason reason) {
         case ExitReason::Silent: break;
         case ExitReason::Succeeded:
             ShowSuccess();
-            if (IsNT4BeforeSP2()) ShowMessage(FormatText(L"resNT4WithoutSP2"), kIconInformation, c.SetupTitle);
+            if (IsNT4BeforeSP2()) ShowMessage(FormatText(L"resNT4WithoutSP2"), kIconInformation, c.settings.SetupTitle);
             break;
         default: ShowUnfinished(reason, note); break;
         }
@@ -133,8 +118,8 @@ void FinishRun(HWND form, ExitReason reason) {
 
     AttemptStep([] { StopLogging(); });
     AttemptStep([] { RemoveStartupLeftover(); });
-    AttemptStep([&c] { DestroyWindowIfAlive(c.MainWindow); });
-    SetProgramExitCode(static_cast<unsigned>(OutcomeOf(reason, !c.NotUpdated.empty(), note.outcome)));
+    AttemptStep([&c] { DestroyWindowIfAlive(c.windows.MainWindow); });
+    SetProgramExitCode(static_cast<unsigned>(OutcomeOf(reason, !c.progress.NotUpdated.empty(), note.outcome)));
     EndProgram(static_cast<int>(reason));
 }
 

@@ -8,6 +8,7 @@
 #include "install/DestDirs.h"
 #include "install/MediumCheck.h"
 #include "install/VersionInstall.h"
+#include "platform/AttemptStep.h"
 #include "platform/CaseRules.h"
 #include "platform/EndProgram.h"
 #include "platform/FileOps.h"
@@ -24,18 +25,17 @@ enum class CopyState { Undecided, Installed, Skipped, KeptInstalled };
 
 constexpr UINT kTempNameChars = 255;
 
-std::wstring& InstalledFileJustRead() {
-    static std::wstring path;
-    return path;
-}
-
+struct FileJustRead {
+    std::wstring path;
+};
+std::wstring& InstalledFileJustRead() { return PerRun<FileJustRead>().path; }
 
 // An empty file under the final name, so that the 8.3 form of the name exists. Never opened over an
 // existing file: one that could not be opened for reading may still hold data. Returns whether this
 // call made it; the exit path removes it too when the run ends while the file is undecided.
 bool CreatePlaceholder(const std::wstring& path) {
     const bool made = CreateNewEmptyFile(path);
-    if (made) Ctx().InstallPlaceholder = path;
+    if (made) ProgressToWrite().InstallPlaceholder = path;
     ClearLastError();
     return made;
 }
@@ -56,7 +56,7 @@ CopyState ToCopyState(FileAnswer answer) {
 // One attempt's result by the flag table; sets forcing for the attempts after it.
 CopyState TreatResult(DWORD flags, bool& force, const std::wstring& destDir, const std::wstring& installedName,
                       const std::wstring& destName) {
-    RunContext& c = Ctx();
+    const RunContext& c = Run();
     const std::wstring destPath = destDir + destName;
     FlagTreatment row = TreatInstallFlags(flags);
     if (row.force) force = true;
@@ -70,14 +70,14 @@ CopyState TreatResult(DWORD flags, bool& force, const std::wstring& destDir, con
     case FlagAction::RetryForced: return CopyState::Undecided;
     case FlagAction::Ask: {
         std::wstring reason = row.appendDrive ? OutOfSpaceText(destDir) : FormatText(row.key);
-        return ToCopyState(AskAboutFile(destPath + c.LFLF + reason));
+        return ToCopyState(AskAboutFile(destPath + c.settings.LFLF + reason));
     }
     case FlagAction::Fatal: break;
     }
     // The user has chosen to skip the files that cannot be installed without being asked again.
-    if (c.SkipFailedFiles) return CopyState::Skipped;
+    if (ProgressToWrite().SkipFailedFiles) return CopyState::Skipped;
     std::wstring text = row.key ? FormatText(row.key) + FormatText(L"resNOINSTALL") : FormatText(L"resNOINSTALL");
-    ShowMessage(text, kIconExclamation, c.SetupTitle);
+    ShowMessage(text, kIconExclamation, c.settings.SetupTitle);
     return CopyState::Skipped;
 }
 
@@ -95,16 +95,16 @@ void CloseLogAction(CopyState state) {
 // from the list is reported as the damaged medium is (Retry reads it again, Cancel ends the run); false
 // when it is not to be installed. One that cannot be opened or read is left to the install to report.
 bool HoldMatchingSource(const std::wstring& path, HeldSource& held) {
-    RunContext& c = Ctx();
+    const RunContext& c = Run();
     for (;;) {
         held = HoldSource(path, !path.empty() && path.back() == L'_');
         if (!held.Valid() || MediumFileMatchesList(path, held.size, held.sha256)) return true;
         held.handle.Close();
-        if (c.SkipFailedFiles) return false;
-        const bool onMedium = path.size() > c.SourceDir.size() && EqualsNoCase(path.substr(0, c.SourceDir.size()), c.SourceDir);
-        const std::wstring message = onMedium ? MediumDamagedMessage(c.SourceDir, {path.substr(c.SourceDir.size())})
+        if (ProgressToWrite().SkipFailedFiles) return false;
+        const bool onMedium = path.size() > c.settings.SourceDir.size() && EqualsNoCase(path.substr(0, c.settings.SourceDir.size()), c.settings.SourceDir);
+        const std::wstring message = onMedium ? MediumDamagedMessage(c.settings.SourceDir, {path.substr(c.settings.SourceDir.size())})
                                               : MediumDamagedMessage(L"", {path});
-        if (ShowMessage(message, kExclamationRetryCancel, c.MessageTitle) != kAnswerRetry)
+        if (ShowMessage(message, kExclamationRetryCancel, c.settings.MessageTitle) != kAnswerRetry)
             ExitUpdate(ExitWindow(), ExitReason::UserChoseToQuit);
     }
 }
@@ -128,27 +128,27 @@ std::wstring OutOfSpaceText(const std::wstring& path) {
 }
 
 FileAnswer AskAboutFile(const std::wstring& message) {
-    RunContext& c = Ctx();
+    const RunContext& c = Run();
     // The warning promised that later files would be skipped without asking.
-    if (c.SkipFailedFiles) return FileAnswer::Skip;
-    int answer = ShowMessage(message, kExclamationAbortRetryIgnore, c.SetupTitle);
+    if (ProgressToWrite().SkipFailedFiles) return FileAnswer::Skip;
+    int answer = ShowMessage(message, kExclamationAbortRetryIgnore, c.settings.SetupTitle);
     if (answer == kAnswerAbort) {
         ExitUpdate(ExitWindow(), ExitReason::FailedAskToQuit);  // returns only when the user does not want to quit
         return FileAnswer::Retry;
     }
     if (answer != kAnswerIgnore) return FileAnswer::Retry;
-    if (c.IgnoreWarningShown) return FileAnswer::Skip;
-    c.IgnoreWarningShown = true;
-    if (ShowMessage(message + c.LFLF + FormatText(L"resWARNIGNORE"), kQuestionYesNoDefaultNo, c.SetupTitle) != kAnswerYes)
+    if (ProgressToWrite().IgnoreWarningShown) return FileAnswer::Skip;
+    ProgressToWrite().IgnoreWarningShown = true;
+    if (ShowMessage(message + c.settings.LFLF + FormatText(L"resWARNIGNORE"), kQuestionYesNoDefaultNo, c.settings.SetupTitle) != kAnswerYes)
         return FileAnswer::Retry;
-    c.SkipFailedFiles = true;
+    ProgressToWrite().SkipFailedFiles = true;
     return FileAnswer::Skip;
 }
 
 bool WaitForSourceFile(const std::wstring& path) {
-    RunContext& c = Ctx();
+    const RunContext& c = Run();
     while (!IsFilePresent(path)) {
-        int answer = ShowMessage(FormatText(L"resCANTOPEN") + c.LFLF + path, kExclamationAbortRetryIgnore, c.MessageTitle);
+        int answer = ShowMessage(FormatText(L"resCANTOPEN") + c.settings.LFLF + path, kExclamationAbortRetryIgnore, c.settings.MessageTitle);
         if (answer == kAnswerIgnore) return false;
         if (answer == kAnswerAbort) ExitUpdate(ExitWindow(), ExitReason::FailedAskToQuit);
     }
@@ -156,9 +156,9 @@ bool WaitForSourceFile(const std::wstring& path) {
 }
 
 bool WaitForSourceDirectory(const std::wstring& dir, const std::function<bool()>& listed) {
-    RunContext& c = Ctx();
+    const RunContext& c = Run();
     while (!listed()) {
-        int answer = ShowMessage(FormatText(L"resCANTOPEN") + c.LFLF + dir, kExclamationAbortRetryIgnore, c.MessageTitle);
+        int answer = ShowMessage(FormatText(L"resCANTOPEN") + c.settings.LFLF + dir, kExclamationAbortRetryIgnore, c.settings.MessageTitle);
         if (answer == kAnswerIgnore) return false;
         if (answer == kAnswerAbort) ExitUpdate(ExitWindow(), ExitReason::FailedAskToQuit);
     }
@@ -174,7 +174,7 @@ bool CopyInstallFile(const std::wstring& srcDir, const std::wstring& destDir, co
 
 CopyOutcome CopyInstallFileOutcome(const std::wstring& srcDir, const std::wstring& destDirGiven,
                                    const std::wstring& srcName, const std::wstring& destName) {
-    RunContext& c = Ctx();
+    const RunContext& c = Run();
     // Taken first, so that a note never outlives the install it was made for.
     std::wstring justRead;
     std::swap(justRead, InstalledFileJustRead());
@@ -184,9 +184,9 @@ CopyOutcome CopyInstallFileOutcome(const std::wstring& srcDir, const std::wstrin
     }
     if (!IsPathLengthValid(destDirGiven + destName)) {
         AbortLogAction();
-        ShowMessage(FormatText(L"resCANTCOPYPATHTOOLONG") + c.LFLF + FormatText(L"resCHOOSENEWDEST") + c.LFLF +
+        ShowMessage(FormatText(L"resCANTCOPYPATHTOOLONG") + c.settings.LFLF + FormatText(L"resCHOOSENEWDEST") + c.settings.LFLF +
                         destDirGiven + destName,
-                    kStyleOK, c.MessageTitle);
+                    kStyleOK, c.settings.MessageTitle);
         ExitUpdate(ExitWindow(), ExitReason::Failed);
         return CopyOutcome::NotInstalled;
     }
@@ -211,8 +211,8 @@ CopyOutcome CopyInstallFileOutcome(const std::wstring& srcDir, const std::wstrin
         }
     }
 
-    c.InstallTempName.assign(kTempNameChars, L'\0');
-    c.InstallTempDir = destDir;
+    ProgressToWrite().InstallTempName.assign(kTempNameChars, L'\0');
+    ProgressToWrite().InstallTempDir = destDir;
     UINT bufferLength = kTempNameChars;
     bool force = false;
     DWORD flags = 0;
@@ -230,14 +230,14 @@ CopyOutcome CopyInstallFileOutcome(const std::wstring& srcDir, const std::wstrin
             try {
                 names = ShortNames(names);
             } catch (const RunError& e) {
-                ShowMessage(e.text + c.LFLF + FormatText(L"resUNEXPECTED"), kIconExclamation, c.SetupTitle);
+                ShowMessage(e.text + c.settings.LFLF + FormatText(L"resUNEXPECTED"), kIconExclamation, c.settings.SetupTitle);
                 ExitUpdate(ExitWindow(), ExitReason::Failed);
                 return CopyOutcome::NotInstalled;
             }
         }
         try {
             flags = ActiveVersionInstaller().Install(force ? VIFF_FORCEINSTALL : 0, names.srcName, names.destName,
-                                                     names.srcDir, names.destDir, c.InstallTempName, bufferLength);
+                                                     names.srcDir, names.destDir, ProgressToWrite().InstallTempName, bufferLength);
         } catch (const ProgramEnded&) {
             throw;
         } catch (...) {
@@ -249,17 +249,38 @@ CopyOutcome CopyInstallFileOutcome(const std::wstring& srcDir, const std::wstrin
     }
 
     if (flags & VIF_TEMPFILE) {
-        std::wstring temp = StripAtNul(c.InstallTempName);
+        std::wstring temp = StripAtNul(ProgressToWrite().InstallTempName);
         if (!temp.empty() && temp.front() == L'\\') temp.erase(0, 1);
         if (!temp.empty()) DeleteFileAsIs(destDir + temp);
     }
     // A file that was not installed leaves nothing in the installation that was not there before.
     if (state == CopyState::Skipped && madePlaceholder) DeleteFileIfEmpty(destPath);
-    c.InstallPlaceholder.clear();
+    ProgressToWrite().InstallPlaceholder.clear();
     CloseLogAction(state);
     switch (state) {
     case CopyState::Installed: return CopyOutcome::Installed;
     case CopyState::KeptInstalled: return CopyOutcome::UpToDate;
     default: return CopyOutcome::NotInstalled;
     }
+}
+
+void RemoveCopyLeftovers() {
+    AttemptStep([] {
+        const RunProgress& p = Run().progress;
+        std::wstring name = StripAtNul(p.InstallTempName);
+        if (!name.empty() && name.front() == L'\\') name.erase(0, 1);
+        // Only ever the service's own temporary copy: the buffer may hold anything after a call that
+        // did not use it, and the installed file of the same directory must never be taken for it.
+        if (IsVersionTempName(name)) {
+            std::wstring dir = p.InstallTempDir;
+            EnsureTrailingSeparator(dir);
+            DeleteFileAsIs(dir + name);
+        }
+    });
+    // The empty file of a copy that the end of the run interrupted was never the user's.
+    AttemptStep([] {
+        RunProgress& p = ProgressToWrite();
+        DeleteFileIfEmpty(p.InstallPlaceholder);
+        p.InstallPlaceholder.clear();
+    });
 }

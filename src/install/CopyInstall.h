@@ -25,6 +25,10 @@ void NoteInstalledFileRead(const std::wstring& path);
 enum class FileAnswer { Retry, Skip };
 FileAnswer AskAboutFile(const std::wstring& message);
 
+// At the end of the run: the version service's temporary copy and the empty placeholder of a copy
+// the end interrupted, each removed on its own (a failure of one keeps neither from the other).
+void RemoveCopyLeftovers();
+
 // The reason given for a full disk, with the drive of `path`. The language file's text ends with its
 // word for drive and a colon; the blank that should follow is trimmed away when the file is read.
 std::wstring OutOfSpaceText(const std::wstring& path);

@@ -33,7 +33,7 @@ bool EndsWith(const std::wstring& text, wchar_t ch) { return !text.empty() && te
 }  // namespace
 
 bool CheckDriveReadable(const std::wstring& path, const std::wstring& title) {
-    RunContext& c = Ctx();
+    const RunContext& c = Run();
     const bool share = IsUncPath(path);
     std::wstring place;
     if (share) {
@@ -51,11 +51,11 @@ bool CheckDriveReadable(const std::wstring& path, const std::wstring& title) {
             readable = true;
             break;
         }
-        std::wstring message = SystemErrorText(error) + c.LFLF;
+        std::wstring message = SystemErrorText(error) + c.settings.LFLF;
         if (share)
-            message += FormatText(L"resCANTREADUNC", {{L"|1", path}}) + c.LFLF + FormatText(L"resCHECKUNC");
+            message += FormatText(L"resCANTREADUNC", {{L"|1", path}}) + c.settings.LFLF + FormatText(L"resCHECKUNC");
         else
-            message += FormatText(L"resDRVREAD") + path + c.LFLF + FormatText(L"resDRVCHK");
+            message += FormatText(L"resDRVREAD") + path + c.settings.LFLF + FormatText(L"resDRVCHK");
         if (ShowMessage(message, kExclamationRetryCancel, title) != kAnswerRetry) {
             ClearLastError();
             break;
@@ -65,9 +65,9 @@ bool CheckDriveReadable(const std::wstring& path, const std::wstring& title) {
 }
 
 std::wstring ValidateDirectory(const std::wstring& typed) {
-    RunContext& c = Ctx();
+    const RunContext& c = Run();
     auto refuse = [&]() {
-        ShowMessage(FormatText(L"resDIRSPECIFIED") + c.LFLF + typed + c.LFLF + FormatText(L"resDIRINVALID"),
+        ShowMessage(FormatText(L"resDIRSPECIFIED") + c.settings.LFLF + typed + c.settings.LFLF + FormatText(L"resDIRINVALID"),
                     kIconExclamation, FormatText(L"resDIRINVNAME"));
         return std::wstring();
     };
@@ -78,7 +78,7 @@ std::wstring ValidateDirectory(const std::wstring& typed) {
 
     std::wstring full;
     if (FullPathOf(typed, full)) {
-        if (!CheckDriveReadable(full, c.SetupTitle)) return refuse();
+        if (!CheckDriveReadable(full, c.settings.SetupTitle)) return refuse();
         EnsureTrailingSeparator(full);
         return full;
     }
@@ -92,11 +92,11 @@ std::wstring ValidateDirectory(const std::wstring& typed) {
 }
 
 bool CheckNotInSourceDir(const std::wstring& dir) {
-    RunContext& c = Ctx();
+    const RunContext& c = Run();
     // Nothing is known about the medium before its directory is: then nothing lies inside it.
-    if (c.SourceDir.empty() || !ContainsNoCase(dir, c.SourceDir)) return true;
-    ShowMessage(FormatText(L"resDIRSPECIFIED") + c.LF + dir + c.LF + FormatText(L"resSAMEASSRC"), kIconExclamation,
-                c.SetupTitle);
+    if (c.settings.SourceDir.empty() || !ContainsNoCase(dir, c.settings.SourceDir)) return true;
+    ShowMessage(FormatText(L"resDIRSPECIFIED") + c.settings.LF + dir + c.settings.LF + FormatText(L"resSAMEASSRC"), kIconExclamation,
+                c.settings.SetupTitle);
     return false;
 }
 

@@ -88,33 +88,37 @@ int64_t TypeNeed(const DataType& type, const UpdatePlaces& places) {
 
 }  // namespace
 
-std::wstring& DiskSpaceDrives() {
-    static std::wstring drives;
-    return drives;
-}
+namespace {
 
-std::vector<DriveSpace>& DiskSpaceTable() {
-    static std::vector<DriveSpace> table;
-    return table;
-}
+// The drives the check has met, by letter, and what it found on each.
+struct SpaceTable {
+    std::wstring drives;
+    std::vector<DriveSpace> rows;
+};
+
+}  // namespace
+
+std::wstring& DiskSpaceDrives() { return PerRun<SpaceTable>().drives; }
+
+std::vector<DriveSpace>& DiskSpaceTable() { return PerRun<SpaceTable>().rows; }
 
 void PrepareDiskSpaceTable() {
-    RunContext& c = Ctx();
+    const RunContext& c = Run();
     DiskSpaceDrives().clear();
     DiskSpaceTable().clear();
-    c.TempDir = ToUpper(EnvironmentValue(L"TMP"));
-    if (c.TempDir.empty()) c.TempDir = ToUpper(EnvironmentValue(L"TEMP"));
-    if (c.TempDir.empty()) return;
-    EnsureTrailingSeparator(c.TempDir);
-    if (!CheckDriveReadable(c.TempDir, FormatText(L"resTEMPDRIVE"))) {
-        c.TempDir.clear();
+    SpaceCheckToWrite().TempDir = ToUpper(EnvironmentValue(L"TMP"));
+    if (SpaceCheckToWrite().TempDir.empty()) SpaceCheckToWrite().TempDir = ToUpper(EnvironmentValue(L"TEMP"));
+    if (SpaceCheckToWrite().TempDir.empty()) return;
+    EnsureTrailingSeparator(SpaceCheckToWrite().TempDir);
+    if (!CheckDriveReadable(SpaceCheckToWrite().TempDir, FormatText(L"resTEMPDRIVE"))) {
+        SpaceCheckToWrite().TempDir.clear();
         return;
     }
-    DiskSpaceDrives() = c.TempDir.substr(0, 1);
+    DiskSpaceDrives() = SpaceCheckToWrite().TempDir.substr(0, 1);
     DriveSpace space;
-    const DriveFreeSpace free = QueryDriveFreeSpace(c.TempDir);
+    const DriveFreeSpace free = QueryDriveFreeSpace(SpaceCheckToWrite().TempDir);
     if (free.FreeBytes == -1)
-        ShowMessage(free.Failure + L"\n\n" + FormatText(L"resDISKSPCERR") + free.Drive, kIconExclamation, c.SetupTitle);
+        ShowMessage(free.Failure + L"\n\n" + FormatText(L"resDISKSPCERR") + free.Drive, kIconExclamation, c.settings.SetupTitle);
     space.FreeBytes = free.FreeBytes;
     space.NeededBytes = 0;
     DiskSpaceTable().push_back(space);
@@ -136,7 +140,7 @@ std::vector<DriveNeed> UpdateSpaceNeeds(const UpdatePlaces& places) {
 }
 
 void AddUpdateSpace(const UpdatePlaces& places) {
-    RunContext& c = Ctx();
+    const RunContext& c = Run();
     std::wstring& drives = DiskSpaceDrives();
     std::vector<DriveSpace>& table = DiskSpaceTable();
     for (const DriveNeed& need : UpdateSpaceNeeds(places)) {
@@ -149,7 +153,7 @@ void AddUpdateSpace(const UpdatePlaces& places) {
         }
         const DriveFreeSpace free = QueryDriveFreeSpace(std::wstring(1, need.drive) + L":");
         if (free.FreeBytes == -1)
-            ShowMessage(free.Failure + L"\n\n" + FormatText(L"resDISKSPCERR") + free.Drive, kIconExclamation, c.SetupTitle);
+            ShowMessage(free.Failure + L"\n\n" + FormatText(L"resDISKSPCERR") + free.Drive, kIconExclamation, c.settings.SetupTitle);
         DriveSpace space;
         space.FreeBytes = free.FreeBytes;
         space.NeededBytes = bytes;
@@ -159,13 +163,13 @@ void AddUpdateSpace(const UpdatePlaces& places) {
 }
 
 bool CheckDiskSpace(ShortageQuestion acceptShortage) {
-    RunContext& c = Ctx();
+    const RunContext& c = Run();
     for (const DriveSpace& space : DiskSpaceTable()) {
         // Widened: the difference of two 32-bit counts must not wrap around.
         if (static_cast<int64_t>(space.FreeBytes) - space.NeededBytes >= 0) continue;
-        if (c.SpaceWarningAccepted) continue;
+        if (SpaceCheckToWrite().SpaceWarningAccepted) continue;
         if (!acceptShortage()) return false;
-        c.SpaceWarningAccepted = true;
+        SpaceCheckToWrite().SpaceWarningAccepted = true;
     }
     return true;
 }

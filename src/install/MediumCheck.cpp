@@ -150,22 +150,19 @@ std::vector<MediumTypeFiles> ListDataDirectories(const std::wstring& root) {
     return types;
 }
 
-MediumState& State() {
-    static MediumState state;
-    return state;
-}
+MediumState& State() { return PerRun<MediumState>(); }
 
 std::wstring RelativeToSource(const std::wstring& path) {
-    const std::wstring& root = Ctx().SourceDir;
+    const std::wstring& root = Run().settings.SourceDir;
     if (path.size() < root.size() || !EqualsNoCase(path.substr(0, root.size()), root)) return {};
     return path.substr(root.size());
 }
 
 // The files the run reads for certain: a list that leaves one of them out does not describe this medium.
 std::vector<std::wstring> FilesTheRunNeeds() {
-    const RunContext& c = Ctx();
+    const RunContext& c = Run();
     std::vector<std::wstring> needed;
-    for (const std::wstring& path : {c.SetupListPath, c.LanguageFilePath, c.SourceDir + L"lan\\" + c.AgreementFileName}) {
+    for (const std::wstring& path : {c.settings.SetupListPath, c.settings.LanguageFilePath, c.settings.SourceDir + L"lan\\" + c.settings.AgreementFileName}) {
         std::wstring relative = RelativeToSource(path);
         if (!relative.empty()) needed.push_back(relative);
     }
@@ -176,15 +173,15 @@ std::vector<std::wstring> FilesTheRunNeeds() {
 // a second, with pending window events handled so that Cancel works.
 class CheckDisplay {
 public:
-    CheckDisplay() { Progress().ShowHeading(FormatText(L"resLBLCHECKFILE")); }
+    CheckDisplay() { ProgressDisplay().ShowHeading(FormatText(L"resLBLCHECKFILE")); }
     void Show(const std::wstring& path, uint64_t done, uint64_t total) {
         unsigned long now = TickMilliseconds();
         if (shown_ && now - last_ < kRefreshMs && done < total) return;
         shown_ = true;
         last_ = now;
-        if (!path.empty()) Progress().ShowFile(path);
+        if (!path.empty()) ProgressDisplay().ShowFile(path);
         if (std::optional<float> fraction = ProgressFraction(static_cast<int64_t>(done), static_cast<int64_t>(total)))
-            Progress().ShowFraction(*fraction);
+            ProgressDisplay().ShowFraction(*fraction);
         YieldToEvents();
     }
     // Back to what the update shows: its own heading, no file, the bar where the update starts it.
@@ -198,12 +195,12 @@ public:
 
 private:
     void Restore() {
-        RunContext& c = Ctx();
-        ProgressView& view = Progress();
+        const RunProgress& p = Run().progress;
+        ProgressView& view = ProgressDisplay();
         view.ShowHeading(FormatText(L"resLBLDESTFILE"));
         view.ShowFile(L"");
         view.ShowFraction(0, true);
-        if (std::optional<float> fraction = ProgressFraction(c.BytesDone, c.BytesExpected)) view.ShowFraction(*fraction);
+        if (std::optional<float> fraction = ProgressFraction(p.BytesDone, p.BytesExpected)) view.ShowFraction(*fraction);
     }
 
     bool shown_ = false;
@@ -214,21 +211,21 @@ private:
 // The display stays from the first pass to the last, so that the heading still says what was read
 // while damage is reported; it comes up with the first file the list names.
 std::vector<std::wstring> CheckOnce(MediumState& state, std::optional<CheckDisplay>& display) {
-    const RunContext& c = Ctx();
+    const RunContext& c = Run();
     state.list = MediumList{};
     std::vector<std::wstring> damaged = FindDamagedFiles(
-        c.SourceDir, state.list, [&display](const std::wstring& path, uint64_t done, uint64_t total) {
+        c.settings.SourceDir, state.list, [&display](const std::wstring& path, uint64_t done, uint64_t total) {
             if (!display) display.emplace();
             display->Show(path, done, total);
         });
     if (!state.list.present) {
         // Gone since it was seen, or not to be found because the medium itself is away: Retry must not
         // let a swapped file through unchecked.
-        if (state.listSeen || !IsDirectoryPresent(c.SourceDir)) {
+        if (state.listSeen || !IsDirectoryPresent(c.settings.SourceDir)) {
             state.list.present = true;
             return {kManifestName};
         }
-        state.list.types = ListDataDirectories(c.SourceDir);
+        state.list.types = ListDataDirectories(c.settings.SourceDir);
         return damaged;
     }
     state.listSeen = true;
@@ -380,11 +377,11 @@ std::vector<std::wstring> FindDamagedFiles(const std::wstring& root, MediumList&
 }
 
 std::wstring MediumDamagedMessage(const std::wstring& root, const std::vector<std::wstring>& damaged) {
-    const RunContext& c = Ctx();
-    std::wstring text = FormatText(L"resMEDIUMDAMAGED", {{L"|1", std::to_wstring(damaged.size())}}) + c.LFLF;
-    for (size_t i = 0; i < damaged.size() && i < kNamedAtMost; ++i) text += (i ? c.LF : L"") + root + damaged[i];
+    const RunContext& c = Run();
+    std::wstring text = FormatText(L"resMEDIUMDAMAGED", {{L"|1", std::to_wstring(damaged.size())}}) + c.settings.LFLF;
+    for (size_t i = 0; i < damaged.size() && i < kNamedAtMost; ++i) text += (i ? c.settings.LF : L"") + root + damaged[i];
     if (damaged.size() > kNamedAtMost)
-        text += c.LF + FormatText(L"resNOTUPDATEDMORE", {{L"|1", std::to_wstring(damaged.size() - kNamedAtMost)}});
+        text += c.settings.LF + FormatText(L"resNOTUPDATEDMORE", {{L"|1", std::to_wstring(damaged.size() - kNamedAtMost)}});
     return text;
 }
 
@@ -395,9 +392,9 @@ void CheckMediumBeforeUpdate() {
         std::vector<std::wstring> damaged = CheckOnce(state, display);
         if (damaged.empty()) return;
         // Nothing of the run's list may be trusted until a pass finds the medium whole.
-        RunContext& c = Ctx();
-        int answer = ShowMessage(MediumDamagedMessage(c.SourceDir, damaged), kStyleRetryCancel + kIconExclamation,
-                                 c.MessageTitle);
+        const RunContext& c = Run();
+        int answer = ShowMessage(MediumDamagedMessage(c.settings.SourceDir, damaged), kStyleRetryCancel + kIconExclamation,
+                                 c.settings.MessageTitle);
         if (answer != kAnswerRetry) ExitUpdate(ExitWindow(), ExitReason::UserChoseToQuit);
     }
 }
@@ -429,7 +426,7 @@ void MediumTypeFiles::ForEachName(const std::function<void(const std::wstring& n
 
 const MediumTypeFiles* MediumFilesOf(const std::wstring& srcDir, const std::wstring& mediumExt) {
     const MediumList& list = State().list;
-    const std::wstring& root = Ctx().SourceDir;
+    const std::wstring& root = Run().settings.SourceDir;
     for (size_t i = 0; i < kTypeCount && i < list.types.size(); ++i)
         if (EqualsNoCase(root + kDataTypes[i].Subdir, srcDir) && EqualsNoCase(kDataTypes[i].MediumExt, mediumExt))
             return &list.types[i];

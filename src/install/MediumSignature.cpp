@@ -28,10 +28,7 @@ struct HeldFiles {
     HeldSource languageFile;
 };
 
-HeldFiles& Held() {
-    static HeldFiles held;
-    return held;
-}
+HeldFiles& Held() { return PerRun<HeldFiles>(); }
 
 bool HexDigest(const std::string& hex, uint8_t out[32]) {
     if (hex.size() != 64) return false;
@@ -56,7 +53,7 @@ struct ListFacts {
 ListFacts ReadListFacts(const std::wstring& path, const std::vector<std::wstring>& wanted) {
     ListFacts facts;
     ManifestReader reader(nullptr);
-    const std::string product = ToUtf8Bytes(Ctx().ProductName);
+    const std::string product = ToUtf8Bytes(Run().settings.ProductName);
     const WholeFileRead read = ReadFileLines(path, kMaxManifestLineBytes, [&](const std::string& line, bool) {
         if (reader.LineNumber() == 0) {
             std::string first = line;
@@ -83,23 +80,24 @@ ListFacts ReadListFacts(const std::wstring& path, const std::vector<std::wstring
 // Holds the medium file and compares it with its entry; false when it is not listed or differs.
 bool HoldAsListed(const ListFacts& facts, const std::wstring& relative, HeldSource& held) {
     const ManifestEntry* e = facts.Find(relative);
-    held = HoldSource(Ctx().SourceDir + relative, false);
+    held = HoldSource(Run().settings.SourceDir + relative, false);
     return e && held.Valid() && held.size == e->size && held.sha256 == e->sha256;
 }
 
 // The user's No or Cancel, before SETUP.LST may be read: the closing message names the product
 // instead of the medium's title.
+// The titles are the start-up's, which has not read them yet; this end alone sets them in its place.
 void EndBeforeTrust() {
-    RunContext& c = Ctx();
-    if (c.AppTitle.empty()) c.AppTitle = c.ProductName;
-    if (c.SetupTitle.empty()) c.SetupTitle = FormatText(L"resSETUP", {{L"|1", c.AppTitle}});
-    ExitUpdate(c.MainWindow, ExitReason::UserChoseToQuit);
+    RunSettings& settings = SettingsToWrite();
+    if (settings.AppTitle.empty()) settings.AppTitle = settings.ProductName;
+    if (settings.SetupTitle.empty()) settings.SetupTitle = FormatText(L"resSETUP", {{L"|1", settings.AppTitle}});
+    ExitUpdate(Run().windows.MainWindow, ExitReason::UserChoseToQuit);
 }
 
 }  // namespace
 
 MediumOrigin CheckMediumOrigin(std::vector<std::wstring>& damaged) {
-    RunContext& c = Ctx();
+    const RunContext& c = Run();
     HeldFiles& held = Held();
     held = HeldFiles{};
     damaged.clear();
@@ -110,7 +108,7 @@ MediumOrigin CheckMediumOrigin(std::vector<std::wstring>& damaged) {
     };
 
     // Its size first, read no further than that shows: a medium may hold anything under the name.
-    const std::wstring signaturePath = c.SourceDir + kSignatureName;
+    const std::wstring signaturePath = c.settings.SourceDir + kSignatureName;
     const FileHashResult sized = HashFileSha256(signaturePath, kSignatureAtMost, nullptr);
     if (sized.outcome == FileHashResult::Outcome::Missing) return MediumOrigin::Unsigned;
     if (sized.outcome == FileHashResult::Outcome::Unreadable || sized.size > kSignatureAtMost)
@@ -126,7 +124,7 @@ MediumOrigin CheckMediumOrigin(std::vector<std::wstring>& damaged) {
 
     // Read once through the handle that then stays open: the bytes the signature is checked against
     // are the bytes every later reading of the list gets.
-    held.list = HoldSource(c.SourceDir + kListName, false);
+    held.list = HoldSource(c.settings.SourceDir + kListName, false);
     uint8_t digest[32];
     if (!held.list.Valid() || !HexDigest(held.list.sha256, digest)) return refuse({kListName});
     switch (CheckTrustedSignature(digest, signature)) {
@@ -136,8 +134,8 @@ MediumOrigin CheckMediumOrigin(std::vector<std::wstring>& damaged) {
     }
 
     const std::wstring setupList = L"SETUP.LST";
-    const std::wstring languageFile = c.LanguageFileName;
-    const ListFacts facts = ReadListFacts(c.SourceDir + kListName, {setupList, languageFile});
+    const std::wstring languageFile = c.settings.LanguageFileName;
+    const ListFacts facts = ReadListFacts(c.settings.SourceDir + kListName, {setupList, languageFile});
     if (!facts.readable || !facts.headerFits || facts.malformed) return refuse({kListName});
     if (!HoldAsListed(facts, setupList, held.setupList)) damaged.push_back(setupList);
     if (!HoldAsListed(facts, languageFile, held.languageFile)) damaged.push_back(languageFile);
@@ -152,19 +150,19 @@ MediumOrigin CheckMediumOrigin(std::vector<std::wstring>& damaged) {
 }
 
 void CheckMediumSignature() {
-    RunContext& c = Ctx();
+    const RunContext& c = Run();
     for (;;) {
         std::vector<std::wstring> damaged;
         switch (CheckMediumOrigin(damaged)) {
         case MediumOrigin::Signed: return;
         case MediumOrigin::Unsigned:
-            if (ShowMessage(FormatText(L"resUNSIGNED", {{L"|1", c.SourceDir}}),
-                            kIconExclamation | kStyleYesNo | kDefaultButton2, c.MessageTitle) == kAnswerYes)
+            if (ShowMessage(FormatText(L"resUNSIGNED", {{L"|1", c.settings.SourceDir}}),
+                            kIconExclamation | kStyleYesNo | kDefaultButton2, c.settings.MessageTitle) == kAnswerYes)
                 return;
             EndBeforeTrust();
             return;
         case MediumOrigin::Damaged:
-            if (ShowMessage(MediumDamagedMessage(c.SourceDir, damaged), kExclamationRetryCancel, c.MessageTitle) !=
+            if (ShowMessage(MediumDamagedMessage(c.settings.SourceDir, damaged), kExclamationRetryCancel, c.settings.MessageTitle) !=
                 kAnswerRetry)
                 EndBeforeTrust();
             break;

@@ -17,6 +17,7 @@
 #include "platform/RunError.h"
 #include "platform/SupportLib.h"
 #include "platform/VersionService.h"
+#include "runstate/RunContext.h"
 
 namespace {
 
@@ -169,7 +170,7 @@ private:
 struct OfferedCopy {
     std::wstring installed, saved;
 };
-OfferedCopy g_offered;
+OfferedCopy& Offered() { return PerRun<OfferedCopy>(); }
 
 // The offered copy if it is one of `file` (named either way) as the file is now: the same length and
 // time of last write, which a plain copy keeps; else "".
@@ -187,7 +188,7 @@ struct CheckedSource {
     std::wstring path;
     SourceCheck verdict = SourceCheck::Unreadable;
 };
-CheckedSource g_checkedSource;
+CheckedSource& Checked() { return PerRun<CheckedSource>(); }
 
 // ---- The platform service ----
 
@@ -290,10 +291,10 @@ DWORD GuardedVersionInstaller::Install(DWORD flags, const std::wstring& srcName,
                                        UINT& tempLength) {
     // Taken first, so that an offer never outlives the attempt it was made for.
     OfferedCopy offer;
-    std::swap(offer, g_offered);
+    std::swap(offer, Offered());
     const std::wstring srcPath = JoinPath(srcDir, srcName);
-    SourceCheck source = !g_checkedSource.path.empty() && EqualsNoCase(g_checkedSource.path, srcPath)
-                             ? g_checkedSource.verdict
+    SourceCheck source = !Checked().path.empty() && EqualsNoCase(Checked().path, srcPath)
+                             ? Checked().verdict
                              : CheckInstallSource(srcPath);
     if (source == SourceCheck::Damaged || source == SourceCheck::Unreadable) return VIF_CANNOTREADSRC;
 
@@ -360,12 +361,12 @@ DWORD GuardedVersionInstaller::Install(DWORD flags, const std::wstring& srcName,
 }
 
 void OfferSavedCopy(const std::wstring& installedPath, const std::wstring& savedPath) {
-    g_offered = {installedPath, savedPath};
+    Offered() = {installedPath, savedPath};
 }
 
-void OfferCheckedSource(const std::wstring& srcPath, SourceCheck verdict) { g_checkedSource = {srcPath, verdict}; }
+void OfferCheckedSource(const std::wstring& srcPath, SourceCheck verdict) { Checked() = {srcPath, verdict}; }
 
-void WithdrawCheckedSource() { g_checkedSource = CheckedSource{}; }
+void WithdrawCheckedSource() { Checked() = CheckedSource{}; }
 
 VersionInstaller& PlatformVersionInstaller() { return g_platform; }
 

@@ -40,10 +40,10 @@ void SetMessageSeam(MessageSeam* seam) { g_seam = seam ? seam : &g_realSeam; }
 void SetBeforeBox(BeforeBox before) { g_beforeBox = before; }
 
 std::wstring FlattenedResult(const ResultBox& box) {
-    const RunContext& c = Ctx();
+    const RunContext& c = Run();
     std::wstring text = box.text;
-    for (const std::wstring& entry : box.list) text += c.LF + entry;
-    if (!box.after.empty()) text += c.LFLF + box.after;
+    for (const std::wstring& entry : box.list) text += c.settings.LF + entry;
+    if (!box.after.empty()) text += c.settings.LFLF + box.after;
     return text;
 }
 

@@ -16,7 +16,7 @@ ProgressView* g_view = &g_noView;
 
 }  // namespace
 
-ProgressView& Progress() { return *g_view; }
+ProgressView& ProgressDisplay() { return *g_view; }
 
 void SetProgressView(ProgressView* view) { g_view = view ? view : &g_noView; }
 

@@ -24,7 +24,7 @@ public:
 };
 
 // The view the engine reports to; one that shows nothing until a view is handed over.
-ProgressView& Progress();
+ProgressView& ProgressDisplay();
 // Hands the engine a view (nullptr: nothing is shown). The caller keeps it alive while it is handed.
 void SetProgressView(ProgressView* view);
 

@@ -21,6 +21,6 @@ void ExitUpdate(HWND form, ExitReason reason) {
 }
 
 HWND ExitWindow() {
-    const RunContext& c = Ctx();
-    return c.CopyDialog ? c.CopyDialog : c.MainWindow;
+    const RunWindows& w = Run().windows;
+    return w.CopyDialog ? w.CopyDialog : w.MainWindow;
 }

@@ -31,9 +31,9 @@ void RunStep(const std::function<void()>& step) {
         } catch (const std::exception& e) {
             error = Widen(e.what());
         }
-        RunContext& c = Ctx();
-        int answer = ShowMessage(error + c.LFLF + FormatText(L"resUNEXPECTED"), kExclamationRetryCancel, c.SetupTitle);
-        if (answer != kAnswerRetry) ExitUpdate(c.MainWindow, ExitReason::FailedAskToQuit);
+        const RunContext& c = Run();
+        int answer = ShowMessage(error + c.settings.LFLF + FormatText(L"resUNEXPECTED"), kExclamationRetryCancel, c.settings.SetupTitle);
+        if (answer != kAnswerRetry) ExitUpdate(c.windows.MainWindow, ExitReason::FailedAskToQuit);
         // Retry, or No to the quit question: the failing step runs again.
     }
 }

@@ -150,13 +150,13 @@ HWND CreateMainWindow(HINSTANCE instance) {
     CreateWindowExW(0, L"STATIC", L"Kestroval", WS_CHILD | SS_OWNERDRAW, 0, 0, TwipsToPixels(kPic1WidthTwips, dpi),
                     TwipsToPixels(kPic1HeightTwips, dpi), w, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPic1Id)),
                     instance, nullptr);
-    Ctx().MainWindow = w;
+    WindowsToWrite().MainWindow = w;
     return w;
 }
 
 void ShowMainWindow() {
-    HWND w = Ctx().MainWindow;
-    SetWindowTextW(w, Ctx().SetupTitle.c_str());
+    HWND w = Run().windows.MainWindow;
+    SetWindowTextW(w, Run().settings.SetupTitle.c_str());
     int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
     SetWindowPos(w, nullptr, 0, 0, sw, static_cast<int>(std::lround(sh * 0.75)), SWP_NOZORDER);
     ShowWindow(w, SW_SHOWNORMAL);
@@ -165,7 +165,7 @@ void ShowMainWindow() {
 }
 
 void PaintMainWindow() {
-    HWND w = Ctx().MainWindow;
+    HWND w = Run().windows.MainWindow;
     RECT client{};
     GetClientRect(w, &client);
     int h = static_cast<int16_t>(client.bottom), wd = static_cast<int16_t>(client.right);
@@ -195,10 +195,10 @@ void PaintMainWindow() {
     SetWindowPos(pic, nullptr, wd / 2 - picW / 2, top, picW, picH, SWP_NOZORDER | SWP_SHOWWINDOW);
 }
 
-void SetMainWindowCaption(const std::wstring& caption) { SetWindowTextW(Ctx().MainWindow, caption.c_str()); }
+void SetMainWindowCaption(const std::wstring& caption) { SetWindowTextW(Run().windows.MainWindow, caption.c_str()); }
 
 std::wstring MainWindowCaption() {
-    HWND w = Ctx().MainWindow;
+    HWND w = Run().windows.MainWindow;
     int n = GetWindowTextLengthW(w);
     std::wstring s(static_cast<size_t>(n) + 1, L'\0');
     GetWindowTextW(w, s.data(), n + 1);

@@ -34,8 +34,8 @@ namespace {
 
 // Whether this run installs files of the type: the application's version and the sibling tool decide.
 bool TypeApplies(const DataType& type) {
-    if (type.NeedsNewerApp && Ctx().OldAppVersion) return false;
-    if (type.NeedsSiblingTool && !Ctx().SiblingInstalled) return false;
+    if (type.NeedsNewerApp && Run().destination.OldAppVersion) return false;
+    if (type.NeedsSiblingTool && !Run().destination.SiblingInstalled) return false;
     return true;
 }
 
@@ -52,15 +52,16 @@ bool HasNormalFile(const std::wstring& dir, const std::wstring& name) {
 // Reads the installed version of the main executable in dir; sets OldAppVersion and tells about an
 // installation too old for this update. Returns the version (all zero when unreadable).
 InstalledVersionInfo ReadAndJudgeVersion(const std::wstring& dir) {
-    RunContext& c = Ctx();
+    const RunSettings& settings = Run().settings;
+    RunDestination& d = DestinationToWrite();
     VS_FIXEDFILEINFO record{};
     InstalledVersionInfo v{};
-    c.OldAppVersion = false;
-    if (ReadFileVersion(dir + L"\\" + c.AppExe, record)) {
+    d.OldAppVersion = false;
+    if (ReadFileVersion(dir + L"\\" + settings.AppExe, record)) {
         v = ReadInstalledVersion(record);
-        if (v.value <= 3.6f) c.OldAppVersion = true;
+        if (v.value <= 3.6f) d.OldAppVersion = true;
         if (v.value < 3.0f)
-            ShowMessage(FormatText(L"resLOG_UPDATEOUT", {{L"|1", FormatSingle(v.value)}}), kStyleOK, c.SetupTitle);
+            ShowMessage(FormatText(L"resLOG_UPDATEOUT", {{L"|1", FormatSingle(v.value)}}), kStyleOK, settings.SetupTitle);
     } else {
         v = ReadInstalledVersion(record);
     }
@@ -70,22 +71,23 @@ InstalledVersionInfo ReadAndJudgeVersion(const std::wstring& dir) {
 // Where the application keeps its data: a documents folder holding its settings file, else the
 // application directory itself.
 void SettleDataRoot() {
-    RunContext& c = Ctx();
-    AttemptStep([&c] {
-        EnsureTrailingSeparator(c.InstallDir);
+    const HWND main = Run().windows.MainWindow;
+    RunDestination& d = DestinationToWrite();
+    AttemptStep([&d] {
+        EnsureTrailingSeparator(d.InstallDir);
         // Only the file in the installation itself: through a link it would be another one.
-        DeleteFileWithin(c.InstallDir + L"update.log", c.InstallDir);
+        DeleteFileWithin(d.InstallDir + L"update.log", d.InstallDir);
     });
     std::wstring q;
-    AttemptStep([&c, &q] { q = LocateInDocuments(c.MainWindow, c.AppFolderName + L"\\kstrvfw.set"); });
-    AttemptStep([&c, &q] {
+    AttemptStep([&] { q = LocateInDocuments(main, d.AppFolderName + L"\\kstrvfw.set"); });
+    AttemptStep([&] {
         if (q.empty() || !IsDirectoryPresent(q)) {
-            c.DataRoot = c.AppDir;
+            d.DataRoot = d.AppDir;
         } else {
-            c.DataRoot = q + c.AppFolderName + L"\\";
-            LocateInAppData(c.MainWindow, c.AppFolderName + L"\\lan\\english.cnv");
+            d.DataRoot = q + d.AppFolderName + L"\\";
+            LocateInAppData(main, d.AppFolderName + L"\\lan\\english.cnv");
         }
-        EnsureTrailingSeparator(c.DataRoot);
+        EnsureTrailingSeparator(d.DataRoot);
     });
 }
 
@@ -93,21 +95,21 @@ void SettleDataRoot() {
 // another one, or the search found the application elsewhere), the whole update follows it: the
 // agreement, the backup and the data files all land in the one installation the user picked.
 void FollowMovedInstallation() {
-    RunContext& c = Ctx();
-    if (EqualsNoCase(c.InstallDir, c.AppDir)) return;
-    c.AppDir = c.InstallDir;
-    c.AppFolderName = LastPathElement(c.AppDir);
-    InstalledVersionInfo v = ReadAndJudgeVersion(c.InstallDir);
-    SetMainWindowCaption(c.SetupTitle + VersionCaption(FormatText(L"resINSTTO"), v));
+    RunDestination& d = DestinationToWrite();
+    if (EqualsNoCase(d.InstallDir, d.AppDir)) return;
+    d.AppDir = d.InstallDir;
+    d.AppFolderName = LastPathElement(d.AppDir);
+    InstalledVersionInfo v = ReadAndJudgeVersion(d.InstallDir);
+    SetMainWindowCaption(Run().settings.SetupTitle + VersionCaption(FormatText(L"resINSTTO"), v));
     SettleDataRoot();
 }
 
 // The data root the run will use for an application directory, found as SettleDataRoot finds it but
 // without changing anything.
 std::wstring DataRootFor(const std::wstring& appDir) {
-    RunContext& c = Ctx();
-    if (EqualsNoCase(appDir, c.AppDir)) return c.DataRoot;
-    std::wstring q = LocateInDocuments(c.MainWindow, LastPathElement(appDir) + L"\\kstrvfw.set");
+    const RunContext& c = Run();
+    if (EqualsNoCase(appDir, c.destination.AppDir)) return c.destination.DataRoot;
+    std::wstring q = LocateInDocuments(c.windows.MainWindow, LastPathElement(appDir) + L"\\kstrvfw.set");
     if (q.empty() || !IsDirectoryPresent(q)) return appDir;
     return q + LastPathElement(appDir) + L"\\";
 }
@@ -116,15 +118,15 @@ std::wstring DataRootFor(const std::wstring& appDir) {
 // the run fail half-way, with stray temporary files in the installation. The user may choose another
 // destination (unless the medium fixes it) or end the run.
 bool DestinationPathsFit() {
-    RunContext& c = Ctx();
+    const RunContext& c = Run();
     RunDestinations d;
-    d.sourceDir = c.SourceDir;
-    d.installDir = c.InstallDir;
+    d.sourceDir = c.settings.SourceDir;
+    d.installDir = c.destination.InstallDir;
     EnsureTrailingSeparator(d.installDir);
     d.appDir = d.installDir;
     d.dataRoot = DataRootFor(d.installDir);
     EnsureTrailingSeparator(d.dataRoot);
-    d.backup = !c.SkipBackup;
+    d.backup = !c.destination.SkipBackup;
     const std::vector<WrittenDir> dirs = DirectoriesWritten(d);
     if (ExceededPathLimit(dirs) == 0) return true;
 
@@ -132,184 +134,227 @@ bool DestinationPathsFit() {
     // nothing about the destination typed.
     const size_t longest = LongestFittingDestination(dirs, d.installDir);
     std::wstring text = FormatText(L"resDESTTOOLONG", {{L"|1", d.installDir}, {L"|2", std::to_wstring(longest)}});
-    if (c.ForceUseDefDir) {
-        ShowMessage(text, kIconStop, c.MessageTitle);
-        ExitUpdate(c.MainWindow, ExitReason::Failed);
+    if (c.settings.ForceUseDefDir) {
+        ShowMessage(text, kIconStop, c.settings.MessageTitle);
+        ExitUpdate(c.windows.MainWindow, ExitReason::Failed);
     }
-    if (ShowMessage(text + c.LFLF + FormatText(L"resDESTTOOLONGASK"), kStyleYesNo + kIconExclamation, c.MessageTitle) !=
-        kAnswerYes)
-        ExitUpdate(c.MainWindow, ExitReason::UserChoseToQuit);
+    if (ShowMessage(text + c.settings.LFLF + FormatText(L"resDESTTOOLONGASK"), kStyleYesNo + kIconExclamation,
+                    c.settings.MessageTitle) != kAnswerYes)
+        ExitUpdate(c.windows.MainWindow, ExitReason::UserChoseToQuit);
     return false;
 }
 
-}  // namespace
+// ---- The phases of the sequence, in order ----
 
-[[noreturn]] void UpdateSequence() {
-    RunContext& c = Ctx();
-    HWND main = c.MainWindow;
+// How a step between the destination and the agreement meets a failure. When the application was
+// found where the destination points, under the error handler (Retry, or Cancel and the quit
+// question); after a search for it, carried past, so that a search the user stopped never ends in a
+// message about a step it made pointless.
+enum class StepPolicy { Handled, CarriedPast };
+
+void Step(StepPolicy policy, const std::function<void()>& s) {
+    if (policy == StepPolicy::Handled) RunStep(s);
+    else AttemptStep(s);
+}
+
+// Where the installation is expected: the path the system knows for the application, else the usual
+// folder under the program files. Every step runs under the error handler.
+void LocateInstallation() {
+    const RunContext& c = Run();
+    RunDestination& d = DestinationToWrite();
     InstalledVersionInfo version{};
-
-    // Locate the installation.
     std::wstring p;
-    RunStep([&] { p = LookupAppPath(c.AppExe); });
+    RunStep([&] { p = LookupAppPath(c.settings.AppExe); });
     RunStep([&] {
-        c.AppDir = p.empty() ? GetShellFolderPath(c.MainWindow, CSIDL_PROGRAM_FILES) + L"\\Kestroval" : DirectoryOfPath(p);
+        d.AppDir = p.empty() ? GetShellFolderPath(c.windows.MainWindow, CSIDL_PROGRAM_FILES) + L"\\Kestroval"
+                             : DirectoryOfPath(p);
     });
     RunStep([&] {
-        c.AppFolderName = LastPathElement(c.AppDir);
-        c.InstallDir = c.AppDir;
-        EnsureTrailingSeparator(c.AppDir);
-        EnsureTrailingSeparator(c.InstallDir);
+        d.AppFolderName = LastPathElement(d.AppDir);
+        d.InstallDir = d.AppDir;
+        EnsureTrailingSeparator(d.AppDir);
+        EnsureTrailingSeparator(d.InstallDir);
     });
-    RunStep([&] { version = ReadAndJudgeVersion(c.InstallDir); });
+    RunStep([&] { version = ReadAndJudgeVersion(d.InstallDir); });
     RunStep([&] { SetMainWindowCaption(MainWindowCaption() + VersionCaption(FormatText(L"resINSTTO"), version)); });
     SettleDataRoot();
+}
 
-    // After a search the steps up to the agreement carry on past failures; otherwise they run under
-    // the error handler.
-    bool found = false;
-    auto step = [&found](const std::function<void()>& s) {
-        if (found) RunStep(s);
-        else AttemptStep(s);
-    };
-    // The destination: chosen until the disk-space check passes and the paths fit, then the application
-    // is looked for; a search that lands in a directory too long for the run goes back to the choice.
+// The begin dialog until the paths fit and the disk-space check passes. Every step runs under the
+// error handler; a destination too long goes back to the dialog (or ends the run, DestinationPathsFit).
+void ChooseDestinationWithRoom() {
+    const RunContext& c = Run();
+    RunDestination& d = DestinationToWrite();
     for (;;) {
-        for (;;) {
-            RunStep([] { ShowBeginDialog(); });
-            bool fits = true;
-            RunStep([&] { fits = DestinationPathsFit(); });
-            if (!fits) continue;
-            RunStep([] { PrepareDiskSpaceTable(); });
-            {
-                ScopedHourglass busy;
-                RunStep([] { ShowWaitMessage(FormatText(L"resDISKSPACE")); });
-                // The destination's drives too, with what the update will write there: a drive too small
-                // is met here, before the backup and the agreement, not file by file half-way through.
-                RunStep([&] {
-                    UpdatePlaces places;
-                    places.sourceDir = c.SourceDir;
-                    places.appDir = c.InstallDir;
-                    EnsureTrailingSeparator(places.appDir);
-                    places.dataRoot = DataRootFor(places.appDir);
-                    EnsureTrailingSeparator(places.dataRoot);
-                    places.backup = !c.SkipBackup;
-                    places.oldApp = c.OldAppVersion;
-                    places.sibling = HasNormalFile(places.appDir, L"VR_AUX.EXE");
-                    AddUpdateSpace(places);
-                });
-                int32_t addSizes = 0;
-                RunStep([&] { addSizes = ParseAddSizes(c.AddSizes); });
-                RunStep([&] {
-                    ComputeProgressBase(addSizes, c.SkipBackup, c.OldAppVersion, c.BytesExpected, c.BytesDone);
-                });
-                RunStep([] { CloseWaitMessage(); });
-            }
-            bool enough = true;
-            RunStep([&] { enough = CheckDiskSpace(AcceptDiskSpaceShortage); });
-            if (enough) break;
+        RunStep([&] {
+            const BeginChoice begun = ShowBeginDialog();
+            d.InstallDir = begun.installDir;
+            d.SkipBackup = begun.skipBackup;
+        });
+        bool fits = true;
+        RunStep([&] { fits = DestinationPathsFit(); });
+        if (!fits) continue;
+        RunStep([] { PrepareDiskSpaceTable(); });
+        {
+            ScopedHourglass busy;
+            RunStep([] { ShowWaitMessage(FormatText(L"resDISKSPACE")); });
+            // The destination's drives too, with what the update will write there: a drive too small
+            // is met here, before the backup and the agreement, not file by file half-way through.
+            RunStep([&] {
+                UpdatePlaces places;
+                places.sourceDir = c.settings.SourceDir;
+                places.appDir = c.destination.InstallDir;
+                EnsureTrailingSeparator(places.appDir);
+                places.dataRoot = DataRootFor(places.appDir);
+                EnsureTrailingSeparator(places.dataRoot);
+                places.backup = !c.destination.SkipBackup;
+                places.oldApp = c.destination.OldAppVersion;
+                places.sibling = HasNormalFile(places.appDir, L"VR_AUX.EXE");
+                AddUpdateSpace(places);
+            });
+            int32_t addSizes = 0;
+            RunStep([&] { addSizes = ParseAddSizes(c.settings.AddSizes); });
+            RunStep([&] {
+                RunProgress& progress = ProgressToWrite();
+                ComputeProgressBase(addSizes, c.destination.SkipBackup, c.destination.OldAppVersion,
+                                    progress.BytesExpected, progress.BytesDone);
+            });
+            RunStep([] { CloseWaitMessage(); });
         }
-
-        // Find the application when it is not where it was expected.
-        found = false;
-        RunStep([&] { found = HasNormalFile(c.InstallDir, c.AppExe); });
-        if (!found) {
-            RunStep([] {
-                DefaultBeep();
-                ShowWaitMessage(FormatText(L"resKESTROVAL"));
-            });
-            // Every hourglass of the run has ended by now, so the search opens under the arrow, as the
-            // agreement does later.
-            std::wstring hit;
-            step([&] {
-                hit = ShowSearchDialog(L"KSTRVFW.EXE");
-                CloseWaitMessage();
-            });
-            bool moved = false;
-            step([&] {
-                if (!hit.empty()) {
-                    c.InstallDir = DirectoryOfPath(hit);
-                    EnsureTrailingSeparator(c.InstallDir);
-                    moved = true;
-                }
-            });
-            // A search that found nothing (or was stopped) leaves a destination the program may not be
-            // in: filling a folder without it with a data tree is not what anyone asked for unasked.
-            step([&] {
-                if (hit.empty() && !HasNormalFile(c.InstallDir, c.AppExe) &&
-                    ShowMessage(FormatText(L"resNOAPPFOUND", {{L"|1", c.InstallDir}}),
-                                kStyleYesNo + kIconQuestion + kDefaultButton2, c.SetupTitle) != kAnswerYes)
-                    ExitUpdate(main, ExitReason::UserChoseToQuit);
-            });
-            bool fits = true;
-            if (moved) step([&] { fits = DestinationPathsFit(); });
-            if (!fits) continue;
-        }
-        break;
+        bool enough = true;
+        RunStep([&] { enough = CheckDiskSpace(AcceptDiskSpaceShortage); });
+        if (enough) return;
     }
-    step([] { FollowMovedInstallation(); });
+}
 
-    // Backup.
+// The application looked for when it is not where the destination points. Returns how the steps up to
+// the agreement meet a failure, and false in `fits` when a hit lands in a directory too long for the
+// run (the choice is then made again).
+StepPolicy FindApplication(bool& fits) {
+    const RunContext& c = Run();
+    RunDestination& d = DestinationToWrite();
+    fits = true;
+    bool found = false;
+    RunStep([&] { found = HasNormalFile(c.destination.InstallDir, c.settings.AppExe); });
+    if (found) return StepPolicy::Handled;
+    const StepPolicy policy = StepPolicy::CarriedPast;
+    RunStep([] {
+        DefaultBeep();
+        ShowWaitMessage(FormatText(L"resKESTROVAL"));
+    });
+    // Every hourglass of the run has ended by now, so the search opens under the arrow, as the
+    // agreement does later.
+    std::wstring hit;
+    Step(policy, [&] {
+        hit = ShowSearchDialog(L"KSTRVFW.EXE");
+        CloseWaitMessage();
+    });
+    bool moved = false;
+    Step(policy, [&] {
+        if (!hit.empty()) {
+            d.InstallDir = DirectoryOfPath(hit);
+            EnsureTrailingSeparator(d.InstallDir);
+            moved = true;
+        }
+    });
+    // A search that found nothing (or was stopped) leaves a destination the program may not be
+    // in: filling a folder without it with a data tree is not what anyone asked for unasked.
+    Step(policy, [&] {
+        if (hit.empty() && !HasNormalFile(c.destination.InstallDir, c.settings.AppExe) &&
+            ShowMessage(FormatText(L"resNOAPPFOUND", {{L"|1", c.destination.InstallDir}}),
+                        kStyleYesNo + kIconQuestion + kDefaultButton2, c.settings.SetupTitle) != kAnswerYes)
+            ExitUpdate(c.windows.MainWindow, ExitReason::UserChoseToQuit);
+    });
+    if (moved) Step(policy, [&] { fits = DestinationPathsFit(); });
+    return policy;
+}
+
+// The medium proves itself, the places are judged, an unfinished run is dealt with, and the backup is
+// made. Returns the backup directory's name, empty when there is none. Failures as `policy` says.
+std::wstring CheckMediumAndBackUp(StepPolicy policy) {
+    const RunContext& c = Run();
     std::wstring backupName;
-    step([&] { c.SiblingInstalled = HasNormalFile(c.InstallDir, L"VR_AUX.EXE"); });
-    step([&] {
+    Step(policy, [] { DestinationToWrite().SiblingInstalled = HasNormalFile(Run().destination.InstallDir, L"VR_AUX.EXE"); });
+    Step(policy, [&] {
         ShowCopyDialog();
         UpdateStatusBar(CopyDialogStatusPicture(), 0, true);
-        UpdateStatusBar(CopyDialogStatusPicture(), SequenceProgressFraction(c.BytesDone, c.BytesExpected));
+        UpdateStatusBar(CopyDialogStatusPicture(), SequenceProgressFraction(c.progress.BytesDone, c.progress.BytesExpected));
     });
     // The medium proves itself against its list before the installation is touched.
-    step([] { CheckMediumBeforeUpdate(); });
+    Step(policy, [] { CheckMediumBeforeUpdate(); });
     // Nothing planted where the user can write may aim the run elsewhere: the places it will change are
     // judged where they really lead before the first of them changes.
-    step([] { CheckPlacesBeforeUpdate(); });
+    Step(policy, [] { CheckPlacesBeforeUpdate(); });
     // A run cut off before it ended is dealt with before this one writes anything: a new backup first
     // would split the user's originals between two backups, and the state before the cut-off run could
     // never come back.
-    step([] { RecoverUnfinishedUpdates(); });
-    step([&] { make_backup_of_Maindir(backupName, c.SiblingInstalled); });
+    Step(policy, [] { RecoverUnfinishedUpdates(); });
+    Step(policy, [&] {
+        if (!make_backup_of_Maindir(backupName, c.destination.SiblingInstalled)) DestinationToWrite().SkipBackup = true;
+    });
+    return backupName;
+}
 
-    // The agreement, installed as NOTE.TXT and read before anything else changes.
-    step([&] { BeginLogAction(L"PrivateFile", L"\"" + c.InstallDir + L"NOTE.TXT\""); });
+// The agreement, installed as NOTE.TXT and read before anything else changes. Steps fail as `policy`
+// says; an agreement that cannot be installed or read ends the run as failed, and declining it ends
+// the run as the user's choice.
+void AgreeToLicence(StepPolicy policy) {
+    const RunContext& c = Run();
+    const HWND main = c.windows.MainWindow;
+    const std::wstring& installDir = c.destination.InstallDir;
+    Step(policy, [&] { BeginLogAction(L"PrivateFile", L"\"" + installDir + L"NOTE.TXT\""); });
     bool copied = false;
-    step([&] { copied = CopyInstallFile(c.SourceDir + L"lan\\", c.InstallDir, c.AgreementFileName, L"NOTE.TXT"); });
+    Step(policy, [&] {
+        copied = CopyInstallFile(c.settings.SourceDir + L"lan\\", installDir, c.settings.AgreementFileName, L"NOTE.TXT");
+    });
     if (!copied) {
-        ShowMessage(FormatText(L"resCANTCOPYLOG", {{L"|1", c.SourceDir + L"lan\\" + c.AgreementFileName}}), kIconStop,
-                    c.MessageTitle);
+        ShowMessage(FormatText(L"resCANTCOPYLOG", {{L"|1", c.settings.SourceDir + L"lan\\" + c.settings.AgreementFileName}}),
+                    kIconStop, c.settings.MessageTitle);
         ExitUpdate(main, ExitReason::Failed);
     }
     bool loaded = false;
-    step([&] { loaded = LoadAgreementText(c.InstallDir + L"note.txt"); });
+    Step(policy, [&] { loaded = LoadAgreementText(installDir + L"note.txt"); });
     if (!loaded) {
-        ShowMessage(FormatText(L"resCANTOPEN") + c.InstallDir + c.AgreementFileName, kIconStop, c.MessageTitle);
+        ShowMessage(FormatText(L"resCANTOPEN") + installDir + c.settings.AgreementFileName, kIconStop,
+                    c.settings.MessageTitle);
         ExitUpdate(main, ExitReason::Failed);
     }
     AgreementAnswer agreement = AgreementAnswer::None;
-    step([&] { agreement = ShowAgreementDialog(); });
+    Step(policy, [&] { agreement = ShowAgreementDialog(); });
     // Declining is the user's answer, not a failure: message I says the run can be made again.
     if (agreement == AgreementAnswer::Declined) ExitUpdate(main, ExitReason::UserChoseToQuit);
+}
 
-    // The data update.
-    {
-        ScopedHourglass busy;
-        for (const DataType& r : kDataTypes) {
-            if (!TypeApplies(r)) continue;
-            RunStep([&] {
-                std::wstring s = r.Subdir;
-                if (s.empty())
-                    collect_inSrc_andCopy_toDest(c.SourceDir, c.AppDir, c.AppDir + backupName, r.InstalledExt,
-                                                 r.MediumExt);
-                else
-                    collect_inSrc_andCopy_toDest(c.SourceDir + s, c.DataRoot + s, c.DataRoot + backupName + s,
-                                                 r.InstalledExt, r.MediumExt);
-            });
-        }
-        RunStep([] {
-            UpdateStatusBar(CopyDialogStatusPicture(), 1, true);
-            CloseCopyDialog();
+// The data files type by type, each type under the error handler; a file's own failures are met
+// inside (the Abort/Retry/Ignore question).
+void UpdateData(const std::wstring& backupName) {
+    const RunContext& c = Run();
+    const std::wstring& source = c.settings.SourceDir;
+    const std::wstring& appDir = c.destination.AppDir;
+    const std::wstring& dataRoot = c.destination.DataRoot;
+    ScopedHourglass busy;
+    for (const DataType& r : kDataTypes) {
+        if (!TypeApplies(r)) continue;
+        RunStep([&] {
+            std::wstring s = r.Subdir;
+            if (s.empty())
+                collect_inSrc_andCopy_toDest(source, appDir, appDir + backupName, r.InstalledExt, r.MediumExt);
+            else
+                collect_inSrc_andCopy_toDest(source + s, dataRoot + s, dataRoot + backupName + s, r.InstalledExt,
+                                             r.MediumExt);
         });
     }
+    RunStep([] {
+        UpdateStatusBar(CopyDialogStatusPicture(), 1, true);
+        CloseCopyDialog();
+    });
+}
 
-    // End.
+// The end: the program manager is brought up, and an action still open fails the run; else it has
+// succeeded. Every step runs under the error handler.
+[[noreturn]] void EndRun() {
+    const RunContext& c = Run();
+    const HWND main = c.windows.MainWindow;
     RunStep([] {
         ShowWaitMessage(FormatText(L"resPROGMAN"));
         CloseWaitMessage();
@@ -317,10 +362,30 @@ bool DestinationPathsFit() {
     RunStep([] { ActivateProgramManager(); });
     RunStep([&] {
         if (IsWithinLogAction()) {
-            ShowMessage(FormatText(L"resSTILLWITHINACTION"), kIconExclamation, c.SetupTitle);
+            ShowMessage(FormatText(L"resSTILLWITHINACTION"), kIconExclamation, c.settings.SetupTitle);
             ExitUpdate(main, ExitReason::Failed);
         }
     });
     ExitUpdate(main, ExitReason::Succeeded);
     EndProgram(6);
+}
+
+}  // namespace
+
+[[noreturn]] void UpdateSequence() {
+    LocateInstallation();
+    // The destination: chosen until the disk-space check passes and the paths fit, then the
+    // application is looked for; a search that lands in a directory too long goes back to the choice.
+    StepPolicy policy = StepPolicy::Handled;
+    for (;;) {
+        ChooseDestinationWithRoom();
+        bool fits = true;
+        policy = FindApplication(fits);
+        if (fits) break;
+    }
+    Step(policy, [] { FollowMovedInstallation(); });
+    const std::wstring backupName = CheckMediumAndBackUp(policy);
+    AgreeToLicence(policy);
+    UpdateData(backupName);
+    EndRun();
 }

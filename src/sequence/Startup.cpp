@@ -18,21 +18,21 @@
 
 namespace {
 
-std::wstring Setup(const wchar_t* key) { return ReadSetupValue(Ctx().SetupListPath, L"Setup", key); }
+std::wstring Setup(const wchar_t* key) { return ReadSetupValue(Run().settings.SetupListPath, L"Setup", key); }
 
 // A value the run cannot use is named with its key and the file, and the run ends before anything is
 // changed: the medium is read-only as a rule, so asking again would only show the same value again.
 void StopForSetupValue(const wchar_t* key, const std::wstring& value) {
-    RunContext& c = Ctx();
-    ShowMessage(FormatText(L"resSETUPVALUE", {{L"|1", key}}) + c.CRLF + key + L"=" + value + c.CRLF + c.SetupListPath,
-                kIconStop, c.MessageTitle);
-    ExitUpdate(c.MainWindow, ExitReason::Failed);
+    const RunContext& c = Run();
+    ShowMessage(FormatText(L"resSETUPVALUE", {{L"|1", key}}) + c.settings.CRLF + key + L"=" + value + c.settings.CRLF + c.settings.SetupListPath,
+                kIconStop, c.settings.MessageTitle);
+    ExitUpdate(c.windows.MainWindow, ExitReason::Failed);
 }
 
 // AppVersion is only ever shown, so any text will do; AddSizes counts the progress and must be a number.
 void ValidateSetupValues() {
-    RunContext& c = Ctx();
-    if (!IsValidAddSizes(c.AddSizes)) StopForSetupValue(L"AddSizes", c.AddSizes);
+    const RunContext& c = Run();
+    if (!IsValidAddSizes(c.settings.AddSizes)) StopForSetupValue(L"AddSizes", c.settings.AddSizes);
     // Checked here, before any window of the run, though the run takes it up only after the welcome.
     const std::wstring appExe = Setup(L"AppExe");
     if (!IsValidAppExe(appExe)) StopForSetupValue(L"AppExe", appExe);
@@ -42,70 +42,73 @@ void ValidateSetupValues() {
 // program's own.
 std::wstring ProductTitle() {
     const std::wstring text = FormatText(L"resPRODUCT");
-    return text.empty() ? Ctx().ProductName : text;
+    return text.empty() ? Run().settings.ProductName : text;
 }
 
 }  // namespace
 
 void CheckSupportLibrary() {
-    RunContext& c = Ctx();
+    const RunContext& c = Run();
     while (supportlib::LoadCheckedLibrary().outcome != supportlib::CheckedLoad::Outcome::Loaded) {
         // A library that is not ours is a damaged medium like any other file of it: named in the user's
         // language, with Retry once it is put right.
         int answer = ShowMessage(MediumDamagedMessage(L"", {supportlib::LibraryBesideProgram()}),
-                                 kExclamationRetryCancel, c.MessageTitle);
-        if (answer != kAnswerRetry) ExitUpdate(c.MainWindow, ExitReason::UserChoseToQuit);
+                                 kExclamationRetryCancel, c.settings.MessageTitle);
+        if (answer != kAnswerRetry) ExitUpdate(c.windows.MainWindow, ExitReason::UserChoseToQuit);
     }
 }
 
 void StartUp() {
-    RunContext& c = Ctx();
-    c.ProductName = L"Kestroval";
+    const RunContext& c = Run();
+    RunSettings& s = SettingsToWrite();
+    s.ProductName = L"Kestroval";
     // The directory always ends in exactly one backslash, also at the root of a drive.
-    RunStep([&c] { c.SourceDir = ExeDirectory(); });
-    RunStep([&c] {
-        ApplyLanguageFont(c.MainWindow);
-        HFONT title = CachedFont(L"Times New Roman", 24, true, true, WindowDpi(c.MainWindow));
-        SetFormFont(c.MainWindow, title);
+    RunStep([&c, &s] { s.SourceDir = ExeDirectory(); });
+    RunStep([&c, &s] {
+        ApplyLanguageFont(c.windows.MainWindow);
+        HFONT title = CachedFont(L"Times New Roman", 24, true, true, WindowDpi(c.windows.MainWindow));
+        SetFormFont(c.windows.MainWindow, title);
     });
-    RunStep([&c] {
-        c.LF = L"\n";
-        c.LFLF = L"\n\n";
-        c.CRLF = L"\r\n";
+    RunStep([&c, &s] {
+        s.LF = L"\n";
+        s.LFLF = L"\n\n";
+        s.CRLF = L"\r\n";
     });
-    RunStep([&c] { c.SetupListPath = c.SourceDir + L"SETUP.LST"; });
-    RunStep([&c] { c.LanguageFilePath = c.SourceDir + L"kupdata.eng"; });
-    RunStep([&c] {
-        ShowLanguageSelection();
-        c.LanguageFilePath = c.SourceDir + c.LanguageFileName;
+    RunStep([&c, &s] { s.SetupListPath = c.settings.SourceDir + L"SETUP.LST"; });
+    RunStep([&c, &s] { s.LanguageFilePath = c.settings.SourceDir + L"kupdata.eng"; });
+    RunStep([&c, &s] {
+        const LanguageChoice chosen = ShowLanguageSelection();
+        s.LanguageFileName = chosen.languageFile;
+        s.AgreementFileName = chosen.agreementFile;
+        s.LanguageFilePath = c.settings.SourceDir + c.settings.LanguageFileName;
     });
-    RunStep([] { CheckLanguageFile(); });
+    RunStep([&s] { s.MessageTitle = CheckLanguageFile(); });
     // Before anything else of the medium is read, SETUP.LST included: who made it.
     RunStep([] { CheckMediumSignature(); });
-    RunStep([&c] { c.AppVersion = Setup(L"AppVersion"); });
-    RunStep([&c] {
-        c.AddSizes = Setup(L"AddSizes");
-        if (c.AddSizes.empty()) c.AddSizes = L"70000000";
+    RunStep([&c, &s] { s.AppVersion = Setup(L"AppVersion"); });
+    RunStep([&c, &s] {
+        s.AddSizes = Setup(L"AddSizes");
+        if (c.settings.AddSizes.empty()) s.AddSizes = L"70000000";
     });
-    RunStep([&c] {
-        c.AppTitle = Setup(L"Title");
-        if (c.AppTitle.empty()) {
-            ShowMessage(FormatText(L"resNOSETUPLST") + c.CRLF + c.SetupListPath, kIconStop, c.MessageTitle);
+    RunStep([&c, &s] {
+        s.AppTitle = Setup(L"Title");
+        if (c.settings.AppTitle.empty()) {
+            ShowMessage(FormatText(L"resNOSETUPLST") + c.settings.CRLF + c.settings.SetupListPath, kIconStop, c.settings.MessageTitle);
             // The closing box still names the product: "The  update has been ended" names nothing.
-            c.AppTitle = ProductTitle();
-            c.SetupTitle = FormatText(L"resSETUP", {{L"|1", c.AppTitle}}) + (c.AppVersion.empty() ? L"" : L" ") + c.AppVersion;
-            ExitUpdate(c.MainWindow, ExitReason::Failed);
+            s.AppTitle = ProductTitle();
+            s.SetupTitle = FormatText(L"resSETUP", {{L"|1", c.settings.AppTitle}}) + (c.settings.AppVersion.empty() ? L"" : L" ") + c.settings.AppVersion;
+            ExitUpdate(c.windows.MainWindow, ExitReason::Failed);
         }
     });
-    RunStep([&c] { c.SetupTitle = FormatText(L"resSETUP", {{L"|1", c.AppTitle}}); });
+    RunStep([&c, &s] { s.SetupTitle = FormatText(L"resSETUP", {{L"|1", c.settings.AppTitle}}); });
     // As soon as its message and the closing message I can be shown whole (the language and the titles
     // from the setup list), and before the main window, the welcome or anything else needs the library.
     RunStep([] { CheckSupportLibrary(); });
     RunStep([] { ValidateSetupValues(); });
     RunStep([] { ShowMainWindow(); });
     RunStep([] { ShowWelcomeDialog(); });
-    RunStep([&c] { c.AppExe = ToUpper(Setup(L"AppExe")); });
-    RunStep([&c] { c.ForceUseDefDir = EqualsNoCase(Setup(L"ForceUseDefDir"), L"1"); });
+    RunStep([&c, &s] { s.AppExe = ToUpper(Setup(L"AppExe")); });
+    RunStep([&c, &s] { s.ForceUseDefDir = EqualsNoCase(Setup(L"ForceUseDefDir"), L"1"); });
 }
 
 void ConnectRunWindows() {

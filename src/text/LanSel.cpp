@@ -181,6 +181,9 @@ public:
     explicit LanSelForm(const std::array<bool, 5>& available)
         : Form(kClientWidth, kClientHeight, LanSelControls()), available_(available) {}
 
+    // Empty when the dialog was closed without a choice.
+    const LanguageChoice& Chosen() const { return chosen_; }
+
 protected:
     DWORD WindowStyle() const override { return WS_POPUP | WS_CAPTION | DS_MODALFRAME; }
 
@@ -232,8 +235,7 @@ protected:
 private:
     // usengl, ukengl, german, francais and russian: each sets the files of its language.
     void LanguageButton_Click(const LanguageButton& b) {
-        Ctx().LanguageFileName = b.languageFile;
-        Ctx().AgreementFileName = b.agreementFile;
+        chosen_ = {b.languageFile, b.agreementFile};
         Unload();
     }
 
@@ -244,16 +246,17 @@ private:
     }
 
     std::array<bool, 5> available_;
+    LanguageChoice chosen_;
 };
 
 }  // namespace
 
 void MakeTopmost(HWND form) { SetWindowPos(form, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
 
-void ShowLanguageSelection() {
+LanguageChoice ShowLanguageSelection() {
     // The files decide before any window exists: without one there is nothing to choose, and the
     // program ends before anything is shown or started.
-    std::wstring dir = Ctx().SourceDir.empty() ? ExeDirectory() : Ctx().SourceDir;
+    std::wstring dir = Run().settings.SourceDir.empty() ? ExeDirectory() : Run().settings.SourceDir;
     std::array<bool, 5> available{};
     bool any = false;
     for (size_t i = 0; i < kButtons.size(); ++i) {
@@ -267,4 +270,5 @@ void ShowLanguageSelection() {
     }
     LanSelForm form(available);
     form.ShowModal(nullptr);
+    return form.Chosen();
 }

@@ -38,23 +38,23 @@ const MissingFileTexts& TextsFor(const std::wstring& path) {
     return kEnglish;
 }
 
-void CheckOrEnd() {
-    RunContext& ctx = Ctx();
-    const MissingFileTexts& texts = TextsFor(ctx.LanguageFilePath);
-    bool usable = IsNormalFilePresent(ctx.LanguageFilePath);
+std::wstring CheckOrEnd() {
+    const RunContext& ctx = Run();
+    const MissingFileTexts& texts = TextsFor(ctx.settings.LanguageFilePath);
+    bool usable = IsNormalFilePresent(ctx.settings.LanguageFilePath);
     if (usable) {
         LoadLanguageTexts();
         usable = AreLanguageTextsUsable();
     }
     if (!usable) {
         std::wstring prompt =
-            std::wstring(texts.firstLine) + L"\r\n" + ctx.LanguageFilePath + L"\r\n" + texts.lastLine;
-        std::wstring title = ctx.ProductName + texts.titleSuffix;
+            std::wstring(texts.firstLine) + L"\r\n" + ctx.settings.LanguageFilePath + L"\r\n" + texts.lastLine;
+        std::wstring title = ctx.settings.ProductName + texts.titleSuffix;
         DefaultBeep();
         ShowPlainMessageBox(prompt, kStyleOK, title);
-        ExitUpdate(ctx.MainWindow, ExitReason::Silent);
+        ExitUpdate(ctx.windows.MainWindow, ExitReason::Silent);
     }
-    ctx.MessageTitle = FormatText(L"resSETMSG");
+    return FormatText(L"resSETMSG");
 }
 
 }  // namespace
@@ -70,20 +70,21 @@ const std::vector<const wchar_t*>& RequiredTextKeys() {
 }
 
 bool AreLanguageTextsUsable() {
-    const RunContext& c = Ctx();
-    if (!c.LanguageTexts || !c.LanguageTexts->HasSection(L"message")) return false;
+    const RunContext& c = Run();
+    if (!c.texts.LanguageTexts || !c.texts.LanguageTexts->HasSection(L"message")) return false;
     for (const wchar_t* key : RequiredTextKeys())
-        if (!c.LanguageTexts->HasKey(L"message", key)) return false;
+        if (!c.texts.LanguageTexts->HasKey(L"message", key)) return false;
     return true;
 }
 
-void CheckLanguageFile() {
+std::wstring CheckLanguageFile() {
     try {
-        CheckOrEnd();
+        return CheckOrEnd();
     } catch (const std::exception&) {
         // RunError is one of these. The end of the program itself is not an exception of this kind,
         // so an ending run passes straight through.
         ShowMessage(L"An error occurred while initializing string resources used by Setup.", kIconStop, L"");
-        ExitUpdate(Ctx().MainWindow, ExitReason::Failed);
+        ExitUpdate(Run().windows.MainWindow, ExitReason::Failed);
     }
+    return std::wstring();
 }

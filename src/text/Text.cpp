@@ -16,13 +16,14 @@ extern const wchar_t* const kBuiltinTextKeys[];
 extern const wchar_t* const kBuiltinTextValues[];
 
 void LoadLanguageTexts() {
-    RunContext& c = Ctx();
+    const RunSettings& settings = Run().settings;
+    RunTexts& texts = TextsToWrite();
     // Read once: a medium taken out later (or a file changed on it) must not take the texts with it,
     // least of all those of the questions the user then needs most.
     std::wstring text;
-    if (!ReadProfileFileText(c.LanguageFilePath, text)) text.clear();
-    c.LanguageTexts = std::make_shared<const ProfileText>(ProfileText::Parse(text));
-    c.LanguageTextsPath = c.LanguageFilePath;
+    if (!ReadProfileFileText(settings.LanguageFilePath, text)) text.clear();
+    texts.LanguageTexts = std::make_shared<const ProfileText>(ProfileText::Parse(text));
+    texts.LanguageTextsPath = settings.LanguageFilePath;
 }
 
 std::wstring BuiltinText(const std::wstring& key) {
@@ -33,14 +34,14 @@ std::wstring BuiltinText(const std::wstring& key) {
 
 std::wstring LookupText(const std::wstring& key) {
     // Before a language is chosen there is no file to read, and the lookup must not touch the disk.
-    RunContext& c = Ctx();
-    if (c.LanguageFilePath.empty()) return std::wstring();
-    if (!c.LanguageTexts || c.LanguageTextsPath != c.LanguageFilePath) LoadLanguageTexts();
+    const RunContext& c = Run();
+    if (c.settings.LanguageFilePath.empty()) return std::wstring();
+    if (!c.texts.LanguageTexts || c.texts.LanguageTextsPath != c.settings.LanguageFilePath) LoadLanguageTexts();
     // A language file made before a text existed lacks its key: the English text is better than a
     // blank box, above all in a question whose default button then acts unread. A key that is there
     // keeps its value, empty or not; a file with no texts at all gets nothing (the check ends the run).
-    if (c.LanguageTexts->HasSection(L"message") && !c.LanguageTexts->HasKey(L"message", key)) return BuiltinText(key);
-    return c.LanguageTexts->Value(L"message", key);
+    if (c.texts.LanguageTexts->HasSection(L"message") && !c.texts.LanguageTexts->HasKey(L"message", key)) return BuiltinText(key);
+    return c.texts.LanguageTexts->Value(L"message", key);
 }
 namespace {
 

@@ -32,8 +32,9 @@ LanguageFont ResolveLanguageFont();
 void ApplyLanguageFont(HWND form);
 
 // Checks that the chosen language file exists and holds the texts of the run, and reads it into memory;
-// ends the run with the fixed message when it is missing or unusable.
-void CheckLanguageFile();
+// ends the run with the fixed message when it is missing or unusable. Returns the title of the run's
+// messages, from the file.
+std::wstring CheckLanguageFile();
 // Reads the language file in use into memory, once; later lookups never touch the file again.
 void LoadLanguageTexts();
 // The keys that make a file a language file of this program: the texts of its first screens. A file

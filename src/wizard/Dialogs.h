@@ -7,13 +7,19 @@
 #include "runstate/Progress.h"
 
 void ShowWelcomeDialog();                 // frmWelcome, modal
-void ShowBeginDialog();                   // frmBegin, modal
+// What frmBegin settled: the destination (the one it opened with, or the one chosen in frmPath) and
+// whether the backup is to be left out.
+struct BeginChoice {
+    std::wstring installDir;
+    bool skipBackup = false;
+};
+BeginChoice ShowBeginDialog();            // frmBegin, modal
 void ShowWaitMessage(const std::wstring& text);  // frmMessage, modeless
 void CloseWaitMessage();
 
-enum class DestinationChoice { Accepted, Cancelled };
-// frmPath, modal; an accepted directory becomes InstallDir. A dialog that cannot be shown cancels.
-DestinationChoice ChooseDestination();
+// frmPath, modal, opened at `current`: the accepted directory, with a trailing backslash; empty when
+// cancelled or when the dialog cannot be shown.
+std::wstring ChooseDestination(const std::wstring& current);
 
 // What the user chose in the disk space dialog; None when the dialog ended without a choice.
 enum class SpaceChoice { None, InstallNow, ChangeDrive };
@@ -21,7 +27,7 @@ SpaceChoice ShowDiskSpaceDialog();        // frmDskSpace, modal
 // frmDskSpace as the disk space check asks it: true when the user chose to install all the same.
 bool AcceptDiskSpaceShortage();
 
-void ShowCopyDialog();                    // frmCopy, modeless; Ctx().CopyDialog
+void ShowCopyDialog();                    // frmCopy, modeless; Run().windows.CopyDialog
 void CloseCopyDialog();
 HWND CopyDialogStatusPicture();           // frmCopy's picStatus
 void SetCopyDialogFile(const std::wstring& path);  // frmCopy's lblDestFile, repainted at once
@@ -36,7 +42,7 @@ ProgressView& CopyDialogView();
 // How the agreement dialog ended: None when something other than its two buttons closed it.
 enum class AgreementAnswer { None, Accepted, Declined };
 AgreementAnswer ShowAgreementDialog();    // FormEULA, modal
-bool LoadAgreementText(const std::wstring& path);  // fills AgreementText
+bool LoadAgreementText(const std::wstring& path);  // adds to the agreement ShowAgreementDialog shows
 
 // frmFilFind, modal: searches the drives for a file of that name and returns the full path of the hit
 // the user accepted, or empty (nothing found, or the search stopped).

@@ -95,7 +95,7 @@ protected:
         SetTexts({{IDC_EULA_DENY, L"resEULADENY"}, {IDC_EULA_ACCEPT, L"resEULAACCEPT"}, {kFormCaption, L"resEULAREAD"}},
                  LookupText);
         SetControlFont(Item(IDC_EULA_TEXT), BoxFontName(), kBoxFontPoints, false, Dpi());
-        SetText(IDC_EULA_TEXT, Ctx().AgreementText);
+        SetText(IDC_EULA_TEXT, Run().agreement.AgreementText);
         HWND text = Item(IDC_EULA_TEXT);
         // Subclassed before the dialog manager gives the box the focus: it must not select the text.
         for (int id : {IDC_EULA_TEXT, IDC_EULA_DENY, IDC_EULA_ACCEPT})
@@ -216,12 +216,12 @@ private:
 bool LoadAgreementText(const std::wstring& path) {
     std::string bytes;
     if (ReadWholeFile(path, bytes) != WholeFileRead::Read) return false;
-    Ctx().AgreementText += eula::DecodeAgreement(bytes);
+    AgreementToWrite().AgreementText += eula::DecodeAgreement(bytes);
     return true;
 }
 
 AgreementAnswer ShowAgreementDialog() {
     FormEULA form;
-    if (!form.ShowModal(Ctx().MainWindow)) return AgreementAnswer::None;
+    if (!form.ShowModal(Run().windows.MainWindow)) return AgreementAnswer::None;
     return form.Answer();
 }

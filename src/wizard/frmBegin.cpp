@@ -93,14 +93,15 @@ frmBegin::frmBegin()
                 IDC_BEGIN_FRADIR},
                {L"cmdChDir", ControlKind::Button, IDC_BEGIN_CHDIR, 4890, 195, 2310, 390, 0, IDC_BEGIN_FRADIR},
                {L"cmdExit", ControlKind::Button, IDC_BEGIN_EXIT, 2610, 3030, 2205, 420},
-           }) {}
+           }),
+      skipBackup_(Run().destination.SkipBackup) {}
 
 frmBegin::~frmBegin() {
     Unload();
 }
 
 void frmBegin::Form_Load() {
-    RunContext& c = Ctx();
+    const RunContext& c = Run();
     ApplyLanguageFont(hwnd_);
     SetInnerSizeTwips(kDesignWidth, kDesignHeight);
 
@@ -114,19 +115,19 @@ void frmBegin::Form_Load() {
               {IDC_BEGIN_CHECK1, L"resCBXDESKTOPICON"}},
              LookupText);
     AddTooltip(IDC_BEGIN_INSTALL, GetText(IDC_BEGIN_INSTALL));
-    SetCaption(c.SetupTitle);
+    SetCaption(c.settings.SetupTitle);
 
     SetControlBold(Item(IDC_BEGIN_LBLINSTALLMSG), true, Dpi());
     SetText(IDC_BEGIN_LBLINSTALLMSG,
-            FormatText(c.ForceUseDefDir ? L"resSPECNODEST" : L"resSPECDEST", {{L"|1", c.AppTitle}}));
+            FormatText(c.settings.ForceUseDefDir ? L"resSPECNODEST" : L"resSPECDEST", {{L"|1", c.settings.AppTitle}}));
     for (int id : {IDC_BEGIN_LBLBEGIN, IDC_BEGIN_LBLINSTALLMSG}) {
         PaintLabelWithMargin(Item(id));
         FitWrappedLabelHeight(Item(id));
     }
     // A long destination keeps its last folder in sight; the whole path is in the tooltip.
     PaintPathShortenedInMiddle(Item(IDC_BEGIN_LBLDESTDIR));
-    AddTooltip(IDC_BEGIN_LBLDESTDIR, c.InstallDir);
-    ShowDestination(c.InstallDir);
+    AddTooltip(IDC_BEGIN_LBLDESTDIR, c.destination.InstallDir);
+    ShowDestination(c.destination.InstallDir);
 
     RECT button = ControlTwips(IDC_BEGIN_INSTALL);
     int inset = 2 * GetSystemMetrics(SM_CXEDGE) + 4;
@@ -136,7 +137,7 @@ void frmBegin::Form_Load() {
 
     KeepTextsApart();
 
-    if (c.ForceUseDefDir) {
+    if (c.settings.ForceUseDefDir) {
         // The frame's contents are the form's own children: they go with it.
         for (int id : {IDC_BEGIN_FRADIR, IDC_BEGIN_LBLDESTDIR, IDC_BEGIN_CHDIR}) ShowWindow(Item(id), SW_HIDE);
         RECT exit = ControlTwips(IDC_BEGIN_EXIT);
@@ -209,20 +210,23 @@ void frmBegin::RouteCommand(int id, int code) {
     }
 }
 
-void frmBegin::Check1_Click() { Ctx().SkipBackup = !BackupTicked(); }
+void frmBegin::Check1_Click() { skipBackup_ = !BackupTicked(); }
+
+std::wstring frmBegin::Destination() const { return chosenDir_.empty() ? Run().destination.InstallDir : chosenDir_; }
 
 void frmBegin::cmdChDir_Click() {
-    DestinationChoice choice = ChooseDestination();
+    const std::wstring chosen = ChooseDestination(Destination());
     if (!hwnd_) return;
-    if (choice == DestinationChoice::Accepted) {
-        ShowDestination(Ctx().InstallDir);
+    if (!chosen.empty()) {
+        chosenDir_ = chosen;
+        ShowDestination(chosenDir_);
         SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(IDC_BEGIN_INSTALL)), TRUE);
     }
 }
 
 void frmBegin::cmdInstall_Click() {
-    if (!CheckNotInSourceDir(Ctx().InstallDir)) return;
-    Ctx().SkipBackup = !BackupTicked();
+    if (!CheckNotInSourceDir(Destination())) return;
+    skipBackup_ = !BackupTicked();
     Unload();
     YieldToEvents();
 }
@@ -234,4 +238,8 @@ bool frmBegin::Form_QueryUnload() {
     return true;
 }
 
-void ShowBeginDialog() { frmBegin().ShowModal(Ctx().MainWindow); }
+BeginChoice ShowBeginDialog() {
+    frmBegin form;
+    form.ShowModal(Run().windows.MainWindow);
+    return form.Choice();
+}

@@ -3,11 +3,15 @@
 // with its large picture button.
 #include "wizard/PaintedForm.h"
 #include "platform/Scoped.h"
+#include "wizard/Dialogs.h"
 
 class frmBegin : public PaintedForm {
 public:
     frmBegin();
     ~frmBegin() override;
+
+    // What the user settled, read when the dialog has closed.
+    BeginChoice Choice() const { return {Destination(), skipBackup_}; }
 
     static constexpr int kDesignWidth = 7548;
     static constexpr int kDesignHeight = 3552;
@@ -28,10 +32,14 @@ private:
     void AddTooltip(int id, const std::wstring& text);
     void ShowDestination(const std::wstring& dir);
     void KeepTextsApart();
+    // The run's destination until the user has chosen another one here.
+    std::wstring Destination() const;
 
     int exitTopIfNoDestDir_ = kExitTopIfNoDestDir;
     ScopedGdiObject<HBITMAP> picture_;
     HWND tooltip_ = nullptr;
+    std::wstring chosenDir_;
+    bool skipBackup_ = false;
 };
 
 // The picture of cmdInstall, drawn for a button of that many pixels: green (0, 255, 0) stands for the

@@ -67,12 +67,12 @@ void frmCopy::Form_Load() {
     ApplyLanguageFont(hwnd_);
     SetTexts({{IDC_COPY_LBLCOPY, L"resLBLDESTFILE"}, {IDC_COPY_EXIT, L"resBTNCANCEL"}}, LookupText);
     FitSingleLineLabel(Item(IDC_COPY_LBLCOPY), InkRoom::None);
-    SetCaption(Ctx().SetupTitle);
+    SetCaption(Run().settings.SetupTitle);
     HWND pic = Item(IDC_COPY_PICSTATUS);
     SetWindowLongPtrW(pic, GWL_EXSTYLE, GetWindowLongPtrW(pic, GWL_EXSTYLE) | WS_EX_CLIENTEDGE);
     SetWindowPos(pic, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     FitClientToControls();
-    Ctx().CopyDialog = hwnd_;
+    WindowsToWrite().CopyDialog = hwnd_;
 }
 
 // The form's outer height leaves less room under the caption than the button needs with the window
@@ -144,7 +144,7 @@ void frmCopy::ShowHeading(const std::wstring& text) {
 }
 
 void frmCopy::Form_Unload() {
-    if (Ctx().CopyDialog == hwnd_) Ctx().CopyDialog = nullptr;
+    if (Run().windows.CopyDialog == hwnd_) WindowsToWrite().CopyDialog = nullptr;
 }
 
 bool frmCopy::RouteMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
@@ -160,7 +160,7 @@ void ShowCopyDialog() {
     if (!f) {
         CopyForm() = std::make_unique<frmCopy>();
         f = CopyForm().get();
-        if (!f->Load(Ctx().MainWindow)) {
+        if (!f->Load(Run().windows.MainWindow)) {
             CopyForm().reset();
             return;
         }

@@ -60,7 +60,7 @@ void frmDskSpace::Form_Load() {
               {IDC_DSK_INSTALL, L"resBTNINSTALLNOW"},
               {IDC_DSK_EXIT, L"resBTNEXIT"}},
              LookupText);
-    SetCaption(Ctx().SetupTitle);
+    SetCaption(Run().settings.SetupTitle);
     FitSingleLineLabel(Item(IDC_DSK_LBLNOSPACE), InkRoom::Kept);
     FitSingleLineLabel(Item(IDC_DSK_LBLDISKH), InkRoom::Kept);
     for (int id : {IDC_DSK_LBLREQH, IDC_DSK_LBLAVAILH, IDC_DSK_LBLNEEDH}) PaintLabelWithMargin(Item(id));
@@ -157,6 +157,6 @@ bool AcceptDiskSpaceShortage() { return ShowDiskSpaceDialog() == SpaceChoice::In
 
 SpaceChoice ShowDiskSpaceDialog() {
     frmDskSpace form;
-    if (!form.ShowModal(Ctx().MainWindow)) return SpaceChoice::None;
+    if (!form.ShowModal(Run().windows.MainWindow)) return SpaceChoice::None;
     return form.Choice();
 }

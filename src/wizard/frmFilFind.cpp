@@ -147,6 +147,6 @@ private:
 
 std::wstring ShowSearchDialog(const std::wstring& fileName) {
     frmFilFind form(fileName);
-    if (!form.ShowModal(Ctx().MainWindow)) return {};
+    if (!form.ShowModal(Run().windows.MainWindow)) return {};
     return form.Found();
 }

@@ -50,7 +50,7 @@ frmMessage* CurrentWaitMessage() { return Current().get(); }
 void ShowWaitMessage(const std::wstring& text) {
     CloseWaitMessage();
     auto form = std::make_unique<frmMessage>();
-    if (!form->Load(Ctx().MainWindow)) return;
+    if (!form->Load(Run().windows.MainWindow)) return;
     form->LayOut(text);
     CenterDialog(form->Hwnd());
     form->ShowModeless();

@@ -21,10 +21,14 @@
 namespace {
 
 // The change handlers of the two lists call each other through the lists; each ignores a change that
-// arrives while it runs. Like the last drive that could be read, they outlive the dialog.
+// arrives while it runs.
 bool g_inDirChange = false;
 bool g_inDriveChange = false;
-std::wstring g_lastGoodDrive;
+// The last drive that could be read, to go back to when another cannot; it outlives the dialog.
+struct LastGoodDrive {
+    std::wstring drive;
+};
+std::wstring& LastGoodDriveOfRun() { return PerRun<LastGoodDrive>().drive; }
 
 class Reentry {
 public:
@@ -124,7 +128,9 @@ std::wstring DriveListText(wchar_t letter, const std::wstring& label) {
     return text;
 }
 
-frmPath::frmPath()
+frmPath::frmPath() : frmPath(Run().destination.InstallDir) {}
+
+frmPath::frmPath(std::wstring current)
     : Form(kDesignWidth, kDesignHeight,
            // Tab order is the order of this table: the boxes from top to bottom, then the buttons.
            {
@@ -139,14 +145,15 @@ frmPath::frmPath()
                {L"cmdOK", ControlKind::DefButton, IDC_PATH_OK, 4170, 1890, 1560, 420},
                {L"cmdCancel", ControlKind::Button, IDC_PATH_CANCEL, 4170, 2640, 1560, 420},
                {L"File1", ControlKind::ListBox, IDC_PATH_FILES, 4176, 3360, 1560, 840},
-           }) {}
+           }),
+      current_(std::move(current)) {}
 
 frmPath::~frmPath() {
     Unload();
 }
 
 void frmPath::Form_Load() {
-    RunContext& c = Ctx();
+    const RunContext& c = Run();
     ScopedHourglass busy;
     ApplyLanguageFont(hwnd_);
     SetInnerSizeTwips(kDesignWidth, kDesignHeight);
@@ -184,14 +191,14 @@ void frmPath::Form_Load() {
     FillDrives();
     // The list opens at the destination; failing that, at the root of its drive, and failing that, at
     // the root of the drive the utility runs from.
-    bool shown = SetDirPath(c.InstallDir);
-    if (!shown && c.InstallDir.size() > 1 && c.InstallDir[1] == L':') shown = SetDirPath(c.InstallDir.substr(0, 2) + L"\\");
+    bool shown = SetDirPath(current_);
+    if (!shown && current_.size() > 1 && current_[1] == L':') shown = SetDirPath(current_.substr(0, 2) + L"\\");
     if (!shown) {
         wchar_t self[MAX_PATH] = {};
         GetModuleFileNameW(nullptr, self, MAX_PATH);
         SetDirPath(std::wstring(self).substr(0, 3));
     }
-    SetText(IDC_PATH_TXTPATH, c.InstallDir);
+    SetText(IDC_PATH_TXTPATH, current_);
     if (SelectDrive(dirPath_.substr(0, std::min<size_t>(2, dirPath_.size())))) drvDrives_Change();
 
     busy.End();
@@ -258,11 +265,11 @@ void frmPath::drvDrives_Change() {
     std::wstring caption(static_cast<size_t>(GetWindowTextLengthW(hwnd_)) + 1, L'\0');
     caption.resize(static_cast<size_t>(GetWindowTextW(hwnd_, caption.data(), static_cast<int>(caption.size()))));
     if (CheckDriveReadable(drive, caption)) {
-        g_lastGoodDrive = drive;
+        LastGoodDriveOfRun() = drive;
         // "c:" stands for the drive's current directory, as the platform keeps one per drive.
         if (!SetDirPath(drive)) SetDirPath(drive + L"\\");
-    } else if (!g_lastGoodDrive.empty()) {
-        SelectDrive(g_lastGoodDrive);
+    } else if (!LastGoodDriveOfRun().empty()) {
+        SelectDrive(LastGoodDriveOfRun());
     }
 }
 
@@ -392,17 +399,17 @@ void frmPath::RouteCommand(int id, int code) {
 }
 
 void frmPath::cmdOK_Click() {
-    RunContext& c = Ctx();
+    const RunContext& c = Run();
     ScopedHourglass busy;
     std::wstring path = ValidateDirectory(GetText(IDC_PATH_TXTPATH));
     if (path.empty()) {
         FocusPath();
         return;
     }
-    if (!EqualsNoCase(path, c.InstallDir)) {
+    if (!EqualsNoCase(path, current_)) {
         if (!IsDirectoryPresent(path)) {
-            std::wstring question = FormatText(L"resDESTDIR") + c.LFLF + path + c.LFLF + FormatText(L"resCREATE");
-            if (ShowMessage(question, kStyleYesNo | kIconQuestion, c.SetupTitle) == kAnswerNo) {
+            std::wstring question = FormatText(L"resDESTDIR") + c.settings.LFLF + path + c.settings.LFLF + FormatText(L"resCREATE");
+            if (ShowMessage(question, kStyleYesNo | kIconQuestion, c.settings.SetupTitle) == kAnswerNo) {
                 FocusPath();
                 return;
             }
@@ -427,13 +434,11 @@ bool frmPath::Form_QueryUnload() {
     return false;
 }
 
-DestinationChoice ChooseDestination() {
-    RunContext& c = Ctx();
+std::wstring ChooseDestination(const std::wstring& current) {
     HWND owner = GetActiveWindow();
-    if (!owner) owner = c.MainWindow;
-    frmPath form;
-    // A dialog that cannot be shown leaves the destination as it was.
-    if (!form.ShowModal(owner) || form.AcceptedPath().empty()) return DestinationChoice::Cancelled;
-    c.InstallDir = form.AcceptedPath();
-    return DestinationChoice::Accepted;
+    if (!owner) owner = Run().windows.MainWindow;
+    frmPath form(current);
+    // A dialog that cannot be shown chooses nothing.
+    if (!form.ShowModal(owner)) return std::wstring();
+    return form.AcceptedPath();
 }

@@ -22,6 +22,8 @@ std::wstring DriveListText(wchar_t letter, const std::wstring& label);
 
 class frmPath : public Form {
 public:
+    // Opens at `current`, the destination the run has so far; by default the run's own.
+    explicit frmPath(std::wstring current);
     frmPath();
     ~frmPath() override;
 
@@ -56,6 +58,7 @@ private:
     void DrawDirItem(const DRAWITEMSTRUCT& item);
     void FocusPath();
 
+    std::wstring current_;
     std::wstring accepted_;
     std::wstring dirPath_;
     std::vector<DirListEntry> dirEntries_;

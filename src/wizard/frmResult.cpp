@@ -141,6 +141,6 @@ void frmResult::RouteCommand(int id, int code) {
 
 int ShowResultWindow(const ResultBox& box) {
     frmResult form(box);
-    if (!form.ShowModal(Ctx().MainWindow)) return 0;
+    if (!form.ShowModal(Run().windows.MainWindow)) return 0;
     return kAnswerOK;
 }

@@ -40,21 +40,21 @@ frmWelcome::~frmWelcome() {
 }
 
 void frmWelcome::Form_Load() {
-    RunContext& c = Ctx();
+    const RunContext& c = Run();
     ApplyLanguageFont(hwnd_);
     // The table gives the inner area; this system's border and caption come on top.
     SetInnerSizeTwips(kDesignWidth, kDesignHeight);
     SetTexts({{IDC_WELCOME_EXIT, L"resBTNEXIT"}, {IDC_WELCOME_OK, L"resBTNOK"}, {IDC_WELCOME_LBLRUNNING, L"resLBLRUNNING"}},
              LookupText);
-    SetCaption(c.SetupTitle);
+    SetCaption(c.settings.SetupTitle);
 
     // A long caption would be cut off in the title bar: the form grows to show it beside two buttons.
     RECT ok = ControlTwips(IDC_WELCOME_OK);
-    int w = static_cast<int16_t>(std::lround((ok.right - ok.left) * 2.0 + TextExtentTwips(*this, c.SetupTitle).cx));
+    int w = static_cast<int16_t>(std::lround((ok.right - ok.left) * 2.0 + TextExtentTwips(*this, c.settings.SetupTitle).cx));
     if (w > WidthTwips()) SetSizeTwips(w, HeightTwips());
 
     SetControlBold(Item(IDC_WELCOME_LBLWELCOME), true, Dpi());
-    SetText(IDC_WELCOME_LBLWELCOME, FormatText(L"resWELCOME", {{L"|1", c.AppTitle}}));
+    SetText(IDC_WELCOME_LBLWELCOME, FormatText(L"resWELCOME", {{L"|1", c.settings.AppTitle}}));
     for (int id : {IDC_WELCOME_LBLWELCOME, IDC_WELCOME_LBLRUNNING}) {
         PaintLabelWithMargin(Item(id));
         FitWrappedLabelHeight(Item(id));
@@ -142,4 +142,4 @@ bool frmWelcome::Form_QueryUnload() {
     return true;
 }
 
-void ShowWelcomeDialog() { frmWelcome().ShowModal(Ctx().MainWindow); }
+void ShowWelcomeDialog() { frmWelcome().ShowModal(Run().windows.MainWindow); }

@@ -9,6 +9,7 @@
 #include "TestSupport.h"
 #include "actions/Actions.h"
 #include "runstate/RunContext.h"
+#include "runstate/RunContextForTests.h"
 #include "platform/SupportLib.h"
 
 namespace {
@@ -52,14 +53,14 @@ protected:
     void SetUp() override {
         ResetRunContext();
         WriteUtf16File(lang_ / L"kupdata.eng", kLanguage);
-        RunContext& c = Ctx();
-        c.LanguageFilePath = lang_ / L"kupdata.eng";
-        c.SetupTitle = L"Kestroval Setup";
-        c.MessageTitle = L"Kestroval Message";
-        c.AppTitle = L"Kestroval";
-        c.LF = L"\n";
-        c.LFLF = L"\n\n";
-        c.CRLF = L"\r\n";
+        RunContext& c = TestRun();
+        c.settings.LanguageFilePath = lang_ / L"kupdata.eng";
+        c.settings.SetupTitle = L"Kestroval Setup";
+        c.settings.MessageTitle = L"Kestroval Message";
+        c.settings.AppTitle = L"Kestroval";
+        c.settings.LF = L"\n";
+        c.settings.LFLF = L"\n\n";
+        c.settings.CRLF = L"\r\n";
         supportlib::UseLibrary(L"");
         CloseAll();
     }
@@ -210,8 +211,8 @@ TEST_F(ActionsTest, QuitQuestionBelongsToTheCopyDialogWhenItIsOpen) {
     HWND main = CreateWindowExW(0, L"STATIC", L"main", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     HWND copy = CreateWindowExW(0, L"STATIC", L"copy", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(main && copy);
-    Ctx().MainWindow = main;
-    Ctx().CopyDialog = copy;
+    TestRun().windows.MainWindow = main;
+    TestRun().windows.CopyDialog = copy;
     seam.Answer(kAnswerOK);
     seam.Answer(kAnswerYes);
     try {

@@ -13,6 +13,7 @@
 #include "wizard/Dialogs.h"
 #include "wizard/FormEULA.h"
 #include "runstate/RunContext.h"
+#include "runstate/RunContextForTests.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ protected:
                    L"resEULAREAD=Licence Agreement\r\nresEULADENY=" +
                        std::wstring(captions.deny) + L"\r\nresEULAACCEPT=" + captions.accept + L"\r\n",
                    L"Kestroval", L"Kestroval Update", L"Kestroval Update Message");
-        Ctx().AgreementText = text;
+        TestRun().agreement.AgreementText = text;
     }
 
     // Shows the dialog until the script has closed it; false when the script did not get through.
@@ -206,7 +207,7 @@ TEST_P(AgreementAccessKeyTest, AltAndTheLetterPressTheButtons) {
     EXPECT_TRUE(lockedTakesNothing);
     EXPECT_EQ(answer, AgreementAnswer::Accepted);
 
-    Ctx().AgreementText = LongAgreement(150);
+    TestRun().agreement.AgreementText = LongAgreement(150);
     UiScript deny;
     deny.When(IDC_EULA_DENY, press('N'), 300);
     ASSERT_TRUE(Show(deny)) << "deny";

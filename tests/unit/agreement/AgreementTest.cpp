@@ -5,6 +5,7 @@
 #include "wizard/Dialogs.h"
 #include "wizard/FormEULA.h"
 #include "runstate/RunContext.h"
+#include "runstate/RunContextForTests.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ TEST(AgreementText, LoadReportsAMissingFile) {
     EXPECT_FALSE(LoadAgreementText(dir / L"note.txt"));
     WriteFileBytes(dir / L"note.txt", "Licence\r\nText");
     EXPECT_TRUE(LoadAgreementText(dir / L"note.txt"));
-    EXPECT_EQ(Ctx().AgreementText, L"Licence\r\nText\r\n");
+    EXPECT_EQ(TestRun().agreement.AgreementText, L"Licence\r\nText\r\n");
 }
 
 }  // namespace

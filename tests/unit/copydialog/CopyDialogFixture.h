@@ -11,6 +11,7 @@
 #include "wizard/Dialogs.h"
 #include "wizard/StatusBar.h"
 #include "runstate/RunContext.h"
+#include "runstate/RunContextForTests.h"
 
 class CopyDialogFixture : public ::testing::Test {
 protected:
@@ -22,9 +23,9 @@ protected:
                    L"resINTERRUPTED=|1 was interrupted.\r\n"
                    L"resCANRUN=Run it again later.\r\n",
                    L"Kestroval", L"Kestroval Data Setup", L"");
-        RunContext& c = Ctx();
+        RunContext& c = TestRun();
         ShowCopyDialog();
-        dialog = c.CopyDialog;
+        dialog = c.windows.CopyDialog;
         ASSERT_NE(dialog, nullptr);
     }
     void TearDown() override { CloseCopyDialog(); }

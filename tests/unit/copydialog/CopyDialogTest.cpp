@@ -129,7 +129,7 @@ TEST_P(CopyDialogQuitTest, AsksAndStaysWhenTheAnswerIsNo) {
     EXPECT_EQ(seam.asked[0].style, kQuestionYesNoDefaultNo);
     EXPECT_EQ(seam.asked[0].title, L"Kestroval Data Setup");
     EXPECT_TRUE(IsWindow(dialog));
-    EXPECT_EQ(Ctx().CopyDialog, dialog);
+    EXPECT_EQ(TestRun().windows.CopyDialog, dialog);
 }
 
 TEST_P(CopyDialogQuitTest, EndsTheRunAndClosesTheDialogWhenTheAnswerIsYes) {
@@ -145,7 +145,7 @@ TEST_P(CopyDialogQuitTest, EndsTheRunAndClosesTheDialogWhenTheAnswerIsYes) {
     ASSERT_EQ(seam.asked.size(), 2u);
     EXPECT_EQ(seam.asked[1].text, L"Kestroval was interrupted.\n\nRun it again later.");
     EXPECT_FALSE(IsWindow(dialog));
-    EXPECT_EQ(Ctx().CopyDialog, nullptr);
+    EXPECT_EQ(TestRun().windows.CopyDialog, nullptr);
     EXPECT_EQ(CopyDialogStatusPicture(), nullptr);
 }
 
@@ -160,7 +160,7 @@ TEST_F(CopyDialogTest, ClosingFromTheProgramAsksNothing) {
     CloseCopyDialog();
     EXPECT_TRUE(seam.asked.empty());
     EXPECT_FALSE(IsWindow(dialog));
-    EXPECT_EQ(Ctx().CopyDialog, nullptr);
+    EXPECT_EQ(TestRun().windows.CopyDialog, nullptr);
     SetCopyDialogFile(L"C:\\x.pro");  // nothing to show it in, nothing happens
     UpdateStatusBar(CopyDialogStatusPicture(), 0.5f, false);
 }
@@ -168,8 +168,8 @@ TEST_F(CopyDialogTest, ClosingFromTheProgramAsksNothing) {
 TEST_F(CopyDialogTest, ShowingItAgainMakesANewWindowAfterTheOldOneWasClosed) {
     CloseCopyDialog();
     ShowCopyDialog();
-    EXPECT_NE(Ctx().CopyDialog, nullptr);
-    EXPECT_TRUE(IsWindowVisible(Ctx().CopyDialog));
+    EXPECT_NE(TestRun().windows.CopyDialog, nullptr);
+    EXPECT_TRUE(IsWindowVisible(TestRun().windows.CopyDialog));
     UpdateStatusBar(CopyDialogStatusPicture(), 0.25f, false);
     std::vector<COLORREF> px;
     int w = 0, h = 0;
@@ -179,7 +179,7 @@ TEST_F(CopyDialogTest, ShowingItAgainMakesANewWindowAfterTheOldOneWasClosed) {
 // A modal dialog over the copy dialog (the agreement) gives the keyboard back when it closes: the copy
 // dialog is active with the focus on its button, and a real Esc asks whether to quit.
 TEST_F(CopyDialogTest, HasTheKeyboardBackAfterAModalDialogOverIt) {
-    Ctx().AgreementText = L"Short licence.\r\n";
+    TestRun().agreement.AgreementText = L"Short licence.\r\n";
     UiScript script;
     script.When(IDC_EULA_ACCEPT, UiScript::Click(IDC_EULA_ACCEPT), 300);
     script.Start();

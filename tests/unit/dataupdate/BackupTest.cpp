@@ -14,10 +14,10 @@ class BackupTest : public DataFixture {
 protected:
     void SetUp() override {
         DataFixture::SetUp();
-        RunContext& c = Ctx();
-        c.AppDir = dir / L"Kestroval\\";
-        c.DataRoot = c.AppDir;
-        CreateDirectoryW(c.AppDir.c_str(), nullptr);
+        RunContext& c = TestRun();
+        c.destination.AppDir = dir / L"Kestroval\\";
+        c.destination.DataRoot = c.destination.AppDir;
+        CreateDirectoryW(c.destination.AppDir.c_str(), nullptr);
     }
 };
 
@@ -37,7 +37,7 @@ class BackupNumberingTest : public BackupTest, public ::testing::WithParamInterf
 
 TEST_P(BackupNumberingTest, UsesTheFirstFreeNameWithTheDataTreeInIt) {
     const NumberingCase& p = GetParam();
-    const std::wstring& app = Ctx().AppDir;
+    const std::wstring& app = TestRun().destination.AppDir;
     if (p.firstTaken >= 0)
         for (int n = p.firstTaken; n <= p.lastTaken; ++n) CreateDirectoryW((app + Name(n)).c_str(), nullptr);
     if (p.fileNamedBackup00) WriteFileBytes(app + L"BACKUP00", "a file");
@@ -73,20 +73,20 @@ class BackupTreeTest : public BackupTest, public ::testing::WithParamInterface<T
 
 TEST_P(BackupTreeTest, MirrorsTheDirectoriesTheUpdateWillTouch) {
     const TreeCase& p = GetParam();
-    RunContext& c = Ctx();
-    c.OldAppVersion = p.oldVersion;
-    CreateDirectoryW((c.DataRoot + L"data").c_str(), nullptr);
-    if (p.windInstalled) CreateDirectoryW((c.DataRoot + L"data\\wind").c_str(), nullptr);
+    RunContext& c = TestRun();
+    c.destination.OldAppVersion = p.oldVersion;
+    CreateDirectoryW((c.destination.DataRoot + L"data").c_str(), nullptr);
+    if (p.windInstalled) CreateDirectoryW((c.destination.DataRoot + L"data\\wind").c_str(), nullptr);
     std::wstring backdir;
     const bool withvraux = p.withvraux;
     make_backup_of_Maindir(backdir, withvraux);
 
-    std::wstring b = c.DataRoot + backdir;
+    std::wstring b = c.destination.DataRoot + backdir;
     EXPECT_EQ(DirExists(b + L"data\\pictures\\propell"), p.propell);
     EXPECT_EQ(DirExists(b + L"data\\user"), p.userAndDrag);
     EXPECT_EQ(DirExists(b + L"data\\drag"), p.userAndDrag);
     EXPECT_EQ(DirExists(b + L"data\\wind"), p.windInBackup);
-    EXPECT_EQ(DirExists(c.DataRoot + L"data\\wind"), p.windInInstallation);
+    EXPECT_EQ(DirExists(c.destination.DataRoot + L"data\\wind"), p.windInInstallation);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -107,24 +107,24 @@ void PrintTo(const TitleCase& c, std::ostream* os) { *os << std::string(c.title,
 class BackupTitleTest : public BackupTest, public ::testing::WithParamInterface<TitleCase> {};
 
 TEST_P(BackupTitleTest, CopiesTheApplicationFilesUnlessTheRunIsAnUpdate) {
-    RunContext& c = Ctx();
-    c.SetupTitle = GetParam().title;
-    WriteFileBytes(c.AppDir + L"KSTRVFW.EXE", "exe");
-    WriteFileBytes(c.AppDir + L"readme.htm", "htm");
-    WriteFileBytes(c.AppDir + L"secret.txt", "hidden");
-    SetFileAttributesW((c.AppDir + L"secret.txt").c_str(), FILE_ATTRIBUTE_HIDDEN);
-    WriteFileBytes(c.AppDir + L"lan\\english.cnv", "sub");
+    RunContext& c = TestRun();
+    c.settings.SetupTitle = GetParam().title;
+    WriteFileBytes(c.destination.AppDir + L"KSTRVFW.EXE", "exe");
+    WriteFileBytes(c.destination.AppDir + L"readme.htm", "htm");
+    WriteFileBytes(c.destination.AppDir + L"secret.txt", "hidden");
+    SetFileAttributesW((c.destination.AppDir + L"secret.txt").c_str(), FILE_ATTRIBUTE_HIDDEN);
+    WriteFileBytes(c.destination.AppDir + L"lan\\english.cnv", "sub");
 
     std::wstring backdir;
     make_backup_of_Maindir(backdir, false);
 
-    std::wstring b = c.AppDir + backdir;
+    std::wstring b = c.destination.AppDir + backdir;
     EXPECT_TRUE(DirExists(b + L"data\\pictures"));
     EXPECT_EQ(FileExists(b + L"KSTRVFW.EXE"), GetParam().filesCopied);
     EXPECT_EQ(FileExists(b + L"readme.htm"), GetParam().filesCopied);
     EXPECT_FALSE(FileExists(b + L"secret.txt"));
     EXPECT_FALSE(DirExists(b + L"lan"));
-    SetFileAttributesW((c.AppDir + L"secret.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+    SetFileAttributesW((c.destination.AppDir + L"secret.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BackupTitleTest,
@@ -134,33 +134,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, BackupTitleTest,
                                            TitleCase{L"kestroval data uPdAtE", false}));
 
 TEST_F(BackupTest, SkipBackupCreatesNothingAndKeepsTheName) {
-    Ctx().SkipBackup = true;
+    TestRun().destination.SkipBackup = true;
     std::wstring backdir = L"";
-    make_backup_of_Maindir(backdir, true);
+    EXPECT_FALSE(make_backup_of_Maindir(backdir, true));
     EXPECT_EQ(backdir, L"");
-    EXPECT_FALSE(DirExists(Ctx().AppDir + L"BACKUP00"));
-    EXPECT_FALSE(DirExists(Ctx().AppDir + L"data\\wind"));
+    EXPECT_FALSE(DirExists(TestRun().destination.AppDir + L"BACKUP00"));
+    EXPECT_FALSE(DirExists(TestRun().destination.AppDir + L"data\\wind"));
 }
 
 // With the data elsewhere, a name counts as free only where it is free in both places: the data tree's
 // older backup of that name would otherwise get this run's copies.
 TEST_F(BackupTest, NameIsFreeInTheApplicationDirectoryAndUnderTheDataRoot) {
-    RunContext& c = Ctx();
-    c.DataRoot = dir / L"Documents\\Kestroval\\";
+    RunContext& c = TestRun();
+    c.destination.DataRoot = dir / L"Documents\\Kestroval\\";
     CreateDirectoryW((dir / L"Documents").c_str(), nullptr);
-    CreateDirectoryW(c.DataRoot.c_str(), nullptr);
-    CreateDirectoryW((c.AppDir + L"BACKUP00").c_str(), nullptr);
-    WriteFileBytes(c.DataRoot + L"BACKUP01\\data\\powders\\n140.pro", "older backup");
+    CreateDirectoryW(c.destination.DataRoot.c_str(), nullptr);
+    CreateDirectoryW((c.destination.AppDir + L"BACKUP00").c_str(), nullptr);
+    WriteFileBytes(c.destination.DataRoot + L"BACKUP01\\data\\powders\\n140.pro", "older backup");
 
     std::wstring backdir;
     make_backup_of_Maindir(backdir, false);
 
     EXPECT_EQ(backdir, L"BACKUP02\\");
-    EXPECT_TRUE(DirExists(c.DataRoot + L"BACKUP02\\data\\calibers"));
-    EXPECT_TRUE(DirExists(c.AppDir + L"BACKUP02"));
-    EXPECT_FALSE(DirExists(c.AppDir + L"BACKUP01"));
-    EXPECT_FALSE(DirExists(c.AppDir + L"BACKUP02\\data"));  // the data tree lives under the data root only
-    EXPECT_EQ(ReadFileBytes(c.DataRoot + L"BACKUP01\\data\\powders\\n140.pro"), "older backup");
+    EXPECT_TRUE(DirExists(c.destination.DataRoot + L"BACKUP02\\data\\calibers"));
+    EXPECT_TRUE(DirExists(c.destination.AppDir + L"BACKUP02"));
+    EXPECT_FALSE(DirExists(c.destination.AppDir + L"BACKUP01"));
+    EXPECT_FALSE(DirExists(c.destination.AppDir + L"BACKUP02\\data"));  // the data tree lives under the data root only
+    EXPECT_EQ(ReadFileBytes(c.destination.DataRoot + L"BACKUP01\\data\\powders\\n140.pro"), "older backup");
     EXPECT_TRUE(seam.asked.empty());
 }
 
@@ -178,28 +178,29 @@ class BackupNoFreeNameTest : public BackupTest, public ::testing::WithParamInter
 
 TEST_P(BackupNoFreeNameTest, AsksOnceAndNeverReusesAnOlderBackup) {
     const NoFreeNameCase& p = GetParam();
-    RunContext& c = Ctx();
+    RunContext& c = TestRun();
     if (p.taken == NoFreeNameCase::NoApplicationDirectory) {
-        c.AppDir = dir / L"gone\\";
-        c.DataRoot = c.AppDir;
+        c.destination.AppDir = dir / L"gone\\";
+        c.destination.DataRoot = c.destination.AppDir;
     }
     for (int n = 0; n < 100 && p.taken != NoFreeNameCase::NoApplicationDirectory; ++n) {
         std::wstring name = Name(n);
         name.pop_back();
         if (p.taken == NoFreeNameCase::Directories)
-            WriteFileBytes(c.AppDir + name + L"\\data\\powders\\n140.pro", "older backup");
+            WriteFileBytes(c.destination.AppDir + name + L"\\data\\powders\\n140.pro", "older backup");
         else
-            WriteFileBytes(c.AppDir + name, "a file");
+            WriteFileBytes(c.destination.AppDir + name, "a file");
     }
     if (p.taken != NoFreeNameCase::NoApplicationDirectory)
-        WriteFileBytes(c.DataRoot + L"readme.htm", "the program's own file");
+        WriteFileBytes(c.destination.DataRoot + L"readme.htm", "the program's own file");
     seam.Answer(p.answer);
     if (p.answer == kAnswerNo) seam.Answer(kAnswerOK);
 
     std::wstring backdir;
     int ended = -1;
+    bool withBackup = true;
     try {
-        make_backup_of_Maindir(backdir, true);
+        withBackup = make_backup_of_Maindir(backdir, true);
     } catch (const ProgramEnded& e) {
         ended = e.reason;
     }
@@ -207,27 +208,27 @@ TEST_P(BackupNoFreeNameTest, AsksOnceAndNeverReusesAnOlderBackup) {
     ASSERT_FALSE(seam.asked.empty());
     // A destination that is not there yet is named as such, not as one whose names are all taken.
     EXPECT_EQ(seam.asked[0].text, p.taken == NoFreeNameCase::NoApplicationDirectory
-                                      ? c.AppDir + L" is not there yet: nothing to back up. Go on without a backup?"
-                                      : L"No new backup directory in " + c.AppDir + L". Go on without one?");
+                                      ? c.destination.AppDir + L" is not there yet: nothing to back up. Go on without a backup?"
+                                      : L"No new backup directory in " + c.destination.AppDir + L". Go on without one?");
     EXPECT_EQ(seam.asked[0].style, kQuestionYesNoDefaultNo);
-    EXPECT_EQ(seam.asked[0].title, c.SetupTitle);
+    EXPECT_EQ(seam.asked[0].title, c.settings.SetupTitle);
     EXPECT_EQ(backdir, L"");
     if (p.answer == kAnswerYes) {
         EXPECT_EQ(ended, -1);
         EXPECT_EQ(seam.asked.size(), 1u);
-        EXPECT_TRUE(c.SkipBackup);  // the data update then saves nothing
+        EXPECT_FALSE(withBackup);  // the data update then saves nothing
     } else {
         EXPECT_NE(ended, -1);
         ASSERT_EQ(seam.asked.size(), 2u);  // message I, with no second question
         EXPECT_EQ(seam.asked[1].text, L"Kestroval was interrupted.\n\nRun it again later.");
     }
     if (p.taken == NoFreeNameCase::Directories) {
-        EXPECT_EQ(ReadFileBytes(c.AppDir + L"BACKUP00\\data\\powders\\n140.pro"), "older backup");
-        EXPECT_FALSE(FileExists(c.AppDir + L"BACKUP00\\readme.htm"));
-        EXPECT_FALSE(DirExists(c.AppDir + L"BACKUP00\\data\\user"));
+        EXPECT_EQ(ReadFileBytes(c.destination.AppDir + L"BACKUP00\\data\\powders\\n140.pro"), "older backup");
+        EXPECT_FALSE(FileExists(c.destination.AppDir + L"BACKUP00\\readme.htm"));
+        EXPECT_FALSE(DirExists(c.destination.AppDir + L"BACKUP00\\data\\user"));
     }
-    if (p.taken == NoFreeNameCase::Files) EXPECT_EQ(ReadFileBytes(c.AppDir + L"BACKUP00"), "a file");
-    EXPECT_FALSE(DirExists(c.DataRoot + L"data\\wind"));
+    if (p.taken == NoFreeNameCase::Files) EXPECT_EQ(ReadFileBytes(c.destination.AppDir + L"BACKUP00"), "a file");
+    EXPECT_FALSE(DirExists(c.destination.DataRoot + L"data\\wind"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -24,9 +24,9 @@ protected:
         WriteFileBytes(docs + L"data\\powders\\n140.pro", "installed");
         WriteFileBytes(docs + L"data\\pictures.real\\rifle.jpg", "picture");
         WriteFileBytes(outside + L"victim.dll", "system");
-        RunContext& c = Ctx();
-        c.AppDir = c.InstallDir = app;
-        c.DataRoot = docs;
+        RunContext& c = TestRun();
+        c.destination.AppDir = c.destination.InstallDir = app;
+        c.destination.DataRoot = docs;
     }
     void Link(const std::wstring& target, const std::wstring& link) {
         const std::wstring why = MakeUnixSymlink(target, link);

@@ -11,6 +11,7 @@
 #include "dataupdate/Containment.h"
 #include "dataupdate/DataUpdate.h"
 #include "runstate/RunContext.h"
+#include "runstate/RunContextForTests.h"
 
 class DataFixture : public ::testing::Test {
 protected:
@@ -39,17 +40,17 @@ protected:
                    L"resNOBACKUPDIR=No new backup directory in |1. Go on without one?\r\n"
                    L"resNOBACKUPNODIR=|1 is not there yet: nothing to back up. Go on without a backup?\r\n",
                    L"Kestroval", L"Kestroval Setup", L"Kestroval");
-        RunContext& c = Ctx();
-        c.BytesExpected = 1000000;
+        RunContext& c = TestRun();
+        c.progress.BytesExpected = 1000000;
     }
 
     // The installation the run updates and the backup directory it made there, as the run's roots: the
     // update acts on nothing outside them.
     static void UseInstallation(const std::wstring& inst, const std::wstring& back = {}) {
-        RunContext& c = Ctx();
-        c.AppDir = inst;
-        c.InstallDir = inst;
-        c.DataRoot = inst;
+        RunContext& c = TestRun();
+        c.destination.AppDir = inst;
+        c.destination.InstallDir = inst;
+        c.destination.DataRoot = inst;
         Roots();
         if (!back.empty()) ASSERT_TRUE(AddBackupRoot(back)) << "backup root " << std::string(back.begin(), back.end());
     }

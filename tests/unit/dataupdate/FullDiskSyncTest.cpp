@@ -70,7 +70,7 @@ TEST_F(FullDiskSyncTest, BackupCopyThatDoesNotFitStopsTheReplacement) {
         EXPECT_EQ(ReadFileBytes(inst + L"one.dat"), old);
         EXPECT_TRUE(NamesIn(back).empty()) << "a short backup copy stayed";
         EXPECT_EQ(NamesIn(inst), std::vector<std::wstring>{L"one.dat"}) << "a leftover in the installation";
-        EXPECT_EQ(Ctx().NotUpdated, std::vector<std::wstring>{inst + L"one.dat"});
+        EXPECT_EQ(TestRun().progress.NotUpdated, std::vector<std::wstring>{inst + L"one.dat"});
         ASSERT_EQ(seam.asked.size(), 2u);  // the question and the warning
         EXPECT_EQ(seam.asked[0].text, inst + L"one.dat\n\nOut of space on drive: " + root.substr(0, 2) +
                                           L"\n\nNot saved as " + back + L"one.dat, so not replaced.");
@@ -97,7 +97,7 @@ TEST_F(FullDiskSyncTest, RetryAfterRoomIsMadeSavesThenReplaces) {
     EXPECT_EQ(making.asked.size(), 1u);
     EXPECT_EQ(ReadFileBytes(back + L"one.dat"), old);
     EXPECT_EQ(ReadFileBytes(inst + L"one.dat"), "new one");
-    EXPECT_TRUE(Ctx().NotUpdated.empty());
+    EXPECT_TRUE(TestRun().progress.NotUpdated.empty());
 }
 
 }  // namespace

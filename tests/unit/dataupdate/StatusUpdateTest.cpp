@@ -14,14 +14,14 @@ protected:
     void SetUp() override {
         DataFixture::SetUp();
         ShowCopyDialog();
-        ASSERT_NE(Ctx().CopyDialog, nullptr);
+        ASSERT_NE(TestRun().windows.CopyDialog, nullptr);
         UpdateStatusBar(CopyDialogStatusPicture(), 0, true);
     }
     void TearDown() override { CloseCopyDialog(); }
 
     std::wstring LabelText() const {
         wchar_t text[1024] = {};
-        GetDlgItemTextW(Ctx().CopyDialog, IDC_COPY_LBLDESTFILE, text, 1024);
+        GetDlgItemTextW(TestRun().windows.CopyDialog, IDC_COPY_LBLDESTFILE, text, 1024);
         return text;
     }
     static std::vector<COLORREF> Pixels() {
@@ -50,11 +50,11 @@ TEST_P(ProgressCountTest, AddsTheFileLengthOrMinusOneWithinTheSignedRange) {
     const CountCase& p = GetParam();
     std::wstring file = dir / L"inst\\f.pro";
     if (p.fileBytes) WriteFileBytes(file, p.fileBytes);
-    Ctx().BytesDone = p.before;
+    TestRun().progress.BytesDone = p.before;
 
     myStatusUpdate(file);
 
-    EXPECT_EQ(Ctx().BytesDone, p.after);
+    EXPECT_EQ(TestRun().progress.BytesDone, p.after);
     EXPECT_EQ(LabelText(), file);
 }
 
@@ -70,8 +70,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProgressCountTest,
 TEST_F(StatusUpdateTest, DrawsTheNewShareOfTheExpectedTotal) {
     std::wstring file = dir / L"f.jpg";
     WriteFileBytes(file, std::string(250, 'x'));
-    Ctx().BytesDone = 250;
-    Ctx().BytesExpected = 1000;
+    TestRun().progress.BytesDone = 250;
+    TestRun().progress.BytesExpected = 1000;
 
     myStatusUpdate(file);
 
@@ -87,14 +87,14 @@ TEST_F(StatusUpdateTest, DrawsTheNewShareOfTheExpectedTotal) {
 TEST_F(StatusUpdateTest, NothingExpectedLeavesTheBarAsItWas) {
     std::wstring file = dir / L"f.jpg";
     WriteFileBytes(file, "abc");
-    Ctx().BytesDone = 10;
-    Ctx().BytesExpected = 100;
+    TestRun().progress.BytesDone = 10;
+    TestRun().progress.BytesExpected = 100;
     myStatusUpdate(file);
     std::vector<COLORREF> before = Pixels();
 
-    Ctx().BytesExpected = 0;
+    TestRun().progress.BytesExpected = 0;
     myStatusUpdate(file);
-    Ctx().BytesDone = 0;
+    TestRun().progress.BytesDone = 0;
     myStatusUpdate(dir / L"empty");
 
     EXPECT_EQ(Pixels(), before);

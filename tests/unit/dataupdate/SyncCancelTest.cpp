@@ -23,7 +23,7 @@ std::wstring WindowText(HWND w) {
 class WatchingSeam : public ScriptedSeam {
 public:
     int Ask(BoxKind kind, const std::wstring& text, int style, const std::wstring& title) override {
-        HWND label = Ctx().CopyDialog ? GetDlgItem(Ctx().CopyDialog, IDC_COPY_LBLDESTFILE) : nullptr;
+        HWND label = TestRun().windows.CopyDialog ? GetDlgItem(TestRun().windows.CopyDialog, IDC_COPY_LBLDESTFILE) : nullptr;
         shownWhenAsked.push_back(label ? WindowText(label) : L"");
         int answer = ScriptedSeam::Ask(kind, text, style, title);
         count.store(static_cast<int>(asked.size()));
@@ -59,9 +59,9 @@ TEST_F(SyncCancelTest, NoGoesOnWithTheNextFileAndYesEndsTheRunWithMessageI) {
         return -1;
     };
 
-    Ctx().BytesExpected = 100000;
+    TestRun().progress.BytesExpected = 100000;
     ShowCopyDialog();
-    HWND dialog = Ctx().CopyDialog;
+    HWND dialog = TestRun().windows.CopyDialog;
     ASSERT_NE(dialog, nullptr);
     HWND cancel = GetDlgItem(dialog, IDC_COPY_EXIT);
     HWND label = GetDlgItem(dialog, IDC_COPY_LBLDESTFILE);
@@ -127,7 +127,7 @@ TEST_F(SyncCancelTest, NoGoesOnWithTheNextFileAndYesEndsTheRunWithMessageI) {
     EXPECT_LT(secondQuestion, kFiles - 1) << "the run should have ended before the last file";
     EXPECT_FALSE(IsWithinLogAction());
     EXPECT_FALSE(IsWindow(dialog));
-    EXPECT_EQ(Ctx().CopyDialog, nullptr);
+    EXPECT_EQ(TestRun().windows.CopyDialog, nullptr);
     EXPECT_EQ(CopyDialogStatusPicture(), nullptr);
 }
 

@@ -49,7 +49,7 @@ TEST_F(SyncTest, InstallsEveryMediumFileAfterSavingTheOneItReplaces) {
     WriteFileBytes(t.med + L"other.htm", "not this type");
     WriteFileBytes(t.inst + L"one.txt", "old");
     WriteFileBytes(t.inst + L"mine.txt", "the user's");
-    Ctx().BytesDone = 100;
+    TestRun().progress.BytesDone = 100;
 
     collect_inSrc_andCopy_toDest(t.med, t.inst, t.back, L".txt", L".txt");
 
@@ -60,14 +60,14 @@ TEST_F(SyncTest, InstallsEveryMediumFileAfterSavingTheOneItReplaces) {
     EXPECT_EQ(ReadFileBytes(t.inst + L"mine.txt"), "the user's");
     EXPECT_FALSE(FileExists(t.back + L"mine.txt"));
     EXPECT_FALSE(FileExists(t.inst + L"other.htm"));
-    EXPECT_EQ(Ctx().BytesDone, 100 + 7 + 8);  // the installed lengths
+    EXPECT_EQ(TestRun().progress.BytesDone, 100 + 7 + 8);  // the installed lengths
     EXPECT_TRUE(seam.asked.empty());
 }
 
 TEST_F(SyncTest, SkipBackupInstallsWithoutSavingAnything) {
     WriteFileBytes(t.med + L"one.txt", "new one");
     WriteFileBytes(t.inst + L"one.txt", "old");
-    Ctx().SkipBackup = true;
+    TestRun().destination.SkipBackup = true;
 
     collect_inSrc_andCopy_toDest(t.med, t.inst, t.back, L".txt", L".txt");
 
@@ -78,12 +78,12 @@ TEST_F(SyncTest, SkipBackupInstallsWithoutSavingAnything) {
 
 TEST_F(SyncTest, NoFileOfTheTypeDoesNothing) {
     WriteFileBytes(t.med + L"one.txt", "x");
-    Ctx().BytesDone = 5;
+    TestRun().progress.BytesDone = 5;
 
     collect_inSrc_andCopy_toDest(t.med, t.inst, t.back, L".pro", L".pr_");
 
     EXPECT_TRUE(seam.asked.empty());
-    EXPECT_EQ(Ctx().BytesDone, 5);
+    EXPECT_EQ(TestRun().progress.BytesDone, 5);
     EXPECT_FALSE(FileExists(t.inst + L"one.txt"));
     EXPECT_FALSE(FileExists(t.inst + L"one.pro"));
 }
@@ -134,7 +134,7 @@ TEST_F(SyncTest, FileThatCannotBeSavedIsNotReplaced) {
         EXPECT_EQ(ReadFileBytes(t.inst + L"one.txt"), "old one") << f.name;
         EXPECT_EQ(ReadFileBytes(back + L"one.txt"), targetBefore) << f.name;
         EXPECT_EQ(ReadFileBytes(t.inst + L"two.txt"), "new two") << f.name;  // nothing to save: installed
-        EXPECT_EQ(Ctx().NotUpdated, std::vector<std::wstring>{t.inst + L"one.txt"}) << f.name;
+        EXPECT_EQ(TestRun().progress.NotUpdated, std::vector<std::wstring>{t.inst + L"one.txt"}) << f.name;
         ASSERT_EQ(seam.asked.size(), 2u) << f.name;  // the question and the warning; no report after them
         const std::wstring& text = seam.asked[0].text;
         const std::wstring tail = L"\n\nNot saved as " + back + L"one.txt, so not replaced.";
@@ -154,7 +154,7 @@ TEST_F(SyncTest, FileThatCannotBeSavedIsNotReplaced) {
         collect_inSrc_andCopy_toDest(t.med, t.inst, back, L".txt", L".txt");
         EXPECT_TRUE(seam.asked.empty()) << f.name;
         EXPECT_EQ(ReadFileBytes(t.inst + L"three.txt"), "old three") << f.name;
-        EXPECT_EQ(Ctx().NotUpdated, (std::vector<std::wstring>{t.inst + L"one.txt", t.inst + L"three.txt"})) << f.name;
+        EXPECT_EQ(TestRun().progress.NotUpdated, (std::vector<std::wstring>{t.inst + L"one.txt", t.inst + L"three.txt"})) << f.name;
         holder.reset();
     }
 }
@@ -186,7 +186,7 @@ TEST_F(SyncTest, RetryAfterTheBackupNameIsFreeSavesAndReplaces) {
     EXPECT_EQ(releasing.asked[0].text.substr(0, t.inst.size() + 9), t.inst + L"one.txt\n\n");
     EXPECT_EQ(ReadFileBytes(t.back + L"one.txt"), "old one");
     EXPECT_EQ(ReadFileBytes(t.inst + L"one.txt"), "new one");
-    EXPECT_TRUE(Ctx().NotUpdated.empty());
+    EXPECT_TRUE(TestRun().progress.NotUpdated.empty());
 }
 
 // Two medium files of one base name install the same file twice; the backup keeps the original.
@@ -230,7 +230,7 @@ TEST_P(FailedFileTest, IsReportedUnderItsBaseNameAndStillAdvancesTheProgress) {
     const FailedFileCase& p = GetParam();
     WriteFileBytes(t.med + p.mediumName, "never read");
     if (p.installedBytes) WriteFileBytes(t.inst + p.installedName, p.installedBytes);
-    Ctx().BytesDone = 1000;
+    TestRun().progress.BytesDone = 1000;
     seam.Answer(kAnswerIgnore);  // the source file a.pr_ is missing
     seam.Answer(kAnswerOK);
 
@@ -240,13 +240,13 @@ TEST_P(FailedFileTest, IsReportedUnderItsBaseNameAndStillAdvancesTheProgress) {
     EXPECT_NE(seam.asked[0].text.find(t.med + std::wstring(p.installedName).substr(0, 1) + L".pr_"),
               std::wstring::npos)
         << seam.asked[0].text;
-    EXPECT_EQ(Ctx().NotUpdated, std::vector<std::wstring>{t.inst + p.installedName});
+    EXPECT_EQ(TestRun().progress.NotUpdated, std::vector<std::wstring>{t.inst + p.installedName});
     const AskedBox& box = seam.asked[1];
     EXPECT_EQ(box.kind, BoxKind::Plain);
     EXPECT_EQ(box.text, std::wstring(L"Cannot write ") + p.installedName);
     EXPECT_EQ(box.style, kIconExclamation);
     EXPECT_EQ(box.title, L"KUPDATE");
-    EXPECT_EQ(Ctx().BytesDone, 1000 + p.progress);
+    EXPECT_EQ(TestRun().progress.BytesDone, 1000 + p.progress);
     if (p.installedBytes) {
         EXPECT_EQ(ReadFileBytes(t.back + p.installedName), p.installedBytes);
     }
@@ -311,7 +311,7 @@ TEST_F(SyncTest, FileThatLeadsOutsideTheInstallationIsNotTouched) {
         // A directory that leads elsewhere is named once and none of its files is touched.
         const std::vector<std::wstring> listed =
             wholeDirectory ? std::vector<std::wstring>{installed, instDir + L"two.txt"} : std::vector<std::wstring>{installed};
-        EXPECT_EQ(Ctx().NotUpdated, listed);
+        EXPECT_EQ(TestRun().progress.NotUpdated, listed);
         ASSERT_EQ(seam.asked.size(), 1u);
         const std::wstring named = wholeDirectory ? instDir.substr(0, instDir.size() - 1) : installed;
         EXPECT_EQ(seam.asked[0].text, named + L" leads elsewhere.");
@@ -340,7 +340,7 @@ TEST_F(SyncTest, LinkPlantedInTheBackupIsNotWrittenThrough) {
 
     EXPECT_EQ(ReadFileBytes(outside + L"victim.dll"), "system file");
     EXPECT_EQ(ReadFileBytes(t.inst + L"one.txt"), "old one");
-    EXPECT_EQ(Ctx().NotUpdated, std::vector<std::wstring>{t.inst + L"one.txt"});
+    EXPECT_EQ(TestRun().progress.NotUpdated, std::vector<std::wstring>{t.inst + L"one.txt"});
     ASSERT_FALSE(seam.asked.empty());
     EXPECT_EQ(seam.asked[0].style, kExclamationAbortRetryIgnore);
 }

@@ -143,13 +143,13 @@ protected:
     }
     // The journal is let go, so that the scratch folder can be removed.
     void TearDown() override { ForgetJournal(); }
-    std::string Journal() const { return ReadFileBytes(Ctx().UndoJournalPath); }
+    std::string Journal() const { return ReadFileBytes(TestRun().progress.UndoJournalPath); }
     // Lines put at the end of the journal by another writer, which the run's handle keeps out on the
     // Windows side: a Unix process under Wine.
     void AppendFromOutside(const std::string& lines) {
         const std::wstring scratch = dir / L"lines.tmp";
         WriteFileBytes(scratch, lines);
-        ASSERT_EQ(RunUnixShell("cat \"$2\" >> \"$1\"", Ctx().UndoJournalPath, scratch), L"");
+        ASSERT_EQ(RunUnixShell("cat \"$2\" >> \"$1\"", TestRun().progress.UndoJournalPath, scratch), L"");
     }
 
     // An installed file saved into the backup and journaled, then changed as the update would.
@@ -192,7 +192,7 @@ TEST_F(UndoTest, WriterJournalsEachChangeWithItsSavedCopyAndTheDirectoriesItMake
     EXPECT_EQ(JournaledFileLines(), 4u);
 
     // Without a backup there is no journal, and nothing is written anywhere.
-    Ctx().UndoJournalPath.clear();
+    TestRun().progress.UndoJournalPath.clear();
     EXPECT_EQ(JournalBeforeCreating(inst + L"three.drg"), 0u);
     EXPECT_EQ(JournaledFileLines(), 0u);
 }
@@ -517,7 +517,7 @@ protected:
                    L"resWARNIGNORE=Ignoring may harm the installation.\r\n"
                    L"resCANTWRITE=Cannot write\r\n",
                    L"Kestroval", L"Kestroval Setup", L"Kestroval");
-        Ctx().BytesExpected = 1000000;
+        TestRun().progress.BytesExpected = 1000000;
         med = dir / L"med\\";
         inst = dir / L"inst\\";
         back = inst + L"BACKUP00\\";
@@ -544,11 +544,11 @@ protected:
 
     // The update of two file types, the second into a directory the installation does not have yet.
     void Update(bool backup) {
-        Ctx().SkipBackup = !backup;
+        TestRun().destination.SkipBackup = !backup;
         if (backup) ASSERT_EQ(StartJournal(back + L"UNDO.LST"), 0u);
         collect_inSrc_andCopy_toDest(med, inst, back, L".txt", L".txt");
         collect_inSrc_andCopy_toDest(med + L"drag\\", inst + L"drag\\", back + L"drag\\", L".drg", L".drg");
-        ASSERT_EQ(Ctx().DataFilesChanged, 3);
+        ASSERT_EQ(TestRun().progress.DataFilesChanged, 3);
         ASSERT_EQ(ReadFileBytes(inst + L"one.txt"), "new one");
         seam.asked.clear();
     }
@@ -757,7 +757,7 @@ TEST_F(UnfinishedEndTest, ForeignLinesAreNamedAfterTheUndo) {
 // Without its line in the journal a change could not be undone, so it is not made: the user is asked
 // as about a backup copy that failed, and a skipped file stays as it is.
 TEST_F(UnfinishedEndTest, ChangeTheJournalCannotTakeIsNotMade) {
-    Ctx().SkipBackup = false;
+    TestRun().destination.SkipBackup = false;
     EXPECT_NE(StartJournal(dir / L"gone\\UNDO.LST"), 0u);
     seam.Answer(kAnswerIgnore);
     seam.Answer(kAnswerYes);
@@ -765,15 +765,15 @@ TEST_F(UnfinishedEndTest, ChangeTheJournalCannotTakeIsNotMade) {
 
     EXPECT_EQ(ReadFileBytes(inst + L"one.txt"), "old one");
     EXPECT_FALSE(FileExists(inst + L"two.txt"));
-    EXPECT_EQ(Ctx().DataFilesChanged, 0);
+    EXPECT_EQ(TestRun().progress.DataFilesChanged, 0);
     ASSERT_GE(seam.asked.size(), 2u);
-    const std::wstring tail = L"\n\nNo room in " + Ctx().UndoJournalPath + L", so not replaced.";
+    const std::wstring tail = L"\n\nNo room in " + TestRun().progress.UndoJournalPath + L", so not replaced.";
     const std::wstring& text = seam.asked[0].text;
     EXPECT_EQ(text.substr(0, inst.size() + 9), inst + L"one.txt\n\n");
     ASSERT_GE(text.size(), tail.size());
     EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
     EXPECT_EQ(seam.asked[0].style, kIconExclamation | kStyleAbortRetryIgnore | kDefaultButton2);
-    EXPECT_EQ(Ctx().NotUpdated, (std::vector<std::wstring>{inst + L"one.txt", inst + L"two.txt"}));
+    EXPECT_EQ(TestRun().progress.NotUpdated, (std::vector<std::wstring>{inst + L"one.txt", inst + L"two.txt"}));
 }
 
 
@@ -821,7 +821,7 @@ protected:
     void CutOff() {
         ForgetJournal();
         Roots().backups.clear();
-        Ctx().DataFilesChanged = 0;
+        TestRun().progress.DataFilesChanged = 0;
         seam.asked.clear();
     }
     std::string Journal() const { return ReadFileBytes(back + L"UNDO.LST"); }

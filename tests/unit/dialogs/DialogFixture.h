@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 #include "ui/Form.h"
 #include "runstate/RunContext.h"
+#include "runstate/RunContextForTests.h"
 
 inline const wchar_t* kDialogLanguageFile =
     L"[message]\r\n"
@@ -47,12 +48,12 @@ protected:
         // The constant starts with its own "[message]" line.
         PrepareRun(dir, std::wstring(kDialogLanguageFile).substr(11), L"Kestroval data", L"Kestroval data Update",
                    L"Kestroval Update Message");
-        RunContext& c = Ctx();
+        RunContext& c = TestRun();
         // The medium lies apart from every directory the tests choose as destination.
-        c.SourceDir = dir / L"medium\\";
-        CreateDirectoryW(c.SourceDir.c_str(), nullptr);
-        c.InstallDir = dir / L"Kestroval\\";
-        CreateDirectoryW(c.InstallDir.c_str(), nullptr);
+        c.settings.SourceDir = dir / L"medium\\";
+        CreateDirectoryW(c.settings.SourceDir.c_str(), nullptr);
+        c.destination.InstallDir = dir / L"Kestroval\\";
+        CreateDirectoryW(c.destination.InstallDir.c_str(), nullptr);
     }
 
     ScratchDir dir;

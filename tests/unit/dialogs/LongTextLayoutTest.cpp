@@ -63,7 +63,7 @@ TEST_F(LongTextLayoutTest, NothingOverlapsAndEverythingStaysOnTheForm) {
         std::wstring file = L"[message]\r\n";
         for (const wchar_t* key : c.keys) file += std::wstring(key) + L"=" + LongText() + L"\r\n";
         file += std::wstring(kDialogLanguageFile).substr(11);
-        WriteUtf16File(Ctx().LanguageFilePath, file);
+        WriteUtf16File(TestRun().settings.LanguageFilePath, file);
         // The texts are read once per choice of language; each case stands for a choice of its own.
         LoadLanguageTexts();
 
@@ -95,7 +95,7 @@ TEST_F(LongTextLayoutTest, NothingOverlapsAndEverythingStaysOnTheForm) {
 }
 
 TEST_F(LongTextLayoutTest, WelcomeFrameGrowsAroundTheTexts) {
-    WriteUtf16File(Ctx().LanguageFilePath, L"[message]\r\nresLBLRUNNING=" + LongText() + L"\r\n" +
+    WriteUtf16File(TestRun().settings.LanguageFilePath, L"[message]\r\nresLBLRUNNING=" + LongText() + L"\r\n" +
                                                std::wstring(kDialogLanguageFile).substr(11));
     frmWelcome form;
     ASSERT_TRUE(form.Load(nullptr));
@@ -141,7 +141,7 @@ TEST_F(LongTextLayoutTest, WrappedTextKeepsClearOfTheRightEdge) {
         L"\u0432 \u043a\u043e\u0442\u043e\u0440\u043e\u0439 \u0443\u0441\u0442\u0430\u043d\u043e\u0432\u043b\u0435\u043d "
         L"Kestroval, \u0438\u043b\u0438 \u0432\u044b\u0431\u0435\u0440\u0438\u0442\u0435 \u0435\u0451 "
         L"\u043d\u0438\u0436\u0435.";
-    WriteUtf16File(Ctx().LanguageFilePath, L"[message]\r\nresDESTPROMPT=" + prompt + L"\r\n" +
+    WriteUtf16File(TestRun().settings.LanguageFilePath, L"[message]\r\nresDESTPROMPT=" + prompt + L"\r\n" +
                                                std::wstring(kDialogLanguageFile).substr(11));
     frmPath form;
     ASSERT_TRUE(form.Load(nullptr));

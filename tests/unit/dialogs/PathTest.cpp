@@ -77,7 +77,7 @@ TEST_F(PathTest, OpensWhereTheDestinationIsOrTheNearestRootThatExists) {
     ASSERT_NE(missing, 0);
     wchar_t self[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, self, MAX_PATH);
-    const std::wstring scratch = Ctx().InstallDir;
+    const std::wstring scratch = TestRun().destination.InstallDir;
     struct Case {
         std::wstring installDir, listPath;
     };
@@ -88,7 +88,7 @@ TEST_F(PathTest, OpensWhereTheDestinationIsOrTheNearestRootThatExists) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::string(c.installDir.begin(), c.installDir.end()));
-        Ctx().InstallDir = c.installDir;
+        TestRun().destination.InstallDir = c.installDir;
         frmPath form;
         ASSERT_TRUE(form.Load(nullptr));
         EXPECT_TRUE(EqualsNoCase(form.DirPath(), c.listPath));
@@ -101,8 +101,8 @@ TEST_F(PathTest, OpensWhereTheDestinationIsOrTheNearestRootThatExists) {
 
 TEST_F(PathTest, FileListShowsTheProgramsOfTheDirectory) {
     for (const wchar_t* name : {L"KSTRVFW.EXE", L"vr_aux.exe", L"readme.txt", L"kstrvfw.exe.bak"})
-        WriteFileBytes(Ctx().InstallDir + name, "x");
-    CreateDirectoryW((Ctx().InstallDir + L"tools.exe").c_str(), nullptr);
+        WriteFileBytes(TestRun().destination.InstallDir + name, "x");
+    CreateDirectoryW((TestRun().destination.InstallDir + L"tools.exe").c_str(), nullptr);
     frmPath form;
     ASSERT_TRUE(form.Load(nullptr));
     EXPECT_EQ(ListItems(form.Item(IDC_PATH_FILES)), (std::vector<std::wstring>{L"KSTRVFW.EXE", L"vr_aux.exe"}));
@@ -122,19 +122,19 @@ TEST_F(PathTest, TypedPathStopsAt240Characters) {
 
 TEST_F(PathTest, TheCurrentDestinationInAnotherCaseIsAcceptedWithoutAQuestion) {
     // Also when it does not exist (any more): the user keeps what the update found.
-    for (const std::wstring& current : {Ctx().InstallDir, dir / L"Not There\\"}) {
+    for (const std::wstring& current : {TestRun().destination.InstallDir, dir / L"Not There\\"}) {
         SCOPED_TRACE(testing::Message() << std::string(current.begin(), current.end()));
-        Ctx().InstallDir = current;
+        TestRun().destination.InstallDir = current;
         const std::wstring typed = ToUpper(current);
         UiScript script;
         script.When(IDC_PATH_TXTPATH,
                     UiScript::Then(UiScript::SetText(IDC_PATH_TXTPATH, typed), UiScript::Click(IDC_PATH_OK)));
         script.Start();
-        EXPECT_EQ(ChooseDestination(), DestinationChoice::Accepted);
+        const std::wstring chosen = ChooseDestination(current);
         EXPECT_TRUE(script.Done());
         EXPECT_FALSE(script.TimedOut());
         EXPECT_TRUE(seam.asked.empty());
-        EXPECT_TRUE(EqualsNoCase(Ctx().InstallDir, current));
+        EXPECT_TRUE(EqualsNoCase(chosen, current));
     }
 }
 
@@ -154,7 +154,7 @@ TEST_F(PathTest, ANewDirectoryIsAcceptedOnlyAfterTheCreateQuestion) {
             UiScript::Click(IDC_PATH_OK)(dlg);
         });
     script.Start();
-    EXPECT_EQ(ChooseDestination(), DestinationChoice::Accepted);
+    const std::wstring chosen = ChooseDestination(TestRun().destination.InstallDir);
     EXPECT_TRUE(script.Done());
     EXPECT_TRUE(stayed);
     ASSERT_EQ(seam.asked.size(), 2u);
@@ -163,7 +163,7 @@ TEST_F(PathTest, ANewDirectoryIsAcceptedOnlyAfterTheCreateQuestion) {
         EXPECT_EQ(box.style, kIconQuestion | kStyleYesNo);
         EXPECT_EQ(box.title, L"Kestroval data Update");
     }
-    EXPECT_EQ(Ctx().InstallDir, fresh);
+    EXPECT_EQ(chosen, fresh);
     // Accepting does not create it: that happens when files are copied.
     EXPECT_EQ(GetFileAttributesW(fresh.c_str()), INVALID_FILE_ATTRIBUTES);
 }
@@ -177,17 +177,17 @@ TEST_F(PathTest, AnInvalidPathKeepsTheDialogOpen) {
             stayed = true;
             UiScript::Click(IDC_PATH_CANCEL)(dlg);
         });
-    const std::wstring before = Ctx().InstallDir;
+    const std::wstring before = TestRun().destination.InstallDir;
     script.Start();
-    EXPECT_EQ(ChooseDestination(), DestinationChoice::Cancelled);
+    EXPECT_EQ(ChooseDestination(before), L"");
     EXPECT_TRUE(stayed);
     ASSERT_EQ(seam.asked.size(), 1u);
     EXPECT_EQ(seam.asked[0].title, L"Invalid Directory");
-    EXPECT_EQ(Ctx().InstallDir, before);
+    EXPECT_EQ(TestRun().destination.InstallDir, before);
 }
 
 TEST_F(PathTest, CancelEscAndTheCloseBoxLeaveTheDestinationWithoutAsking) {
-    const std::wstring before = Ctx().InstallDir;
+    const std::wstring before = TestRun().destination.InstallDir;
     struct Case {
         const char* name;
         UiScript::Action action;
@@ -202,16 +202,16 @@ TEST_F(PathTest, CancelEscAndTheCloseBoxLeaveTheDestinationWithoutAsking) {
         UiScript script;
         script.When(IDC_PATH_TXTPATH, UiScript::Then(UiScript::SetText(IDC_PATH_TXTPATH, dir / L"Elsewhere\\"), c.action));
         script.Start();
-        EXPECT_EQ(ChooseDestination(), DestinationChoice::Cancelled);
+        EXPECT_EQ(ChooseDestination(before), L"");
         EXPECT_TRUE(script.Done());
         EXPECT_FALSE(script.TimedOut());
-        EXPECT_EQ(Ctx().InstallDir, before);
+        EXPECT_EQ(TestRun().destination.InstallDir, before);
         EXPECT_TRUE(seam.asked.empty());
     }
 }
 
 TEST_F(PathTest, EnterInTheDirectoryListOpensTheSelectedDirectory) {
-    CreateDirectoryW((Ctx().InstallDir + L"Data").c_str(), nullptr);
+    CreateDirectoryW((TestRun().destination.InstallDir + L"Data").c_str(), nullptr);
     std::wstring opened;
     UiScript script;
     script
@@ -229,9 +229,9 @@ TEST_F(PathTest, EnterInTheDirectoryListOpensTheSelectedDirectory) {
             UiScript::Click(IDC_PATH_CANCEL)(dlg);
         });
     script.Start();
-    ChooseDestination();
+    ChooseDestination(TestRun().destination.InstallDir);
     EXPECT_TRUE(script.Done());
-    EXPECT_TRUE(EqualsNoCase(opened, Ctx().InstallDir + L"Data"));
+    EXPECT_TRUE(EqualsNoCase(opened, TestRun().destination.InstallDir + L"Data"));
 }
 
 // A drive letter that exists but cannot be read, for as long as the object lives.
@@ -254,7 +254,7 @@ private:
 TEST_F(PathTest, AnUnreadableDriveAsksAndCancelGoesBackToTheLastGoodDrive) {
     UnreadableDrive bad;
     if (!bad.Listed()) GTEST_SKIP() << "this system cannot define a drive letter";
-    const wchar_t good = static_cast<wchar_t>(towlower(Ctx().InstallDir[0]));
+    const wchar_t good = static_cast<wchar_t>(towlower(TestRun().destination.InstallDir[0]));
     seam.Answer(kAnswerRetry);
     seam.Answer(kAnswerCancel);
     std::wstring driveShown, pathShown;
@@ -280,7 +280,7 @@ TEST_F(PathTest, AnUnreadableDriveAsksAndCancelGoesBackToTheLastGoodDrive) {
             UiScript::Click(IDC_PATH_CANCEL)(dlg);
         });
     script.Start();
-    ChooseDestination();
+    ChooseDestination(TestRun().destination.InstallDir);
     EXPECT_TRUE(script.Done());
     // Retry asks again; Cancel gives up on the drive.
     ASSERT_EQ(seam.asked.size(), 2u);
@@ -290,7 +290,7 @@ TEST_F(PathTest, AnUnreadableDriveAsksAndCancelGoesBackToTheLastGoodDrive) {
     }
     ASSERT_FALSE(driveShown.empty());
     EXPECT_EQ(driveShown[0], good);
-    EXPECT_EQ(pathShown, Ctx().InstallDir);
+    EXPECT_EQ(pathShown, TestRun().destination.InstallDir);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ TEST_F(WelcomeTest, WidensOnlyForACaptionWiderThanTheDesign) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.widens);
-        Ctx().SetupTitle = c.title;
+        TestRun().settings.SetupTitle = c.title;
         frmWelcome form;
         ASSERT_TRUE(form.Load(nullptr));
         int tol = OnePixel(form);
@@ -130,7 +130,7 @@ TEST_F(BeginTest, ForcedDefaultDirectoryHidesTheFrameAndLiftsExit) {
         std::wstring installText;
     };
     auto loadWith = [](bool force) {
-        Ctx().ForceUseDefDir = force;
+        TestRun().settings.ForceUseDefDir = force;
         frmBegin form;
         EXPECT_TRUE(form.Load(nullptr));
         bool shown = true;
@@ -152,7 +152,7 @@ TEST_F(BeginTest, ForcedDefaultDirectoryHidesTheFrameAndLiftsExit) {
 }
 
 TEST_F(BeginTest, PictureButtonHasAPictureAndAnAccessibleName) {
-    Ctx().InstallDir = L"C:\\Program Files\\Kestroval\\";
+    TestRun().destination.InstallDir = L"C:\\Program Files\\Kestroval\\";
     frmBegin form;
     ASSERT_TRUE(form.Load(nullptr));
     HWND install = form.Item(IDC_BEGIN_INSTALL);
@@ -193,22 +193,22 @@ TEST(InstallPicture, GreenBecomesTheBackground) {
 TEST_F(BeginTest, InstallSetsSkipBackupFromTheBox) {
     for (bool tick : {false, true}) {
         SCOPED_TRACE(tick);
-        Ctx().SkipBackup = tick;  // the opposite of what the dialog must leave
+        TestRun().destination.SkipBackup = tick;  // the opposite of what the dialog must leave
         UiScript script;
         if (tick)
             script.When(IDC_BEGIN_CHECK1, [](HWND dlg) { PostMessageW(GetDlgItem(dlg, IDC_BEGIN_CHECK1), BM_CLICK, 0, 0); });
         script.When(IDC_BEGIN_INSTALL, UiScript::Click(IDC_BEGIN_INSTALL));
         script.Start();
-        ShowBeginDialog();
+        const BeginChoice begun = ShowBeginDialog();
         EXPECT_TRUE(script.Done());
         EXPECT_FALSE(script.TimedOut());
-        EXPECT_EQ(Ctx().SkipBackup, !tick);
+        EXPECT_EQ(begun.skipBackup, !tick);
         EXPECT_TRUE(seam.asked.empty());
     }
 }
 
 TEST_F(BeginTest, DestinationInsideTheMediumIsRefusedAndTheDialogStays) {
-    Ctx().InstallDir = Ctx().SourceDir + L"DATA\\";
+    TestRun().destination.InstallDir = TestRun().settings.SourceDir + L"DATA\\";
     bool stayed = false;
     UiScript script;
     script.When(IDC_BEGIN_INSTALL, UiScript::Click(IDC_BEGIN_INSTALL))
@@ -216,7 +216,7 @@ TEST_F(BeginTest, DestinationInsideTheMediumIsRefusedAndTheDialogStays) {
               [&](HWND dlg) {
                   stayed = true;
                   // The user picks another directory; the next press goes through.
-                  Ctx().InstallDir = dir / L"Kestroval\\";
+                  TestRun().destination.InstallDir = dir / L"Kestroval\\";
                   UiScript::Click(IDC_BEGIN_INSTALL)(dlg);
               });
     script.Start();
@@ -230,14 +230,14 @@ TEST_F(BeginTest, DestinationInsideTheMediumIsRefusedAndTheDialogStays) {
 TEST_F(BeginTest, ChangeDirectoryShowsTheNewDestinationOnlyWhenAccepted) {
     std::wstring other = dir / L"Other\\";
     CreateDirectoryW(other.c_str(), nullptr);
-    const std::wstring before = Ctx().InstallDir;
+    const std::wstring before = TestRun().destination.InstallDir;
     struct Case {
         bool accept;
         std::wstring shown;
     };
     for (const Case& c : {Case{false, before}, Case{true, other}}) {
         SCOPED_TRACE(c.accept);
-        Ctx().InstallDir = before;
+        TestRun().destination.InstallDir = before;
         std::wstring label;
         UiScript script;
         script.When(IDC_BEGIN_CHDIR, UiScript::Click(IDC_BEGIN_CHDIR))
@@ -252,10 +252,10 @@ TEST_F(BeginTest, ChangeDirectoryShowsTheNewDestinationOnlyWhenAccepted) {
                       UiScript::Click(IDC_BEGIN_INSTALL)(dlg);
                   });
         script.Start();
-        ShowBeginDialog();
+        const BeginChoice begun = ShowBeginDialog();
         EXPECT_TRUE(script.Done());
         EXPECT_EQ(label, c.shown);
-        EXPECT_EQ(Ctx().InstallDir, c.shown);
+        EXPECT_EQ(begun.installDir, c.shown);
     }
 }
 

@@ -72,12 +72,12 @@ TEST_F(DiskSpaceTest, TemporaryDirectoryFromTmpThenTemp) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::string(c.tempDir.begin(), c.tempDir.end()));
         seam.asked.clear();
-        Ctx().TempDir = L"stale";
+        TestRun().space.TempDir = L"stale";
         {
             TempVariables env(c.tmp, c.temp);
             PrepareDiskSpaceTable();
         }
-        EXPECT_EQ(Ctx().TempDir, c.tempDir);
+        EXPECT_EQ(TestRun().space.TempDir, c.tempDir);
         EXPECT_EQ(DiskSpaceDrives(), c.drives);
         ASSERT_EQ(DiskSpaceTable().size(), c.drives.size());
         if (!c.drives.empty()) {
@@ -99,7 +99,7 @@ TEST_F(DiskSpaceTest, UnreadableTemporaryDriveCancelledLeavesNoTable) {
     ASSERT_EQ(seam.asked.size(), 1u);
     EXPECT_EQ(seam.asked[0].style, kExclamationRetryCancel);
     EXPECT_EQ(seam.asked[0].title, L"Temporary Directory");
-    EXPECT_EQ(Ctx().TempDir, L"");
+    EXPECT_EQ(TestRun().space.TempDir, L"");
     EXPECT_TRUE(DiskSpaceDrives().empty());
     EXPECT_TRUE(DiskSpaceTable().empty());
     EXPECT_TRUE(CheckDiskSpace(AcceptDiskSpaceShortage));
@@ -119,7 +119,7 @@ TEST_F(DiskSpaceTest, UnreadableFreeSpaceIsReportedWithItsDrive) {
     EXPECT_EQ(DiskSpaceTable()[0].FreeBytes, -1);
     ASSERT_EQ(seam.asked.size(), 1u);
     EXPECT_EQ(seam.asked[0].style, kIconExclamation);
-    EXPECT_EQ(seam.asked[0].title, Ctx().SetupTitle);
+    EXPECT_EQ(seam.asked[0].title, TestRun().settings.SetupTitle);
     const std::wstring drive = ToUpper(temp.Path().substr(0, 1)) + L":";
     EXPECT_EQ(seam.asked[0].text,
               SystemErrorText(ERROR_NOT_READY) + L"\n\n" + FormatText(L"resDISKSPCERR") + drive);
@@ -158,7 +158,7 @@ TEST_F(DiskSpaceTest, ShortageShowsTheDialogUntilInstallNowIsChosen) {
         script.Start();
         EXPECT_FALSE(CheckDiskSpace(AcceptDiskSpaceShortage));
         EXPECT_EQ(shown, 1);
-        EXPECT_FALSE(Ctx().SpaceWarningAccepted);
+        EXPECT_FALSE(TestRun().space.SpaceWarningAccepted);
     }
     {
         UiScript script;
@@ -166,7 +166,7 @@ TEST_F(DiskSpaceTest, ShortageShowsTheDialogUntilInstallNowIsChosen) {
         script.Start();
         EXPECT_TRUE(CheckDiskSpace(AcceptDiskSpaceShortage));
         EXPECT_EQ(shown, 2);
-        EXPECT_TRUE(Ctx().SpaceWarningAccepted);
+        EXPECT_TRUE(TestRun().space.SpaceWarningAccepted);
     }
     // Later passes of the destination loop never show it again, even with the same shortage.
     {
@@ -254,6 +254,6 @@ TEST(UpdateSpace, NeedsCountWhatTheUpdateWritesOnTheDestinationDrive) {
     ASSERT_EQ(DiskSpaceTable().size(), 1u);
     EXPECT_EQ(DiskSpaceTable()[0].FreeBytes, 8000);
     EXPECT_EQ(DiskSpaceTable()[0].NeededBytes, 8192);
-    Ctx().SpaceWarningAccepted = false;
+    TestRun().space.SpaceWarningAccepted = false;
     EXPECT_FALSE(CheckDiskSpace(&AcceptNothing));
 }

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "sequence/Driver.h"
 #include "runstate/RunContext.h"
+#include "runstate/RunContextForTests.h"
 #include "exit/Exit.h"
 #include "platform/RunError.h"
 
@@ -68,8 +69,8 @@ TEST_F(ExitTest, QuitQuestionSaysWhatQuittingLeaves) {
     };
     for (const auto& c : cases) {
         seam.asked.clear();
-        Ctx().DataFilesChanged = c.changed;
-        Ctx().UndoJournalPath = c.journal;
+        TestRun().progress.DataFilesChanged = c.changed;
+        TestRun().progress.UndoJournalPath = c.journal;
         seam.Answer(kAnswerNo);
         ExitUpdate(nullptr, ExitReason::AskToQuit);
         ASSERT_EQ(seam.asked.size(), 1u) << c.changed;
@@ -139,7 +140,7 @@ TEST_F(ExitTest, SuccessNamesEveryFileNotUpdated) {
     };
     for (const auto& c : cases) {
         seam.asked.clear();
-        Ctx().NotUpdated = paths(c.count);
+        TestRun().progress.NotUpdated = paths(c.count);
         EXPECT_EQ(EndReason([] { ExitUpdate(nullptr, ExitReason::Succeeded); }), ExitReason::Succeeded);
         ASSERT_EQ(seam.asked.size(), 1u) << c.count;
         EXPECT_EQ(seam.asked[0].kind, c.kind) << c.count;
@@ -155,7 +156,7 @@ TEST_F(ExitTest, PlaceholderOfAnUndecidedCopyIsRemoved) {
     WriteFileBytes(empty, "");
     WriteFileBytes(full, "data");
     for (const std::wstring& path : {empty, full}) {
-        Ctx().InstallPlaceholder = path;
+        TestRun().progress.InstallPlaceholder = path;
         seam.Answer(kAnswerYes);
         EXPECT_EQ(EndReason([] { ExitUpdate(nullptr, ExitReason::AskToQuit); }), ExitReason::AskToQuit);
     }
@@ -173,14 +174,14 @@ TEST_F(ExitTest, RemovesOnlyTheVersionCopysTemporaryFile) {
     std::wstring temp = dir / L"ver1a2b.tmp";
     WriteFileBytes(installed, "agreement");
     WriteFileBytes(temp, "partial");
-    Ctx().InstallTempDir = dir.Path();
-    Ctx().InstallTempName = L"\\ver1a2b.tmp" + std::wstring(240, L'\0');
+    TestRun().progress.InstallTempDir = dir.Path();
+    TestRun().progress.InstallTempName = L"\\ver1a2b.tmp" + std::wstring(240, L'\0');
     EndReason([] { ExitUpdate(nullptr, ExitReason::Failed); });
     EXPECT_FALSE(FileExists(temp));
     EXPECT_TRUE(FileExists(installed));
 
     // A buffer left holding the installed file's own name must not cost the user that file.
-    Ctx().InstallTempName = L"NOTE.TXT";
+    TestRun().progress.InstallTempName = L"NOTE.TXT";
     EndReason([] { ExitUpdate(nullptr, ExitReason::Failed); });
     EXPECT_TRUE(FileExists(installed));
 }

@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "sequence/MainWindow.h"
 #include "runstate/RunContext.h"
+#include "runstate/RunContextForTests.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ void ExpectBlue(COLORREF c, int blue, const char* where) {
 
 TEST(MainWindow, BackdropIsDrawnAgainWheneverTheWindowRepaints) {
     ResetRunContext();
-    Ctx().SetupTitle = L"Kestroval 4 Update";
+    TestRun().settings.SetupTitle = L"Kestroval 4 Update";
     HWND w = CreateMainWindow(GetModuleHandleW(nullptr));
     ASSERT_TRUE(w);
     ShowMainWindow();
@@ -65,7 +66,7 @@ TEST(MainWindow, BackdropIsDrawnAgainWheneverTheWindowRepaints) {
 // stays whole and centred, in its proportions; on a wide one it keeps its own size.
 TEST(MainWindow, ProductPictureFitsANarrowWindow) {
     ResetRunContext();
-    Ctx().SetupTitle = L"Kestroval 4 Update";
+    TestRun().settings.SetupTitle = L"Kestroval 4 Update";
     HWND w = CreateMainWindow(GetModuleHandleW(nullptr));
     ASSERT_TRUE(w);
     ShowMainWindow();

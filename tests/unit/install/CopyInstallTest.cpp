@@ -4,6 +4,7 @@
 
 #include "InstallTestKit.h"
 #include "runstate/RunContext.h"
+#include "runstate/RunContextForTests.h"
 #include "install/CopyInstall.h"
 #include "platform/Paths.h"
 #include "platform/RunError.h"
@@ -96,7 +97,7 @@ TEST_F(CopyInstallTest, EveryRowOfTheFlagTable) {
         ASSERT_FALSE(seam.asked.empty()) << n;
         const AskedBox& box = seam.asked[0];
         EXPECT_EQ(box.style, c.firstStyle) << n;
-        EXPECT_EQ(box.title, Ctx().SetupTitle) << n;
+        EXPECT_EQ(box.title, TestRun().settings.SetupTitle) << n;
         std::wstring expected = c.firstStyle == kAsk ? destDir + L"n140.pro\n\n" + c.firstBox : c.firstBox;
         EXPECT_EQ(box.text, expected) << n;
     }
@@ -120,8 +121,8 @@ TEST_F(CopyInstallTest, TheServiceGetsTheNamesAndTheTemporaryNameComesBack) {
     EXPECT_EQ(installer.calls[1].tempIn, L"\\ver1f2e.tmp");
     // The last result names a temporary copy: it is deleted; the run remembers where it was.
     EXPECT_FALSE(FileExists(destDir + L"ver1f2e.tmp"));
-    EXPECT_EQ(StripAtNul(Ctx().InstallTempName), L"\\ver1f2e.tmp");
-    EXPECT_EQ(Ctx().InstallTempDir, destDir);
+    EXPECT_EQ(StripAtNul(TestRun().progress.InstallTempName), L"\\ver1f2e.tmp");
+    EXPECT_EQ(TestRun().progress.InstallTempDir, destDir);
 }
 
 // The empty file made for the attempt is there while the service runs; a file that is not installed
@@ -151,7 +152,7 @@ TEST_F(CopyInstallTest, PlaceholderOnlyLivesWhileTheFileIsUndecided) {
         EXPECT_EQ(Run(), c.result_) << c.name;
         EXPECT_TRUE(seenByTheService) << c.name;
         EXPECT_EQ(FileExists(installed), c.stays) << c.name;
-        EXPECT_TRUE(Ctx().InstallPlaceholder.empty()) << c.name;
+        EXPECT_TRUE(TestRun().progress.InstallPlaceholder.empty()) << c.name;
     }
 
     // The data update's note that it has just read the installed file stands for that file, and for
@@ -203,7 +204,7 @@ TEST_F(CopyInstallTest, IgnoreWarnsOnceARunAndYesSkipsLaterFailuresWithoutAsking
     EXPECT_EQ(seam.asked[1].text,
               destDir + L"n140.pro\n\nSharing violation.\n\nSkipping files may leave the product unusable.");
     EXPECT_EQ(seam.asked[1].style, kQuestionYesNoDefaultNo);
-    EXPECT_EQ(seam.asked[1].title, Ctx().SetupTitle);
+    EXPECT_EQ(seam.asked[1].title, TestRun().settings.SetupTitle);
     EXPECT_EQ(kit::ClosingCalls(), kAborted);
 
     // The warning said later files would be skipped without asking: neither a question nor a report.
@@ -238,7 +239,7 @@ TEST_F(CopyInstallTest, NoToTheIgnoreWarningAttemptsAgain) {
     seam.Answer(kAnswerNo);
     EXPECT_TRUE(Run());
     EXPECT_EQ(installer.calls.size(), 2u);
-    EXPECT_TRUE(Ctx().IgnoreWarningShown);
+    EXPECT_TRUE(TestRun().progress.IgnoreWarningShown);
     EXPECT_EQ(kit::ClosingCalls(), kCopied);
 }
 
@@ -249,7 +250,7 @@ TEST_F(CopyInstallTest, AbortThenNoAttemptsTheSameFileAgain) {
     EXPECT_TRUE(Run());
     ASSERT_EQ(seam.asked.size(), 2u);
     EXPECT_EQ(seam.asked[1].text, L"The update is incomplete.\n\nQuit now?\n\nQuit the update.");
-    EXPECT_EQ(seam.asked[1].title, Ctx().MessageTitle);
+    EXPECT_EQ(seam.asked[1].title, TestRun().settings.MessageTitle);
     // The table had set forcing before the question; the repeated attempt keeps it.
     EXPECT_EQ(Forces(), (std::vector<DWORD>{0, VIFF_FORCEINSTALL}));
     EXPECT_EQ(installer.calls[1].destName, L"n140.pro");
@@ -298,7 +299,7 @@ TEST_F(CopyInstallTest, PathLimit) {
     EXPECT_EQ(seam.asked[0].text,
               L"The path is too long.\n\nChoose another destination.\n\n" + destDir + name260);
     EXPECT_EQ(seam.asked[0].style, kStyleOK);
-    EXPECT_EQ(seam.asked[0].title, Ctx().MessageTitle);
+    EXPECT_EQ(seam.asked[0].title, TestRun().settings.MessageTitle);
     // The action is closed before the message; the exit does not have to.
     EXPECT_EQ(kit::ClosingCalls().front(), "AbortAction");
     EXPECT_FALSE(FileExists(destDir + name260));
@@ -314,7 +315,7 @@ TEST_F(CopyInstallTest, WaitForSourceFile) {
     ASSERT_EQ(seam.asked.size(), 1u);
     EXPECT_EQ(seam.asked[0].text, expected);
     EXPECT_EQ(seam.asked[0].style, kAsk);
-    EXPECT_EQ(seam.asked[0].title, Ctx().MessageTitle);
+    EXPECT_EQ(seam.asked[0].title, TestRun().settings.MessageTitle);
     EXPECT_TRUE(installer.calls.empty());
     EXPECT_EQ(kit::ClosingCalls(), kAborted);
 

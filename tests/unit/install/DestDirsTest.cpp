@@ -3,6 +3,7 @@
 
 #include "InstallTestKit.h"
 #include "runstate/RunContext.h"
+#include "runstate/RunContextForTests.h"
 #include "install/DestDirs.h"
 #include "runstate/Messages.h"
 #include "platform/MousePointer.h"
@@ -99,7 +100,7 @@ TEST_F(DestDirsTest, ValidateDirectoryOnUnreadableDriveAsksThenRefuses) {
     EXPECT_EQ(ValidateDirectory(kNoDrive), L"");
     ASSERT_EQ(seam.asked.size(), 2u);
     EXPECT_EQ(seam.asked[0].style, kExclamationRetryCancel);
-    EXPECT_EQ(seam.asked[0].title, Ctx().SetupTitle);
+    EXPECT_EQ(seam.asked[0].title, TestRun().settings.SetupTitle);
     EXPECT_EQ(seam.asked[1].style, kIconExclamation);
     EXPECT_EQ(seam.asked[1].text, std::wstring(L"The directory\n\n") + kNoDrive + L"\n\nis not valid.");
 }
@@ -166,7 +167,7 @@ TEST_F(DestDirsTest, CheckNotInSourceDir) {
     };
     for (const Case& c : cases) {
         seam.asked.clear();
-        Ctx().SourceDir = c.source;
+        TestRun().settings.SourceDir = c.source;
         EXPECT_EQ(CheckNotInSourceDir(c.dir), c.allowed) << c.source << L" " << c.dir;
         if (c.allowed) {
             EXPECT_TRUE(seam.asked.empty());
@@ -174,7 +175,7 @@ TEST_F(DestDirsTest, CheckNotInSourceDir) {
             ASSERT_EQ(seam.asked.size(), 1u);
             EXPECT_EQ(seam.asked[0].text, L"The directory\n" + c.dir + L"\nlies on the update medium.");
             EXPECT_EQ(seam.asked[0].style, kIconExclamation);
-            EXPECT_EQ(seam.asked[0].title, Ctx().SetupTitle);
+            EXPECT_EQ(seam.asked[0].title, TestRun().settings.SetupTitle);
         }
     }
 }

@@ -8,6 +8,7 @@
 
 #include "actions/Actions.h"
 #include "runstate/RunContext.h"
+#include "runstate/RunContextForTests.h"
 #include "install/CopyInstall.h"
 #include "platform/Paths.h"
 #include "platform/SupportLib.h"
@@ -260,15 +261,15 @@ void InstallFixture::SetUp() {
 void InstallFixture::StartRun() {
     ResetRunContext();
     Support().calls.clear();
-    RunContext& c = Ctx();
-    c.LF = L"\n";
-    c.LFLF = L"\n\n";
-    c.CRLF = L"\r\n";
-    c.AppTitle = L"Kestroval 4";
-    c.SetupTitle = L"Kestroval 4 Update";
-    c.MessageTitle = L"Update message";
-    c.LanguageFilePath = dir / L"kupdata.eng";
-    WriteUtf16File(c.LanguageFilePath, kLanguage);
+    RunContext& c = TestRun();
+    c.settings.LF = L"\n";
+    c.settings.LFLF = L"\n\n";
+    c.settings.CRLF = L"\r\n";
+    c.settings.AppTitle = L"Kestroval 4";
+    c.settings.SetupTitle = L"Kestroval 4 Update";
+    c.settings.MessageTitle = L"Update message";
+    c.settings.LanguageFilePath = dir / L"kupdata.eng";
+    WriteUtf16File(c.settings.LanguageFilePath, kLanguage);
 }
 
 void InstallFixture::TearDown() { RestoreSupportLibrary(); }

@@ -14,6 +14,7 @@
 #include "TestSupport.h"
 #include "dataupdate/DataUpdate.h"
 #include "runstate/RunContext.h"
+#include "runstate/RunContextForTests.h"
 #include "install/MediumCheck.h"
 #include "platform/FileHash.h"
 
@@ -163,15 +164,15 @@ protected:
         o.outDir = fs::path(dir / L"medium");
         mkmedium::BuildMedium(o);
 
-        RunContext& c = Ctx();
-        c.SourceDir = dir / L"medium\\";
-        c.SetupListPath = c.SourceDir + L"SETUP.LST";
-        c.AgreementFileName = L"eula.eng";
-        c.BytesExpected = 1000;
+        RunContext& c = TestRun();
+        c.settings.SourceDir = dir / L"medium\\";
+        c.settings.SetupListPath = c.settings.SourceDir + L"SETUP.LST";
+        c.settings.AgreementFileName = L"eula.eng";
+        c.progress.BytesExpected = 1000;
     }
     void TearDown() override { ResetMediumCheck(); }
 
-    std::wstring Medium(const std::wstring& rel) const { return Ctx().SourceDir + rel; }
+    std::wstring Medium(const std::wstring& rel) const { return TestRun().settings.SourceDir + rel; }
 
     Manifest ReadList() const {
         std::string bytes;
@@ -200,7 +201,7 @@ TEST_F(BuiltMedium, ListOfTheBuilderReadsBackAndTheWholeMediumPasses) {
     uint64_t lastDone = 0, total = 0;
     std::vector<std::wstring> shown;
     MediumList list;
-    EXPECT_TRUE(FindDamagedFiles(Ctx().SourceDir, list, [&](const std::wstring& path, uint64_t done, uint64_t all) {
+    EXPECT_TRUE(FindDamagedFiles(TestRun().settings.SourceDir, list, [&](const std::wstring& path, uint64_t done, uint64_t all) {
                     EXPECT_GE(done, lastDone);
                     lastDone = done;
                     total = all;
@@ -248,10 +249,10 @@ TEST_F(BuiltMedium, CheckNamesTheDamagedFile) {
         const std::wstring path = Medium(f.path);
         const std::string original = ReadFileBytes(path);
         f.make(path);
-        EXPECT_EQ(FindDamagedFiles(Ctx().SourceDir, list, nullptr), std::vector<std::wstring>{f.path});
+        EXPECT_EQ(FindDamagedFiles(TestRun().settings.SourceDir, list, nullptr), std::vector<std::wstring>{f.path});
         RemoveDirectoryW(path.c_str());
         WriteFileBytes(path, original);
-        EXPECT_TRUE(FindDamagedFiles(Ctx().SourceDir, list, nullptr).empty());
+        EXPECT_TRUE(FindDamagedFiles(TestRun().settings.SourceDir, list, nullptr).empty());
     }
 }
 
@@ -268,7 +269,7 @@ TEST_F(BuiltMedium, ListFileNamingAPathTwiceOrEndingBadlyIsDamaged) {
     for (const std::string& text : {list + sameAgain, list + "not an entry"}) {
         WriteFileBytes(Medium(L"MEDIUM.SUM"), text);
         MediumList read;
-        EXPECT_EQ(FindDamagedFiles(Ctx().SourceDir, read, nullptr), std::vector<std::wstring>{L"MEDIUM.SUM"});
+        EXPECT_EQ(FindDamagedFiles(TestRun().settings.SourceDir, read, nullptr), std::vector<std::wstring>{L"MEDIUM.SUM"});
         EXPECT_TRUE(read.present);
         EXPECT_FALSE(read.whole);
         EXPECT_FALSE(read.Lists(L"SETUP.LST"));
@@ -284,7 +285,7 @@ TEST_F(BuiltMedium, ListWithAHugeLineOrADeviceNameIsDamaged) {
         WriteFileBytes(Medium(L"MEDIUM.SUM"), text);
         MediumList read;
         int progress = 0;
-        EXPECT_EQ(FindDamagedFiles(Ctx().SourceDir, read, [&](const std::wstring&, uint64_t, uint64_t) { ++progress; }),
+        EXPECT_EQ(FindDamagedFiles(TestRun().settings.SourceDir, read, [&](const std::wstring&, uint64_t, uint64_t) { ++progress; }),
                   std::vector<std::wstring>{L"MEDIUM.SUM"});
         EXPECT_EQ(progress, 0) << "no file is read from a list that is no list";
         EXPECT_TRUE(read.present);
@@ -383,8 +384,8 @@ TEST_F(BuiltMedium, DataDirectoryGoneDuringTheUpdateIsAskedAboutAndItsFilesListe
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "list " << c.withList << " answer " << c.answer);
         ResetMediumCheck();
-        Ctx().NotUpdated.clear();
-        Ctx().SkipBackup = true;
+        TestRun().progress.NotUpdated.clear();
+        TestRun().destination.SkipBackup = true;
         if (c.withList) WriteFileBytes(Medium(L"MEDIUM.SUM"), list);
         else DeleteFileW(Medium(L"MEDIUM.SUM").c_str());
         class PuttingBackSeam : public ScriptedSeam {
@@ -405,14 +406,14 @@ TEST_F(BuiltMedium, DataDirectoryGoneDuringTheUpdateIsAskedAboutAndItsFilesListe
             asked.onFirst = [&] { MoveFileW(away.c_str(), std::wstring(powders, 0, powders.size() - 1).c_str()); };
         asked.Answer(c.answer);
         const std::wstring install = dir / (L"install" + std::to_wstring(++round) + L"\\");
-        Ctx().AppDir = Ctx().DataRoot = install;
+        TestRun().destination.AppDir = TestRun().destination.DataRoot = install;
         collect_inSrc_andCopy_toDest(powders, install + L"data\\powders\\", install + L"BACKUP00\\data\\powders\\",
                                      L".pro", L".pr_");
         ASSERT_FALSE(asked.asked.empty());
         EXPECT_EQ(asked.asked[0].text, L"Cannot open:\n\n" + powders);
         EXPECT_EQ(asked.asked[0].style, kExclamationAbortRetryIgnore);
         EXPECT_EQ(asked.asked[0].title, L"Kestroval Messages");
-        std::vector<std::wstring> notUpdated = Ctx().NotUpdated;
+        std::vector<std::wstring> notUpdated = TestRun().progress.NotUpdated;
         std::sort(notUpdated.begin(), notUpdated.end());
         if (c.answer == kAnswerRetry) {
             EXPECT_EQ(asked.asked.size(), 1u);
@@ -482,16 +483,16 @@ TEST_F(BuiltMedium, UnlistedFileIsNotInstalledAndIsNamedAsNotUpdated) {
     EXPECT_FALSE(MediumListAllows(Medium(L"data\\powders\\"), L"extra.pr_"));
     EXPECT_TRUE(MediumListAllows(Medium(L"data\\powders\\"), L"VARGET.PR_"));
 
-    Ctx().SkipBackup = true;
+    TestRun().destination.SkipBackup = true;
     // The installation the run updates: nothing outside it is touched.
-    Ctx().AppDir = Ctx().DataRoot = dir / L"install\\";
+    TestRun().destination.AppDir = TestRun().destination.DataRoot = dir / L"install\\";
     const std::wstring install = dir / L"install\\data\\powders\\";
     collect_inSrc_andCopy_toDest(Medium(L"data\\powders\\"), install, dir / L"install\\BACKUP00\\data\\powders\\",
                                  L".pro", L".pr_");
     EXPECT_EQ(ReadFileBytes(install + L"varget.pro"), "[Powder]\r\nName=Varget\r\n");
     EXPECT_EQ(ReadFileBytes(install + L"n140.pro"), std::string(3000, 'p') + "[Powder]\r\nName=N140\r\n");
     EXPECT_FALSE(FileExists(install + L"extra.pro"));
-    EXPECT_EQ(Ctx().NotUpdated, std::vector<std::wstring>{install + L"extra.pro"});
+    EXPECT_EQ(TestRun().progress.NotUpdated, std::vector<std::wstring>{install + L"extra.pro"});
     EXPECT_TRUE(seam.asked.empty());
 }
 
@@ -505,12 +506,12 @@ TEST_F(BuiltMedium, DeviceNamedFileIsNotInstalledAndIsNamedAsNotUpdated) {
     for (const wchar_t* name : {L"nul.pr_", L"Aux.pr_"})
         WriteFileBytes(L"\\\\?\\" + powders + name, ReadFileBytes(powders + L"varget.pr_"));
 
-    Ctx().SkipBackup = true;
-    Ctx().AppDir = Ctx().DataRoot = dir / L"install\\";
+    TestRun().destination.SkipBackup = true;
+    TestRun().destination.AppDir = TestRun().destination.DataRoot = dir / L"install\\";
     const std::wstring install = dir / L"install\\data\\powders\\";
     collect_inSrc_andCopy_toDest(powders, install, dir / L"install\\BACKUP00\\data\\powders\\", L".pro", L".pr_");
     EXPECT_EQ(ReadFileBytes(install + L"varget.pro"), "[Powder]\r\nName=Varget\r\n");
-    std::vector<std::wstring> notUpdated = Ctx().NotUpdated;
+    std::vector<std::wstring> notUpdated = TestRun().progress.NotUpdated;
     std::sort(notUpdated.begin(), notUpdated.end());
     EXPECT_EQ(notUpdated, (std::vector<std::wstring>{install + L"Aux.pro", install + L"nul.pro"}));
     EXPECT_TRUE(seam.asked.empty());
@@ -532,7 +533,7 @@ TEST_F(BuiltMedium, AListedFileThatExpandsShortIsStillRefusedByTheGuard) {
         const size_t before = list.rfind("\r\n", at);
         const size_t lineStart = before == std::string::npos ? 0 : before + 2;
         const size_t lineEnd = list.find("\r\n", at) + 2;
-        const fs::path medium(Ctx().SourceDir);
+        const fs::path medium(TestRun().settings.SourceDir);
         list.replace(lineStart, lineEnd - lineStart,
                      mkmedium::ManifestText({mkmedium::DescribeMediumFile(medium, fs::path("data/powders/n140.pr_"))}));
         WriteFileBytes(Medium(L"MEDIUM.SUM"), list);
@@ -541,16 +542,16 @@ TEST_F(BuiltMedium, AListedFileThatExpandsShortIsStillRefusedByTheGuard) {
     ASSERT_TRUE(seam.asked.empty());
     EXPECT_TRUE(MediumListAllows(Medium(L"data\\powders\\"), L"n140.pr_"));
 
-    Ctx().SkipBackup = true;
+    TestRun().destination.SkipBackup = true;
     // The installation the run updates: nothing outside it is touched.
-    Ctx().AppDir = Ctx().DataRoot = dir / L"install\\";
+    TestRun().destination.AppDir = TestRun().destination.DataRoot = dir / L"install\\";
     const std::wstring install = dir / L"install\\data\\powders\\";
     WriteFileBytes(install + L"n140.pro", "installed edition");
     collect_inSrc_andCopy_toDest(Medium(L"data\\powders\\"), install, dir / L"install\\BACKUP00\\data\\powders\\",
                                  L".pro", L".pr_");
     EXPECT_EQ(ReadFileBytes(install + L"n140.pro"), "installed edition");
     EXPECT_EQ(ReadFileBytes(install + L"varget.pro"), "[Powder]\r\nName=Varget\r\n");
-    EXPECT_EQ(Ctx().NotUpdated, std::vector<std::wstring>{install + L"n140.pro"});
+    EXPECT_EQ(TestRun().progress.NotUpdated, std::vector<std::wstring>{install + L"n140.pro"});
     // The same two boxes as for a damaged file on a medium without a list.
     ASSERT_EQ(seam.asked.size(), 2u);
     EXPECT_EQ(seam.asked[0].text, L"Cannot read the source.It was not installed.");
@@ -582,8 +583,8 @@ TEST_F(BuiltMedium, FileChangedAfterTheCheckIsReportedAndNotInstalled) {
             if (repair) WriteFileBytes(src, original);
         };
         boxes.Answer(repair ? kAnswerRetry : kAnswerCancel);
-        Ctx().SkipBackup = true;
-        Ctx().AppDir = Ctx().DataRoot = dir / L"install\\";
+        TestRun().destination.SkipBackup = true;
+        TestRun().destination.AppDir = TestRun().destination.DataRoot = dir / L"install\\";
         const std::wstring install = dir / L"install\\data\\powders\\";
         DeleteFileW((install + L"varget.pro").c_str());
         bool ended = false;

@@ -8,6 +8,7 @@
 
 #include "TestSupport.h"
 #include "runstate/RunContext.h"
+#include "runstate/RunContextForTests.h"
 #include "platform/SupportLib.h"
 #include "shell/Shell.h"
 
@@ -155,7 +156,7 @@ protected:
     }
     void UseLanguage(const std::wstring& programManager) {
         WriteUtf16File(lang_ / L"kupdata.ger", L"[message]\r\nresPROGRAMMANAGER=" + programManager + L"\r\n");
-        Ctx().LanguageFilePath = lang_ / L"kupdata.ger";
+        TestRun().settings.LanguageFilePath = lang_ / L"kupdata.ger";
     }
     std::vector<HWND> windows;
     ScratchDir lang_;

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "runstate/RunContext.h"
+#include "runstate/RunContextForTests.h"
 #include "sequence/Driver.h"
 
 namespace {
@@ -100,15 +101,15 @@ bool FileExists(const std::wstring& path) {
 void PrepareRun(const ScratchDir& dir, const std::wstring& messageLines, const std::wstring& appTitle,
                 const std::wstring& setupTitle, const std::wstring& messageTitle) {
     ResetRunContext();
-    RunContext& c = Ctx();
-    c.LF = L"\n";
-    c.LFLF = L"\n\n";
-    c.CRLF = L"\r\n";
-    c.AppTitle = appTitle;
-    c.SetupTitle = setupTitle;
-    c.MessageTitle = messageTitle;
-    c.LanguageFilePath = dir / L"kupdata.eng";
-    WriteUtf16File(c.LanguageFilePath, L"[message]\r\n" + messageLines);
+    RunContext& c = TestRun();
+    c.settings.LF = L"\n";
+    c.settings.LFLF = L"\n\n";
+    c.settings.CRLF = L"\r\n";
+    c.settings.AppTitle = appTitle;
+    c.settings.SetupTitle = setupTitle;
+    c.settings.MessageTitle = messageTitle;
+    c.settings.LanguageFilePath = dir / L"kupdata.eng";
+    WriteUtf16File(c.settings.LanguageFilePath, L"[message]\r\n" + messageLines);
 }
 
 std::wstring FillDriveLeaving(const std::wstring& root, const std::wstring& filler, uint64_t leave,

@@ -7,6 +7,7 @@
 
 #include "TestSupport.h"
 #include "runstate/RunContext.h"
+#include "runstate/RunContextForTests.h"
 #include "platform/ProfileFile.h"
 #include "platform/RunError.h"
 #include "text/Text.h"
@@ -17,7 +18,7 @@ class CheckLanguageFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetRunContext();
-        Ctx().ProductName = L"Kestroval";
+        TestRun().settings.ProductName = L"Kestroval";
     }
     void TearDown() override { ResetRunContext(); }
 
@@ -25,7 +26,7 @@ protected:
     int RunCheck() {
         CatchProgramEnd catcher;
         try {
-            CheckLanguageFile();
+            messageTitle = CheckLanguageFile();
         } catch (const ProgramEnded& ended) {
             return ended.reason;
         }
@@ -33,6 +34,7 @@ protected:
     }
 
     ScratchDir dir;
+    std::wstring messageTitle;  // what the check returned
 };
 
 struct MissingCase {
@@ -48,16 +50,16 @@ class MissingLanguageFile : public CheckLanguageFileTest, public ::testing::With
 TEST_P(MissingLanguageFile, ShowsTheFixedMessageAndEnds) {
     const MissingCase& c = GetParam();
     ScriptedSeam seam;
-    Ctx().LanguageFilePath = dir / c.fileName;
+    TestRun().settings.LanguageFilePath = dir / c.fileName;
     EXPECT_EQ(RunCheck(), 1111);
     ASSERT_EQ(seam.asked.size(), 1u);
     const AskedBox& box = seam.asked[0];
     EXPECT_EQ(box.kind, BoxKind::Plain);
     EXPECT_EQ(box.style, kStyleOK);
-    EXPECT_EQ(box.text, c.firstLine + L"\r\n" + Ctx().LanguageFilePath + L"\r\n" + c.lastLine);
+    EXPECT_EQ(box.text, c.firstLine + L"\r\n" + TestRun().settings.LanguageFilePath + L"\r\n" + c.lastLine);
     EXPECT_EQ(box.title, c.title);
     EXPECT_EQ(seam.beeps, 1);
-    EXPECT_EQ(Ctx().MessageTitle, L"");
+    EXPECT_EQ(messageTitle, L"");
 }
 
 const std::wstring kEnglishFirst = L"The language file";
@@ -89,26 +91,26 @@ std::wstring FullMessageSection(const std::wstring& except = L"") {
 
 TEST_F(CheckLanguageFileTest, PresentFileSetsTheMessageTitle) {
     ScriptedSeam seam;
-    Ctx().LanguageFilePath = dir / L"kupdata.rus";
+    TestRun().settings.LanguageFilePath = dir / L"kupdata.rus";
     const std::wstring title = L"\u0423\u0441\u0442\u0430\u043d\u043e\u0432\u043a\u0430";
-    WriteUtf16File(Ctx().LanguageFilePath, L"[message]\r\nresSETMSG=" + title + L"\r\n" + FullMessageSection().substr(11));
+    WriteUtf16File(TestRun().settings.LanguageFilePath, L"[message]\r\nresSETMSG=" + title + L"\r\n" + FullMessageSection().substr(11));
     EXPECT_EQ(RunCheck(), -1);
     EXPECT_TRUE(seam.asked.empty());
     EXPECT_EQ(seam.beeps, 0);
-    EXPECT_EQ(Ctx().MessageTitle, title);
+    EXPECT_EQ(messageTitle, title);
 }
 
 // The texts are taken in when the check passes: a medium taken out afterwards changes none of them.
 TEST_F(CheckLanguageFileTest, TextsStayWhenTheFileGoesAfterTheCheck) {
     ScriptedSeam seam;
-    Ctx().LanguageFilePath = dir / L"kupdata.eng";
-    WriteUtf16File(Ctx().LanguageFilePath, FullMessageSection());
+    TestRun().settings.LanguageFilePath = dir / L"kupdata.eng";
+    WriteUtf16File(TestRun().settings.LanguageFilePath, FullMessageSection());
     ASSERT_EQ(RunCheck(), -1);
-    WriteUtf16File(Ctx().LanguageFilePath, L"[message]\r\nresWELCOME=changed\r\n");
+    WriteUtf16File(TestRun().settings.LanguageFilePath, L"[message]\r\nresWELCOME=changed\r\n");
     EXPECT_EQ(FormatText(L"resWELCOME"), L"text of resWELCOME");
-    ASSERT_TRUE(DeleteFileW(Ctx().LanguageFilePath.c_str()));
+    ASSERT_TRUE(DeleteFileW(TestRun().settings.LanguageFilePath.c_str()));
     EXPECT_EQ(FormatText(L"resBTNOK"), L"text of resBTNOK");
-    EXPECT_EQ(Ctx().MessageTitle, L"text of resSETMSG");
+    EXPECT_EQ(messageTitle, L"text of resSETMSG");
 }
 
 struct DamagedCase {
@@ -160,15 +162,15 @@ class DamagedLanguageFile : public CheckLanguageFileTest, public ::testing::With
 // anything built from its texts.
 TEST_P(DamagedLanguageFile, ShowsTheFixedMessageNamingTheFileAndEnds) {
     ScriptedSeam seam;
-    Ctx().LanguageFilePath = dir / L"kupdata.ger";
-    WriteFileBytes(Ctx().LanguageFilePath, GetParam().bytes);
+    TestRun().settings.LanguageFilePath = dir / L"kupdata.ger";
+    WriteFileBytes(TestRun().settings.LanguageFilePath, GetParam().bytes);
     EXPECT_EQ(RunCheck(), 1111);
     ASSERT_EQ(seam.asked.size(), 1u);
     EXPECT_EQ(seam.asked[0].kind, BoxKind::Plain);
-    EXPECT_EQ(seam.asked[0].text, L"Die sprachenabh\u00e4ngige Datei\r\n" + Ctx().LanguageFilePath +
+    EXPECT_EQ(seam.asked[0].text, L"Die sprachenabh\u00e4ngige Datei\r\n" + TestRun().settings.LanguageFilePath +
                                       L"\r\nist nicht vorhanden! Setup wird beendet !");
     EXPECT_EQ(seam.asked[0].title, L"Kestroval Setup1 Schwerer Fehler");
-    EXPECT_EQ(Ctx().MessageTitle, L"");
+    EXPECT_EQ(messageTitle, L"");
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedLanguageFile, ::testing::ValuesIn(DamagedCases()),
@@ -176,8 +178,8 @@ INSTANTIATE_TEST_SUITE_P(Files, DamagedLanguageFile, ::testing::ValuesIn(Damaged
 
 TEST_F(CheckLanguageFileTest, FileOfTheLargestSizeIsRead) {
     ScriptedSeam seam;
-    Ctx().LanguageFilePath = dir / L"kupdata.ger";
-    WriteFileBytes(Ctx().LanguageFilePath, PaddedTo(kMaxProfileFileBytes));
+    TestRun().settings.LanguageFilePath = dir / L"kupdata.ger";
+    WriteFileBytes(TestRun().settings.LanguageFilePath, PaddedTo(kMaxProfileFileBytes));
     EXPECT_EQ(RunCheck(), -1);
     EXPECT_TRUE(seam.asked.empty());
 }
@@ -186,8 +188,8 @@ TEST_F(CheckLanguageFileTest, FileOfTheLargestSizeIsRead) {
 // every text it lacks is the built-in English one, never a blank box or a nameless button.
 TEST_F(CheckLanguageFileTest, OldFileWithoutTheLaterKeysPassesAndGetsTheirEnglishTexts) {
     ScriptedSeam seam;
-    Ctx().LanguageFilePath = dir / L"kupdata.ger";
-    WriteUtf16File(Ctx().LanguageFilePath, FullMessageSection() + L"resSUCCESS=Fertig.\r\n");
+    TestRun().settings.LanguageFilePath = dir / L"kupdata.ger";
+    WriteUtf16File(TestRun().settings.LanguageFilePath, FullMessageSection() + L"resSUCCESS=Fertig.\r\n");
     EXPECT_EQ(RunCheck(), -1);
     EXPECT_TRUE(seam.asked.empty());
     EXPECT_EQ(FormatText(L"resSUCCESS"), L"Fertig.");
@@ -201,16 +203,16 @@ TEST_F(CheckLanguageFileTest, OldFileWithoutTheLaterKeysPassesAndGetsTheirEnglis
 TEST_F(CheckLanguageFileTest, EmptyTextsStillCount) {
     // A language may leave a text empty on purpose (nothing to add after a path, say): the key is there.
     ScriptedSeam seam;
-    Ctx().LanguageFilePath = dir / L"kupdata.fra";
-    WriteUtf16File(Ctx().LanguageFilePath, FullMessageSection(L"resINSTTO") + L"resINSTTO=\r\n");
+    TestRun().settings.LanguageFilePath = dir / L"kupdata.fra";
+    WriteUtf16File(TestRun().settings.LanguageFilePath, FullMessageSection(L"resINSTTO") + L"resINSTTO=\r\n");
     EXPECT_EQ(RunCheck(), -1);
     EXPECT_TRUE(seam.asked.empty());
 }
 
 TEST_F(CheckLanguageFileTest, DirectoryOfThatNameIsNoLanguageFile) {
     ScriptedSeam seam;
-    Ctx().LanguageFilePath = dir / L"kupdata.ger";
-    CreateDirectoryW(Ctx().LanguageFilePath.c_str(), nullptr);
+    TestRun().settings.LanguageFilePath = dir / L"kupdata.ger";
+    CreateDirectoryW(TestRun().settings.LanguageFilePath.c_str(), nullptr);
     EXPECT_EQ(RunCheck(), 1111);
     ASSERT_EQ(seam.asked.size(), 1u);
     EXPECT_EQ(seam.asked[0].title, L"Kestroval Setup1 Schwerer Fehler");
@@ -233,7 +235,7 @@ private:
 
 TEST_F(CheckLanguageFileTest, RunTimeErrorShowsTheInitialisationMessageAndEnds) {
     FailingFirstBox seam;
-    Ctx().LanguageFilePath = dir / L"kupdata.eng";
+    TestRun().settings.LanguageFilePath = dir / L"kupdata.eng";
     EXPECT_EQ(RunCheck(), 5);
     ASSERT_GE(seam.asked.size(), 1u);
     EXPECT_EQ(seam.asked[0].kind, BoxKind::Message);

@@ -3,6 +3,7 @@
 
 #include "TestSupport.h"
 #include "runstate/RunContext.h"
+#include "runstate/RunContextForTests.h"
 #include "text/Text.h"
 
 namespace {
@@ -52,10 +53,10 @@ class LanguageFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetRunContext();
-        Ctx().LanguageFilePath = dir / L"kupdata.eng";
+        TestRun().settings.LanguageFilePath = dir / L"kupdata.eng";
     }
     void TearDown() override { ResetRunContext(); }
-    void Write(const std::wstring& body) { WriteUtf16File(Ctx().LanguageFilePath, L"[message]\r\n" + body); }
+    void Write(const std::wstring& body) { WriteUtf16File(TestRun().settings.LanguageFilePath, L"[message]\r\n" + body); }
 
     ScratchDir dir;
 };
@@ -110,14 +111,14 @@ TEST_F(LanguageFileTest, FileIsReadOnceAndLaterChangesAreNotSeen) {
     Write(L"resSETMSG=second\r\n");
     EXPECT_EQ(LookupText(L"resSETMSG"), L"first");
     EXPECT_EQ(FormatText(L"resSETUP", {{L"|1", L"Kestroval"}}), L"Kestroval Update");
-    ASSERT_TRUE(DeleteFileW(Ctx().LanguageFilePath.c_str()));
+    ASSERT_TRUE(DeleteFileW(TestRun().settings.LanguageFilePath.c_str()));
     EXPECT_EQ(LookupText(L"resSETMSG"), L"first");
     EXPECT_EQ(LookupText(L"resNOTTHERE"), L"");
 }
 
 TEST_F(LanguageFileTest, NoLanguageChosenGivesEmpty) {
     Write(L"resSETMSG=present\r\n");
-    Ctx().LanguageFilePath.clear();
+    TestRun().settings.LanguageFilePath.clear();
     EXPECT_EQ(LookupText(L"resSETMSG"), L"");
     EXPECT_EQ(FormatText(L"resSETMSG", {{L"|1", L"x"}}), L"");
 }

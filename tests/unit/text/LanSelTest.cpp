@@ -11,6 +11,7 @@
 #include "TestSupport.h"
 #include "ui/ControlIds.h"
 #include "runstate/RunContext.h"
+#include "runstate/RunContextForTests.h"
 #include "text/LanSel.h"
 
 namespace {
@@ -82,9 +83,13 @@ private:
     UINT_PTR timer_;
 };
 
+// What the last dialog returned; empty while a dialog is open.
+LanguageChoice g_chosen;
+
 void RunDialog(Script& script) {
+    g_chosen = LanguageChoice{};
     ScriptTimer timer(script);
-    ShowLanguageSelection();
+    g_chosen = ShowLanguageSelection();
 }
 
 std::function<void(HWND)> Click(int id) {
@@ -112,7 +117,7 @@ std::function<void(HWND)> PressAltKey(wchar_t letter) {
 std::function<void(HWND)> ExpectStillOpenAndNothingChosen() {
     return [](HWND dialog) {
         EXPECT_TRUE(IsWindow(dialog));
-        EXPECT_EQ(Ctx().LanguageFileName, L"");
+        EXPECT_EQ(g_chosen.languageFile, L"");
     };
 }
 
@@ -120,7 +125,7 @@ class LanSelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetRunContext();
-        Ctx().SourceDir = dir.Path();
+        TestRun().settings.SourceDir = dir.Path();
     }
     void TearDown() override { ResetRunContext(); }
     void Provide(std::initializer_list<const wchar_t*> names) {
@@ -185,8 +190,8 @@ TEST_P(LanSelChoice, ClickSetsTheFileSetAndCloses) {
     script.steps = {Click(c.button)};
     RunDialog(script);
     EXPECT_FALSE(script.gaveUp);
-    EXPECT_EQ(Ctx().LanguageFileName, c.languageFile);
-    EXPECT_EQ(Ctx().AgreementFileName, c.agreementFile);
+    EXPECT_EQ(g_chosen.languageFile, c.languageFile);
+    EXPECT_EQ(g_chosen.agreementFile, c.agreementFile);
     EXPECT_EQ(FindLanSel(), nullptr);
 }
 
@@ -207,8 +212,8 @@ TEST_F(LanSelTest, EnterChoosesUsEnglish) {
     script.steps = {PressKey(VK_RETURN)};
     RunDialog(script);
     EXPECT_FALSE(script.gaveUp);
-    EXPECT_EQ(Ctx().LanguageFileName, L"kupdata.eng");
-    EXPECT_EQ(Ctx().AgreementFileName, L"eula.eng");
+    EXPECT_EQ(g_chosen.languageFile, L"kupdata.eng");
+    EXPECT_EQ(g_chosen.agreementFile, L"eula.eng");
 }
 
 // With English (US) disabled the focus and the default start on the first language there is: Enter
@@ -221,7 +226,7 @@ TEST_F(LanSelTest, EnterChoosesTheFirstEnabledLanguageWhileUsEnglishIsDisabled) 
     RunDialog(script);
     EXPECT_EQ(focused, IDC_LANSEL_GERMAN);
     EXPECT_FALSE(script.gaveUp);
-    EXPECT_EQ(Ctx().LanguageFileName, L"kupdata.ger");
+    EXPECT_EQ(g_chosen.languageFile, L"kupdata.ger");
 }
 
 // As in every dialog of the platform, Enter presses the button the focus is on.
@@ -233,8 +238,8 @@ TEST_F(LanSelTest, EnterChoosesTheLanguageTheFocusIsOn) {
                     PressKey(VK_RETURN)};
     RunDialog(script);
     EXPECT_EQ(focused, IDC_LANSEL_GERMAN);
-    EXPECT_EQ(Ctx().LanguageFileName, L"kupdata.ger");
-    EXPECT_EQ(Ctx().AgreementFileName, L"eula.ger");
+    EXPECT_EQ(g_chosen.languageFile, L"kupdata.ger");
+    EXPECT_EQ(g_chosen.agreementFile, L"eula.ger");
 }
 
 struct AccessKeyCase {
@@ -252,7 +257,7 @@ TEST_P(LanSelAccessKey, AltLetterChoosesItsLanguage) {
     script.steps = {PressAltKey(c.letter)};
     RunDialog(script);
     EXPECT_FALSE(script.gaveUp);
-    EXPECT_EQ(Ctx().LanguageFileName, c.languageFile);
+    EXPECT_EQ(g_chosen.languageFile, c.languageFile);
 }
 
 const AccessKeyCase kAccessKeyCases[] = {
@@ -270,7 +275,7 @@ TEST_F(LanSelTest, AccessKeyOfADisabledLanguageDoesNothing) {
                     PressAltKey(L'd')};
     RunDialog(script);
     EXPECT_FALSE(script.gaveUp);
-    EXPECT_EQ(Ctx().LanguageFileName, L"kupdata.ger");
+    EXPECT_EQ(g_chosen.languageFile, L"kupdata.ger");
 }
 
 TEST_F(LanSelTest, TabMovesBetweenTheEnabledButtons) {
@@ -283,7 +288,7 @@ TEST_F(LanSelTest, TabMovesBetweenTheEnabledButtons) {
     RunDialog(script);
     EXPECT_EQ(focusSeen, (std::vector<int>{IDC_LANSEL_USENGL, IDC_LANSEL_UKENGL, IDC_LANSEL_RUSSIAN,
                                            IDC_LANSEL_USENGL}));
-    EXPECT_EQ(Ctx().LanguageFileName, L"kupdata.rus");
+    EXPECT_EQ(g_chosen.languageFile, L"kupdata.rus");
 }
 
 TEST_F(LanSelTest, CannotBeClosedWithoutAChoice) {
@@ -294,7 +299,7 @@ TEST_F(LanSelTest, CannotBeClosedWithoutAChoice) {
                     [](HWND) {}, ExpectStillOpenAndNothingChosen(), Click(IDC_LANSEL_UKENGL)};
     RunDialog(script);
     EXPECT_FALSE(script.gaveUp);
-    EXPECT_EQ(Ctx().LanguageFileName, L"kupdata.eng");
+    EXPECT_EQ(g_chosen.languageFile, L"kupdata.eng");
 }
 
 TEST_F(LanSelTest, WindowIsTopmostWithoutControlBox) {

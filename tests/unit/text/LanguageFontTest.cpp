@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 #include "ui/Form.h"
 #include "runstate/RunContext.h"
+#include "runstate/RunContextForTests.h"
 #include "platform/Dpi.h"
 #include "platform/Fonts.h"
 #include "text/Text.h"
@@ -65,8 +66,8 @@ protected:
         ResetRunContext();
     }
     void UseLanguageFile(const std::wstring& body) {
-        Ctx().LanguageFilePath = dir / L"kupdata.eng";
-        WriteUtf16File(Ctx().LanguageFilePath, L"[message]\r\nresSETUP=|1 Update\r\n" + body);
+        TestRun().settings.LanguageFilePath = dir / L"kupdata.eng";
+        WriteUtf16File(TestRun().settings.LanguageFilePath, L"[message]\r\nresSETUP=|1 Update\r\n" + body);
     }
     FontSeen Control(int id) { return Describe(reinterpret_cast<HFONT>(SendMessageW(form.Item(id), WM_GETFONT, 0, 0))); }
     FontSeen FormFont() { return Describe(GetFormFont(form.Hwnd())); }
@@ -169,8 +170,8 @@ TEST_P(ResolveCases, SizeAndWeight) {
     const ResolveCase& c = GetParam();
     std::wstring backup = InstalledBackupFace();
     if (backup.empty()) GTEST_SKIP() << "no usable face installed";
-    Ctx().LanguageFilePath = dir / L"kupdata.eng";
-    WriteUtf16File(Ctx().LanguageFilePath, L"[message]\r\nresFONTNAME=" + backup + L"\r\nresFONTSIZE=" + c.size +
+    TestRun().settings.LanguageFilePath = dir / L"kupdata.eng";
+    WriteUtf16File(TestRun().settings.LanguageFilePath, L"[message]\r\nresFONTNAME=" + backup + L"\r\nresFONTSIZE=" + c.size +
                                                L"\r\nresFONTBOLD=" + c.bold + L"\r\n");
     LanguageFont font = ResolveLanguageFont();
     EXPECT_EQ(font.formName, backup);
