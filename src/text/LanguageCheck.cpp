@@ -11,7 +11,7 @@
 #include "runstate/Messages.h"
 #include "platform/RunError.h"
 #include "platform/Paths.h"
-#include "text/ProfileText.h"
+#include "core/ProfileText.h"
 #include "text/Text.h"
 
 namespace {

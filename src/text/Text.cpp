@@ -8,7 +8,7 @@
 #include "runstate/RunContext.h"
 #include "platform/CaseRules.h"
 #include "platform/ProfileFile.h"
-#include "text/ProfileText.h"
+#include "core/ProfileText.h"
 
 // The English texts of the medium template's language file, written into the program by the build.
 extern const size_t kBuiltinTextCount;

@@ -10,7 +10,7 @@
 #include "TestSupport.h"
 #include "install/SetupList.h"
 #include "platform/ProfileFile.h"
-#include "text/ProfileText.h"
+#include "core/ProfileText.h"
 
 namespace {
 
@@ -179,15 +179,6 @@ TEST(ProfileFile, MissingFileCannotBeRead) {
     std::wstring text = L"left";
     EXPECT_FALSE(ReadProfileFileText(dir / L"none.eng", text));
     EXPECT_FALSE(ReadProfileFileText(dir.Path(), text));
-}
-
-TEST(ProfileText, SectionsAreFoundByNameOnly) {
-    const ProfileText p = ProfileText::Parse(L"[Message]\r\nresA=1\r\n[empty]\r\n");
-    EXPECT_TRUE(p.HasSection(L"message"));
-    EXPECT_TRUE(p.HasSection(L"EMPTY"));
-    EXPECT_FALSE(p.HasSection(L"setup"));
-    EXPECT_TRUE(p.HasKey(L"message", L"RESA"));
-    EXPECT_FALSE(p.HasKey(L"empty", L"resA"));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-#include "platform/CaseRules.h"
-#include "text/ProfileText.h"
+#include "core/ProfileText.h"
 
+#include "core/NameFold.h"
 
 namespace {
 
@@ -22,9 +22,10 @@ std::wstring Trimmed(const std::wstring& text) {
     return text.substr(begin, end - begin);
 }
 
-// Names are compared as the service compares them: up to their first NUL, letter case ignored.
+// Names are compared as the service compares them: up to their first NUL, letter case ignored by the
+// platform's simple upper case of each character, which the name fold is held to.
 bool SameName(const std::wstring& stored, const std::wstring& asked) {
-    return EqualsNoCase(UpToNul(stored), UpToNul(asked));
+    return FoldedName(UpToNul(stored)) == FoldedName(UpToNul(asked));
 }
 
 // The service's copy into a buffer of `size` characters: a value in matching quotes loses the
