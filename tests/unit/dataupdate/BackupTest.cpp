@@ -226,7 +226,9 @@ TEST_P(BackupNoFreeNameTest, AsksOnceAndNeverReusesAnOlderBackup) {
         EXPECT_FALSE(FileExists(c.AppDir + L"BACKUP00\\readme.htm"));
         EXPECT_FALSE(DirExists(c.AppDir + L"BACKUP00\\data\\user"));
     }
-    if (p.taken == NoFreeNameCase::Files) EXPECT_EQ(ReadFileBytes(c.AppDir + L"BACKUP00"), "a file");
+    if (p.taken == NoFreeNameCase::Files) {
+        EXPECT_EQ(ReadFileBytes(c.AppDir + L"BACKUP00"), "a file");
+    }
     EXPECT_FALSE(DirExists(c.DataRoot + L"data\\wind"));
 }
 

@@ -51,7 +51,9 @@ protected:
         c.InstallDir = inst;
         c.DataRoot = inst;
         Roots();
-        if (!back.empty()) ASSERT_TRUE(AddBackupRoot(back)) << "backup root " << std::string(back.begin(), back.end());
+        if (!back.empty()) {
+            ASSERT_TRUE(AddBackupRoot(back)) << "backup root " << std::string(back.begin(), back.end());
+        }
     }
 
     static std::vector<std::wstring> ListedNames() {
