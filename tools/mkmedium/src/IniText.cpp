@@ -6,11 +6,18 @@
 namespace mkmedium {
 namespace {
 
+// The blanks the program's profile-text rules trim (core/ProfileText.cpp): the ASCII white space and
+// the end-of-file character of old editors, so that the editor finds the key the program reads.
+bool IsProfileSpace(char32_t c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r') || c == 0x1a;
+}
+
 std::u32string Trimmed(const std::u32string& text)
 {
     std::size_t b = 0, e = text.size();
-    while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;
-    while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t')) --e;
+    while (b < e && IsProfileSpace(text[b])) ++b;
+    while (e > b && IsProfileSpace(text[e - 1])) --e;
     return text.substr(b, e - b);
 }
 
@@ -27,13 +34,15 @@ bool SameNoCase(const std::u32string& a, const std::u32string& b)
     return true;
 }
 
-// The section a line opens ("setup" for "[ setup ]"), or nothing.
+// The section a line opens ("setup" for "[ setup ]"), or nothing: by the program's rule, up to the
+// line's last "]"; a line without one is no section header but a key nobody asks for.
 bool SectionName(const std::u32string& body, std::u32string& name)
 {
     const std::u32string t = Trimmed(body);
     if (t.empty() || t[0] != '[') return false;
-    const std::size_t close = t.find(U']');
-    name = Trimmed(t.substr(1, close == std::u32string::npos ? std::u32string::npos : close - 1));
+    const std::size_t close = t.rfind(U']');
+    if (close == std::u32string::npos || close == 0) return false;
+    name = Trimmed(t.substr(1, close - 1));
     return true;
 }
 
