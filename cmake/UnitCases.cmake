@@ -7,7 +7,6 @@
 # Set by the include file that calls it: KU_CMAKE, KU_NAME, KU_EXE, KU_EMULATOR, KU_WORKDIR, KU_GROUP (case|suite),
 # KU_LIST (where the list is kept), KU_PROPERTIES (the properties of every test, a list of key value)
 # and KU_ENVIRONMENT (its environment, a list).
-cmake_policy(SET CMP0054 NEW)
 if(NOT EXISTS "${KU_LIST}" OR "${KU_EXE}" IS_NEWER_THAN "${KU_LIST}")
   execute_process(COMMAND ${KU_CMAKE} -E env WINEDEBUG=-all ${KU_EMULATOR} "${KU_EXE}" --gtest_list_tests
                   WORKING_DIRECTORY "${KU_WORKDIR}" OUTPUT_VARIABLE listed ERROR_VARIABLE errors
@@ -21,19 +20,19 @@ if(NOT EXISTS "${KU_LIST}" OR "${KU_EXE}" IS_NEWER_THAN "${KU_LIST}")
   file(WRITE "${KU_LIST}" "${listed}")
 endif()
 file(STRINGS "${KU_LIST}" lines)
-set(suite "")
+set(current "")
 set(names "")
 foreach(line IN LISTS lines)
   # A parameterised case is followed by its parameter as a comment; wide output ends lines in CR.
   string(REGEX REPLACE "[ \t]*#.*$" "" line "${line}")
   string(REGEX REPLACE "\r$" "" line "${line}")
   if(line MATCHES "^([^ ].*)\\.$")
-    set(suite "${CMAKE_MATCH_1}")
+    set(current "${CMAKE_MATCH_1}")
     if(KU_GROUP STREQUAL "suite")
-      list(APPEND names "${suite}")
+      list(APPEND names "${current}")
     endif()
   elseif(line MATCHES "^  ([^ ].*)$" AND KU_GROUP STREQUAL "case")
-    list(APPEND names "${suite}.${CMAKE_MATCH_1}")
+    list(APPEND names "${current}.${CMAKE_MATCH_1}")
   endif()
 endforeach()
 foreach(name IN LISTS names)

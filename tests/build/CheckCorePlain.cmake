@@ -8,7 +8,9 @@ foreach(f ${files})
   if(windows)
     list(APPEND failed "${f}: ${windows}")
   endif()
-  execute_process(COMMAND ${CXX} -std=c++17 -fsyntax-only -Wall -Wextra -Werror -I${SRC} -x c++ ${f}
+  # A header is compiled as the only include of an empty source (the compiler refuses #pragma once
+  # in the file it is given).
+  execute_process(COMMAND ${CXX} -std=c++17 -fsyntax-only -Wall -Wextra -Werror -I${SRC} -x c++ -include ${f} /dev/null
                   RESULT_VARIABLE status ERROR_VARIABLE errors)
   if(NOT status EQUAL 0)
     list(APPEND failed "${f} does not build natively: ${errors}")
