@@ -22,5 +22,11 @@ cmake --build "$build" -j"$jobs" 2>&1 | tee "$build.build.log" | awk '
 if [ -x "$root/scripts/build-native-tools.sh" ]; then
   echo "Build: the native medium builder (log: $build.native.log)"
   "$root/scripts/build-native-tools.sh" "$build/native" >"$build.native.log" 2>&1 || { tail -40 "$build.native.log"; exit 1; }
+  # The same with AddressSanitizer and UndefinedBehaviorSanitizer, for native.core_sanitized.
+  echo "Build: the native builder and the plain code with sanitizers (log: $build.native-asan.log)"
+  "$root/scripts/build-native-tools.sh" "$build/native-asan" --sanitize >"$build.native-asan.log" 2>&1 ||
+    { tail -40 "$build.native-asan.log"; exit 1; }
 fi
+echo "Build: the fuzz harnesses (log: $build.fuzz.log)"
+"$root/fuzz/run.sh" --build "$build/fuzz" >"$build.fuzz.log" 2>&1 || { tail -40 "$build.fuzz.log"; exit 1; }
 echo "Built into $build/bin"

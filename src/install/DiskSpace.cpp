@@ -163,7 +163,6 @@ void AddUpdateSpace(const UpdatePlaces& places) {
 }
 
 bool CheckDiskSpace(ShortageQuestion acceptShortage) {
-    const RunContext& c = Run();
     for (const DriveSpace& space : DiskSpaceTable()) {
         // Widened: the difference of two 32-bit counts must not wrap around.
         if (static_cast<int64_t>(space.FreeBytes) - space.NeededBytes >= 0) continue;

@@ -153,7 +153,6 @@ frmPath::~frmPath() {
 }
 
 void frmPath::Form_Load() {
-    const RunContext& c = Run();
     ScopedHourglass busy;
     ApplyLanguageFont(hwnd_);
     SetInnerSizeTwips(kDesignWidth, kDesignHeight);

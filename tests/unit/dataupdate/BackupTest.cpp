@@ -227,7 +227,9 @@ TEST_P(BackupNoFreeNameTest, AsksOnceAndNeverReusesAnOlderBackup) {
         EXPECT_FALSE(FileExists(c.destination.AppDir + L"BACKUP00\\readme.htm"));
         EXPECT_FALSE(DirExists(c.destination.AppDir + L"BACKUP00\\data\\user"));
     }
-    if (p.taken == NoFreeNameCase::Files) EXPECT_EQ(ReadFileBytes(c.destination.AppDir + L"BACKUP00"), "a file");
+    if (p.taken == NoFreeNameCase::Files) {
+        EXPECT_EQ(ReadFileBytes(c.destination.AppDir + L"BACKUP00"), "a file");
+    }
     EXPECT_FALSE(DirExists(c.destination.DataRoot + L"data\\wind"));
 }
 

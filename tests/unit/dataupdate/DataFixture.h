@@ -52,7 +52,9 @@ protected:
         c.destination.InstallDir = inst;
         c.destination.DataRoot = inst;
         Roots();
-        if (!back.empty()) ASSERT_TRUE(AddBackupRoot(back)) << "backup root " << std::string(back.begin(), back.end());
+        if (!back.empty()) {
+            ASSERT_TRUE(AddBackupRoot(back)) << "backup root " << std::string(back.begin(), back.end());
+        }
     }
 
     static std::vector<std::wstring> ListedNames() {

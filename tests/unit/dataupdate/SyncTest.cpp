@@ -141,7 +141,9 @@ TEST_F(SyncTest, FileThatCannotBeSavedIsNotReplaced) {
         EXPECT_EQ(text.substr(0, t.inst.size() + 9), t.inst + L"one.txt\n\n") << f.name;
         ASSERT_GE(text.size(), tail.size());
         EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << f.name;
-        if (!f.reason.empty()) EXPECT_EQ(text, t.inst + L"one.txt\n\n" + f.reason + tail) << f.name;
+        if (!f.reason.empty()) {
+            EXPECT_EQ(text, t.inst + L"one.txt\n\n" + f.reason + tail) << f.name;
+        }
         EXPECT_EQ(seam.asked[0].style, kExclamationAbortRetryIgnore) << f.name;
 
         // Later failures go into the list without a word.

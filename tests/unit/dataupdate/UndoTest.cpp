@@ -545,7 +545,9 @@ protected:
     // The update of two file types, the second into a directory the installation does not have yet.
     void Update(bool backup) {
         TestRun().destination.SkipBackup = !backup;
-        if (backup) ASSERT_EQ(StartJournal(back + L"UNDO.LST"), 0u);
+        if (backup) {
+            ASSERT_EQ(StartJournal(back + L"UNDO.LST"), 0u);
+        }
         collect_inSrc_andCopy_toDest(med, inst, back, L".txt", L".txt");
         collect_inSrc_andCopy_toDest(med + L"drag\\", inst + L"drag\\", back + L"drag\\", L".drg", L".drg");
         ASSERT_EQ(TestRun().progress.DataFilesChanged, 3);

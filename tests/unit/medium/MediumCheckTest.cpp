@@ -215,7 +215,7 @@ TEST_F(BuiltMedium, ListOfTheBuilderReadsBackAndTheWholeMediumPasses) {
     EXPECT_EQ(list.paths.Size(), expected.size());
     for (const std::wstring& p : expected) EXPECT_TRUE(list.Lists(p));
     EXPECT_TRUE(list.Lists(L"DATA\\POWDERS\\N140.PR_"));
-    for (const std::wstring& p : {L"data\\powders\\n140.pro", L"data\\powders", L"n140.pr_", L"MEDIUM.SUM"})
+    for (const wchar_t* p : {L"data\\powders\\n140.pro", L"data\\powders", L"n140.pr_", L"MEDIUM.SUM"})
         EXPECT_FALSE(list.Lists(p));
 }
 

@@ -36,6 +36,24 @@ TEST(NameFold, AgreesWithThePlatformOnEveryCharacter) {
     EXPECT_EQ(count, 0) << "first differences:" << differences;
 }
 
+// The profile-text rules compare keys and sections by their folds instead of the platform's comparison:
+// for every character and each of its case partners (upper, lower, fold), one name by the fold exactly
+// when the platform calls them equal, in both directions.
+TEST(NameFold, SameNameExactlyWhereThePlatformSaysSo) {
+    std::string differences;
+    int count = 0;
+    for (unsigned code = 1; code <= 0xFFFF; ++code) {
+        if (code >= 0xD800 && code < 0xE000) continue;
+        const std::wstring one(1, static_cast<wchar_t>(code));
+        for (const std::wstring& other : {ToUpper(one), ToLower(one), FoldedName(one)}) {
+            if (other.size() != 1) continue;
+            if (EqualsNoCase(one, other) != (FoldedName(one) == FoldedName(other)) && ++count <= 20)
+                differences += " " + Hex(one[0]) + "~" + Hex(other[0]);
+        }
+    }
+    EXPECT_EQ(count, 0) << "first differences:" << differences;
+}
+
 TEST(NameFold, NamesThatAreOneOnTheMedium) {
     EXPECT_EQ(FoldedName(L"\u041a\u0430\u043b\u0438\u0431\u0440.vol"), FoldedName(L"\u043a\u0430\u043b\u0438\u0431\u0440.vol"));
     EXPECT_EQ(FoldedName(L"M\u00fcller.gun"), FoldedName(L"M\u00dcLLER.GUN"));

@@ -61,13 +61,4 @@ TEST(ProfileFile, MissingFileCannotBeRead) {
     EXPECT_FALSE(ReadProfileFileText(dir.Path(), text));
 }
 
-TEST(ProfileText, SectionsAreFoundByNameOnly) {
-    const ProfileText p = ProfileText::Parse(L"[Message]\r\nresA=1\r\n[empty]\r\n");
-    EXPECT_TRUE(p.HasSection(L"message"));
-    EXPECT_TRUE(p.HasSection(L"EMPTY"));
-    EXPECT_FALSE(p.HasSection(L"setup"));
-    EXPECT_TRUE(p.HasKey(L"message", L"RESA"));
-    EXPECT_FALSE(p.HasKey(L"empty", L"resA"));
-}
-
 }  // namespace

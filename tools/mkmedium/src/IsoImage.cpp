@@ -10,6 +10,8 @@
 namespace mkmedium {
 namespace {
 
+// The image is made and read by xorriso, which only the Linux build runs.
+#ifndef _WIN32
 std::string Quoted(const std::string& text)
 {
     std::string out = "'";
@@ -39,7 +41,6 @@ std::vector<std::string> ManifestPaths(const fs::path& mediumDir)
     return paths;
 }
 
-#ifndef _WIN32
 std::vector<std::string> ListImage(const fs::path& image)
 {
     // norock: the tree read is the Joliet one, the names Windows will see.
