@@ -38,21 +38,6 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
-// The paths of MEDIUM.SUM: the third field of each line.
-std::vector<std::string> ManifestPaths(const fs::path& mediumDir)
-{
-    const Bytes bytes = ReadFileBytes(mediumDir / kManifestName);
-    std::vector<std::string> paths;
-    for (const std::string& line : Lines(std::string(bytes.begin(), bytes.end()))) {
-        const std::size_t blank1 = line.find(' ');
-        const std::size_t blank2 = blank1 == std::string::npos ? blank1 : line.find(' ', blank1 + 1);
-        // A header line of another form (a signature's) has no size after the digest.
-        if (blank2 == std::string::npos || blank1 != 64) continue;
-        paths.push_back(line.substr(blank2 + 1));
-    }
-    return paths;
-}
-
 // A size as the listings print it; anything else is no size, so that the file counts as missing.
 bool ParseSize(const std::string& text, std::uintmax_t& size)
 {
@@ -70,6 +55,21 @@ std::string Normalized(std::string path)
 }
 
 #ifndef _WIN32
+// The paths of MEDIUM.SUM: the third field of each line.
+std::vector<std::string> ManifestPaths(const fs::path& mediumDir)
+{
+    const Bytes bytes = ReadFileBytes(mediumDir / kManifestName);
+    std::vector<std::string> paths;
+    for (const std::string& line : Lines(std::string(bytes.begin(), bytes.end()))) {
+        const std::size_t blank1 = line.find(' ');
+        const std::size_t blank2 = blank1 == std::string::npos ? blank1 : line.find(' ', blank1 + 1);
+        // A header line of another form (a signature's) has no size after the digest.
+        if (blank2 == std::string::npos || blank1 != 64) continue;
+        paths.push_back(line.substr(blank2 + 1));
+    }
+    return paths;
+}
+
 struct ToolRun {
     int exitCode = -1;
     std::string output;
