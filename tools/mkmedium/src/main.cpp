@@ -23,7 +23,8 @@ const char kUsage[] =
     "       mkmedium --list --template DIR --data DIR --exe FILE --dll FILE [--extra FILE]...\n"
     "                                   (checks the same and shows what the update will install; writes nothing)\n"
     "       mkmedium iso MEDIUM_DIR OUT.iso\n"
-    "                                   (a CD image with Joliet names, checked against MEDIUM.SUM; needs xorriso)\n"
+    "                                   (a CD image with Joliet and UDF names, both checked against MEDIUM.SUM;\n"
+    "                                   needs genisoimage, xorriso and 7z: Debian's p7zip-full)\n"
     "       mkmedium compress IN OUT    (one file into the LZ form)\n"
     "       mkmedium expand IN OUT      (one LZ file back, checked strictly)\n"
     "       mkmedium sum DIR            (writes DIR/MEDIUM.SUM anew for a medium changed after its build;\n"
@@ -170,7 +171,7 @@ int Run(const std::vector<fs::path>& args)
         if (args.size() != 3) throw UsageError("iso takes the medium's directory and the image to write");
         const std::size_t files = WriteIsoImage(args[1], args[2]);
         PrintLine(stdout, "mkmedium: " + DisplayPath(args[2]) + ": checked, " + std::to_string(files) +
-                              " files under their full names");
+                              " files under their full names in its Joliet and UDF trees");
         return 0;
     }
 

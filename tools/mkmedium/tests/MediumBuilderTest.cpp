@@ -10,6 +10,10 @@
 #include <random>
 #include <string>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "IsoImage.h"
 #include "Listing.h"
 #include "Manifest.h"
@@ -973,34 +977,275 @@ TEST_F(MediumBuild, InstalledPathsUpToTheLimitAreTaken)
     EXPECT_NO_THROW(BuildMedium(options_));
 }
 
-TEST(IsoImage, MissingNamesAreFoundExactly)
+// Each case: the files an image's tree lists, and which of the wanted ones it lacks.
+TEST(IsoImage, MissingFilesAreFoundByExactNameAndSize)
 {
-    const std::vector<std::string> wanted = {"data\\bullets\\w27_b000.bu_", "SETUP.LST", "data\\calibers\\Калибр.vo_"};
-    EXPECT_TRUE(MissingFromImage(wanted, {"/SETUP.LST", "/data/bullets/w27_b000.bu_", "/data/calibers/Калибр.vo_"}).empty());
-    EXPECT_EQ(MissingFromImage(wanted, {"/SETUP.LST", "/DATA/BULLETS/W27_B000.BU_", "/data/calibers/Калибр.vo_"}),
-              std::vector<std::string>{"data\\bullets\\w27_b000.bu_"});
+    const std::vector<ImageFile> wanted = {
+        {"data\\bullets\\w27_b000.bu_", 40}, {"SETUP.LST", 12}, {"data\\calibers\\Калибр.vo_", 7}};
+    struct Case {
+        const char* what;
+        std::vector<ImageFile> listed;
+        std::vector<std::string> missing;
+    };
+    const Case cases[] = {
+        {"all there, with and without the leading slash",
+         {{"/SETUP.LST", 12}, {"data/bullets/w27_b000.bu_", 40}, {"/data/calibers/Калибр.vo_", 7}},
+         {}},
+        {"a name in another letter case",
+         {{"/SETUP.LST", 12}, {"/DATA/BULLETS/W27_B000.BU_", 40}, {"/data/calibers/Калибр.vo_", 7}},
+         {"data\\bullets\\w27_b000.bu_"}},
+        {"a file of another size",
+         {{"/SETUP.LST", 12}, {"/data/bullets/w27_b000.bu_", 40}, {"/data/calibers/Калибр.vo_", 0}},
+         {"data\\calibers\\Калибр.vo_"}},
+        {"an empty tree", {}, {"data\\bullets\\w27_b000.bu_", "SETUP.LST", "data\\calibers\\Калибр.vo_"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MissingFromImage(wanted, c.listed), c.missing) << c.what;
+}
+
+TEST(IsoImage, ListingsOfBothTreesAreRead)
+{
+    const std::string xorriso =
+        "-r-xr-xr-x    1 0        0               5 Dec 30 22:49 '/SETUP.LST'\n"
+        "-r-xr-xr-x    1 0        0      4294967296 Jan  2  2024 '/data/calibers/Калибр 7,62×54 мм R.vo_'\n"
+        "-r-xr-xr-x    1 0        0               1 Dec 30 22:49 '/it'\"'\"'s 5 Dec.txt'\n"
+        "Drive current: -indev 'stdio:/tmp/x.iso'\n";
+    const std::vector<ImageFile> joliet = ParseXorrisoListing(xorriso);
+    ASSERT_EQ(joliet.size(), 3u);
+    EXPECT_EQ(joliet[0].path, "/SETUP.LST");
+    EXPECT_EQ(joliet[0].size, 5u);
+    EXPECT_EQ(joliet[1].path, "/data/calibers/Калибр 7,62×54 мм R.vo_");
+    EXPECT_EQ(joliet[1].size, 4294967296u);
+    EXPECT_EQ(joliet[2].path, "/it's 5 Dec.txt");
+
+    // The archive's own block names the image; a folder has no size.
+    const std::string sevenZip =
+        "Listing archive: /dev/fd/3\n\n--\nPath = /dev/fd/3\nType = Udf\nPhysical Size = 933888\n\n"
+        "----------\nPath = SETUP.LST\nFolder = -\nSize = 5\nPacked Size = 2048\n\n"
+        "Path = data\nFolder = +\nSize = \nPacked Size = \n\n"
+        "Path = data/user/Größe = Übung.gp_\nFolder = -\nSize = 12\nCreated = \n";
+    const std::vector<ImageFile> udf = Parse7zListing(sevenZip);
+    ASSERT_EQ(udf.size(), 2u);
+    EXPECT_EQ(udf[0].path, "SETUP.LST");
+    EXPECT_EQ(udf[0].size, 5u);
+    EXPECT_EQ(udf[1].path, "data/user/Größe = Übung.gp_");
+    EXPECT_EQ(udf[1].size, 12u);
+}
+
+// Sectors from 16 on, by their identifiers; an empty one is a sector of zeros.
+TEST(IsoImage, UdfIsRecognisedByItsVolumeRecognitionSequence)
+{
+    struct Case {
+        std::vector<std::string> sectors;
+        bool udf;
+    };
+    const Case cases[] = {
+        {{"CD001", "CD001", "CD001", "BEA01", "NSR02", "TEA01"}, true},
+        {{"CD001", "CD001", "BEA01", "NSR03", "TEA01"}, true},
+        {{"CD001", "CD001", "CD001"}, false},                  // ISO 9660 and Joliet alone
+        {{"CD001", "BEA01", "TEA01"}, false},                  // an extended area with no NSR
+        {{"CD001", "NSR02", "BEA01", "TEA01"}, false},         // NSR outside the extended area
+        {{"CD001", "CD001", "", "BEA01", "NSR02"}, false},     // the sequence ends at the blank sector
+    };
+    const fs::path image = fs::temp_directory_path() / ("mkmedium-vrs-" + std::to_string(std::random_device{}()) + ".iso");
+    for (const Case& c : cases) {
+        Bytes bytes(16 * 2048 + (c.sectors.size() + 1) * 2048, 0);
+        for (std::size_t i = 0; i < c.sectors.size(); ++i) {
+            const std::size_t at = (16 + i) * 2048;
+            for (std::size_t k = 0; k < c.sectors[i].size(); ++k) bytes[at + 1 + k] = std::uint8_t(c.sectors[i][k]);
+            if (!c.sectors[i].empty()) bytes[at + 6] = 1;
+        }
+        WriteFileBytes(image, bytes);
+        std::string layout;
+        for (const std::string& s : c.sectors) layout += (s.empty() ? "-" : s) + " ";
+        EXPECT_EQ(HasUdfVolumeRecognition(image), c.udf) << layout;
+    }
+    // A file shorter than sector 16 has none.
+    WriteFileBytes(image, Bytes(1000, 0));
+    EXPECT_FALSE(HasUdfVolumeRecognition(image));
+    fs::remove(image);
 }
 
 #ifndef _WIN32
-// A medium with a long Cyrillic name: the image holds every listed name in full.
-TEST_F(MediumBuild, IsoImageHoldsEveryListedNameInFull)
+// The full path of a tool on PATH, or empty.
+std::string ToolOnPath(const std::string& name)
 {
-    if (std::system("xorriso -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "xorriso is not installed";
-    Put(dataTree_ / "calibers" / fs::u8path("Калибр 7,62×54 мм R.vol"), "x");
-    BuildMedium(options_);
-    EXPECT_EQ(WriteIsoImage(options_.outDir, root_ / "medium.iso"), ReadSum(Out("MEDIUM.SUM")).size() + 3);
-    EXPECT_TRUE(fs::is_regular_file(root_ / "medium.iso"));
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "";
+    for (std::size_t start = 0; start <= dirs.size();) {
+        std::size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        const fs::path candidate = fs::path(dirs.substr(start, end - start)) / name;
+        if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate.string();
+        start = end + 1;
+    }
+    return "";
+}
 
-    // A name longer than the Joliet tree holds is caught, and no image is left.
+bool ImageToolsInstalled()
+{
+    return !ToolOnPath("genisoimage").empty() && !ToolOnPath("xorriso").empty() && !ToolOnPath("7z").empty();
+}
+
+// PATH for one test, put back afterwards.
+class ScopedPath {
+public:
+    explicit ScopedPath(const std::string& value) : old_(std::getenv("PATH") ? std::getenv("PATH") : "")
+    {
+        setenv("PATH", value.c_str(), 1);
+    }
+    ~ScopedPath() { setenv("PATH", old_.c_str(), 1); }
+    ScopedPath(const ScopedPath&) = delete;
+    ScopedPath& operator=(const ScopedPath&) = delete;
+
+private:
+    std::string old_;
+};
+
+void PutScript(const fs::path& path, const std::string& body)
+{
+    Put(path, "#!/bin/sh\n" + body + "\n");
+    fs::permissions(path, fs::perms::owner_all);
+}
+
+class IsoImageBuild : public MediumBuild {
+protected:
+    void SetUp() override
+    {
+        MediumBuild::SetUp();
+        if (!ImageToolsInstalled()) GTEST_SKIP() << "genisoimage, xorriso or 7z is not installed";
+        // A German name and a Cyrillic one, and a deep path the builder would not make itself.
+        Put(dataTree_ / "calibers" / fs::u8path("Калибр 7,62×54 мм R.vol"), "x");
+        Put(dataTree_ / "user" / fs::u8path("Größe Übung.gpy"), "Schießübung");
+        BuildMedium(options_);
+        Put(Out("data/pictures/a/b/c/d/e/f/g/" + std::string(60, 'p') + ".jpg"), Bytes(5000, 7));
+        WriteManifestOfTree(options_.outDir);
+        image_ = root_ / "medium.iso";
+        // Every file of the medium is checked, once.
+        for (const auto& entry : fs::recursive_directory_iterator(options_.outDir)) checked_ += entry.is_regular_file();
+    }
+
+    // What WriteIsoImage said; empty when it made the image.
+    std::string Refusal()
+    {
+        try {
+            WriteIsoImage(options_.outDir, image_);
+        } catch (const MediumError& e) {
+            return e.what();
+        }
+        return "";
+    }
+
+    fs::path image_;
+    std::size_t checked_ = 0;
+};
+
+// Both trees hold every listed name in full and with its size.
+TEST_F(IsoImageBuild, BothTreesHoldEveryListedNameInFull)
+{
+    EXPECT_EQ(WriteIsoImage(options_.outDir, image_), checked_);
+    EXPECT_TRUE(HasUdfVolumeRecognition(image_));
+    const std::vector<std::pair<std::string, std::vector<ImageFile>>> trees = {
+        {"Joliet", ListJolietTree(image_)}, {"UDF", ListUdfTree(image_)}};
+    for (const auto& [tree, listed] : trees) {
+        std::map<std::string, std::uintmax_t> sizes;
+        for (const ImageFile& file : listed) sizes[file.path.substr(file.path.front() == '/')] = file.size;
+        EXPECT_EQ(sizes.size(), checked_) << tree;
+        EXPECT_TRUE(sizes.count("data/calibers/Калибр 7,62×54 мм R.vo_")) << tree;
+        EXPECT_EQ(sizes["data/user/Größe Übung.gp_"], fs::file_size(Out("data/user/Größe Übung.gp_"))) << tree;
+        EXPECT_EQ(sizes["data/pictures/a/b/c/d/e/f/g/" + std::string(60, 'p') + ".jpg"], 5000u) << tree;
+        EXPECT_EQ(sizes["KUPDATE.EXE"], 6u) << tree;
+    }
+
+    // A name longer than the Joliet tree holds is caught there first, and no image is left.
+    const std::string longName = "data\\calibers\\" + std::string(120, 'c') + ".vo_";
     Put(Out("data/calibers/" + std::string(120, 'c') + ".vo_"), CompressSzdd(FromText("x"), 'l'));
     WriteManifestOfTree(options_.outDir);
-    try {
-        WriteIsoImage(options_.outDir, root_ / "medium.iso");
-        ADD_FAILURE() << "an image that shortens a name was accepted";
-    } catch (const MediumError& e) {
-        EXPECT_NE(std::string(e.what()).find("lacks 1 files under their full names"), std::string::npos) << e.what();
+    EXPECT_EQ(Refusal(), DisplayPath(image_) + " was removed: its Joliet tree lacks " + longName +
+                             " under its full name and size (missing there: 1 of " + std::to_string(checked_ + 1) +
+                             " files checked)");
+    EXPECT_FALSE(fs::exists(image_));
+}
+
+// A tree that lacks a file or holds it with another size, by a stand-in for the tool that lists it.
+TEST_F(IsoImageBuild, ATreeLackingAFileIsRefused)
+{
+    struct Case {
+        const char* tool;
+        const char* filter;  // sed script applied to the real tool's listing
+        std::string message;
+    };
+    const std::string german = "data\\user\\Größe Übung.gp_";
+    const std::string cyrillic = "data\\calibers\\Калибр 7,62×54 мм R.vo_";
+    const Case cases[] = {
+        {"7z", "/^Path = data\\/user\\/Gr/d", "its UDF tree lacks " + german},
+        {"7z", "/^Path = data\\/calibers\\/К/{n;n;s/^Size = .*/Size = 2/}", "its UDF tree lacks " + cyrillic},
+        {"xorriso", "/Калибр/d", "its Joliet tree lacks " + cyrillic},
+    };
+    const fs::path standIns = root_ / "stand-in";
+    for (const Case& c : cases) {
+        const std::string real = ToolOnPath(c.tool);
+        PutScript(standIns / c.tool, "'" + real + "' \"$@\" | sed '" + c.filter + "'");
+        std::string message;
+        {
+            ScopedPath path(standIns.string() + ":" + std::getenv("PATH"));
+            message = Refusal();
+        }
+        EXPECT_EQ(message, DisplayPath(image_) + " was removed: " + c.message +
+                               " under its full name and size (missing there: 1 of " + std::to_string(checked_) +
+                               " files checked)")
+            << c.tool << " " << c.filter;
+        EXPECT_FALSE(fs::exists(image_)) << c.tool;
+        fs::remove(standIns / c.tool);
     }
-    EXPECT_FALSE(fs::exists(root_ / "medium.iso"));
+}
+
+// An image without the UDF recognition sequence has no UDF tree for any reader, whatever 7z lists.
+TEST_F(IsoImageBuild, AnImageWithoutUdfIsRefused)
+{
+    const fs::path standIns = root_ / "stand-in";
+    // xorriso writes the same image with no UDF: it takes the same options but -udf.
+    PutScript(standIns / "genisoimage",
+              "for a; do shift; [ \"$a\" = -udf ] || set -- \"$@\" \"$a\"; done\n"
+              "exec '" + ToolOnPath("xorriso") + "' -as mkisofs \"$@\"");
+    ScopedPath path(standIns.string() + ":" + std::getenv("PATH"));
+    EXPECT_EQ(Refusal(), DisplayPath(image_) +
+                             " was removed: it has no UDF volume recognition sequence (BEA01 and NSR02 or NSR03 from "
+                             "sector 16 on), so no reader would find its UDF tree");
+    EXPECT_FALSE(fs::exists(image_));
+}
+
+// Each tool missing in turn: the message names the Debian package, and no image is left.
+TEST_F(IsoImageBuild, AMissingToolNamesItsPackage)
+{
+    const std::vector<std::pair<std::string, std::string>> tools = {
+        {"genisoimage", "genisoimage"}, {"xorriso", "xorriso"}, {"7z", "p7zip-full"}};
+    for (const auto& [missing, package] : tools) {
+        const fs::path dir = root_ / ("without-" + missing);
+        fs::create_directories(dir);
+        for (const auto& [tool, unused] : tools)
+            if (tool != missing) fs::create_symlink(ToolOnPath(tool), dir / tool);
+        std::string message;
+        {
+            ScopedPath path(dir.string());
+            message = Refusal();
+        }
+        EXPECT_EQ(message, missing + " was not found: the image needs Debian's " + package +
+                               " (scripts/deps.sh installs it)");
+        EXPECT_FALSE(fs::exists(image_)) << missing;
+    }
+}
+
+// Paths that a shell or the tools would take for something else are only paths.
+TEST_F(IsoImageBuild, PathsAreOnlyPaths)
+{
+    const fs::path odd = root_ / "-it's $(touch pwned) *[1] a=b";
+    fs::create_directories(odd);
+    fs::rename(options_.outDir, odd / "-medium");
+    const fs::path image = odd / "-out 'x' *.iso";
+    EXPECT_EQ(WriteIsoImage(odd / "-medium", image), checked_);
+    EXPECT_TRUE(fs::is_regular_file(image));
+    EXPECT_FALSE(fs::exists("pwned"));
+    EXPECT_FALSE(fs::exists(odd / "pwned"));
 }
 #endif
 
