@@ -96,42 +96,44 @@ std::wstring CreateFreeBackupDirectory(const std::wstring& appDir, const std::ws
 
 }  // namespace
 
-bool make_backup_of_Maindir(std::wstring& backdir, const bool& withvraux) {
-    const RunContext& c = Run();
-    if (c.destination.SkipBackup) return false;
+bool make_backup_of_Maindir(const UpdatePlaces& places, std::wstring& backdir) {
+    if (!places.backup) return false;
+    const std::wstring& appDir = places.appDir;
+    const std::wstring& dataRoot = places.dataRoot;
+    const RunSettings& settings = Run().settings;
     ForgetSavedCopies();
     std::wstring made;
-    AttemptStep([&] { made = CreateFreeBackupDirectory(c.destination.AppDir, c.destination.DataRoot); });
+    AttemptStep([&] { made = CreateFreeBackupDirectory(appDir, dataRoot); });
     if (made.empty()) {
         // Asked before anything of the installation is written: the user decides whether to go on
         // without the backup that was asked for. A destination that is not there yet holds nothing
         // to save, and is told so rather than that all names are taken.
-        const wchar_t* key = IsDirectoryThere(c.destination.AppDir) ? L"resNOBACKUPDIR" : L"resNOBACKUPNODIR";
-        if (ShowMessage(FormatText(key, {{L"|1", c.destination.AppDir}}), kQuestionYesNoDefaultNo, c.settings.SetupTitle) != kAnswerYes)
+        const wchar_t* key = IsDirectoryThere(appDir) ? L"resNOBACKUPDIR" : L"resNOBACKUPNODIR";
+        if (ShowMessage(FormatText(key, {{L"|1", appDir}}), kQuestionYesNoDefaultNo, settings.SetupTitle) != kAnswerYes)
             ExitUpdate(ExitWindow(), ExitReason::UserChoseToQuit);
         return false;
     }
     backdir = made;
     // Every change of the data update is written into this journal before it is made.
-    AttemptStep([&] { StartJournal(c.destination.AppDir + backdir + L"UNDO.LST"); });
+    AttemptStep([&] { StartJournal(appDir + backdir + L"UNDO.LST"); });
 
     // The name was found in the application directory; the data tree gets the same name under the
     // data root, whether or not it is already there.
-    const std::wstring root = c.destination.DataRoot + backdir;
+    const std::wstring root = dataRoot + backdir;
     AttemptStep([&] { MakeDirectory(root); });
-    for (const std::wstring& dir : DataTreeOfTheRun(c.destination.OldAppVersion, withvraux)) {
+    for (const std::wstring& dir : DataTreeOfTheRun(places.oldApp, places.sibling)) {
         AttemptStep([&] {
-            if (dir != kWindDir || IsDirectoryThere(c.destination.DataRoot + dir))
+            if (dir != kWindDir || IsDirectoryThere(dataRoot + dir))
                 MakeDirectory(root + dir);
-            else if (JournalBeforeCreatingDirectory(c.destination.DataRoot + dir) == 0)
-                MakeDirectory(c.destination.DataRoot + dir);
+            else if (JournalBeforeCreatingDirectory(dataRoot + dir) == 0)
+                MakeDirectory(dataRoot + dir);
         });
     }
 
     // An update run leaves the program's own files alone, so there is nothing of them to keep.
     bool updateRun = false;
-    AttemptStep([&] { updateRun = ContainsNoCase(c.settings.SetupTitle, L"update"); });
+    AttemptStep([&] { updateRun = ContainsNoCase(settings.SetupTitle, L"update"); });
     if (updateRun) return true;
-    AttemptStep([&] { collect_inSrc_andCopyAll_toDest(c.destination.AppDir, c.destination.AppDir + backdir); });
+    AttemptStep([&] { collect_inSrc_andCopyAll_toDest(appDir, appDir + backdir); });
     return true;
 }

@@ -39,10 +39,8 @@ bool StartsWithNoCase(const std::wstring& text, const std::wstring& start) {
 // The root an installed path belongs to by its name: below the data root when the data lives apart,
 // else the application directory.
 const std::wstring& RootForName(const std::wstring& installed) {
-    const RunContext& c = Run();
     const RunRoots& r = Roots();
-
-    if (!EqualsNoCase(c.destination.DataRoot, c.destination.AppDir) && StartsWithNoCase(installed, c.destination.DataRoot)) return r.dataRoot;
+    if (!EqualsNoCase(r.dataRootName, r.appDirName) && StartsWithNoCase(installed, r.dataRootName)) return r.dataRoot;
     return r.appDir;
 }
 
@@ -63,28 +61,7 @@ bool LeadsOutOfRoot(const std::wstring& dir, const std::wstring& rootFinal) {
 
 }  // namespace
 
-namespace {
-
-struct SettledRoots {
-    RunRoots roots;
-    bool settling = false;
-};
-
-}  // namespace
-
-RunRoots& Roots() {
-    SettledRoots& s = PerRun<SettledRoots>();
-    RunRoots& roots = s.roots;
-    bool& settling = s.settling;
-    const RunContext& c = Run();
-    if (!settling && (roots.appDirName != c.destination.AppDir || roots.dataRootName != c.destination.DataRoot)) {
-        settling = true;
-        std::wstring ignored;
-        SettleRoots(ignored);
-        settling = false;
-    }
-    return roots;
-}
+RunRoots& Roots() { return PerRun<RunRoots>(); }
 
 std::wstring RunRoots::InstalledRootOf(const std::wstring& finalPath) const {
     if (!dataRoot.empty() && IsPathWithin(finalPath, dataRoot)) return dataRoot;
@@ -98,27 +75,26 @@ std::wstring RunRoots::BackupRootOf(const std::wstring& finalPath) const {
     return {};
 }
 
-bool SettleRoots(std::wstring& redirected) {
-    const RunContext& c = Run();
+bool SettleRoots(const UpdatePlaces& places, std::wstring& redirected) {
     RunRoots& r = Roots();
     r = RunRoots{};
-    r.appDirName = c.destination.AppDir;
-    r.dataRootName = c.destination.DataRoot;
-    for (const std::wstring* root : {&c.destination.AppDir, &c.destination.DataRoot}) {
+    r.appDirName = places.appDir;
+    r.dataRootName = places.dataRoot;
+    for (const std::wstring* root : {&places.appDir, &places.dataRoot}) {
         // A root in a place the user can write could have been swapped for a link to anywhere.
         if (IsReparsePointAt(*root)) {
             redirected = *root;
             return false;
         }
     }
-    r.appDir = FinalPathOfDirectory(c.destination.AppDir);
-    r.dataRoot = EqualsNoCase(c.destination.DataRoot, c.destination.AppDir) ? r.appDir : FinalPathOfDirectory(c.destination.DataRoot);
+    r.appDir = FinalPathOfDirectory(places.appDir);
+    r.dataRoot = EqualsNoCase(places.dataRoot, places.appDir) ? r.appDir : FinalPathOfDirectory(places.dataRoot);
     if (r.appDir.empty()) {
-        redirected = c.destination.AppDir;
+        redirected = places.appDir;
         return false;
     }
     if (r.dataRoot.empty()) {
-        redirected = c.destination.DataRoot;
+        redirected = places.dataRoot;
         return false;
     }
     return true;
@@ -132,17 +108,16 @@ bool AddBackupRoot(const std::wstring& dir) {
     return true;
 }
 
-void CheckPlacesBeforeUpdate() {
-    const RunContext& c = Run();
+void CheckPlacesBeforeUpdate(const UpdatePlaces& places) {
     std::wstring redirected;
-    if (!SettleRoots(redirected)) StopRedirected(redirected);
+    if (!SettleRoots(places, redirected)) StopRedirected(redirected);
     const RunRoots& r = Roots();
     // Every directory of the data tree on the way down, each judged by itself: a link that stays
     // inside the root is the user's own arrangement.
     for (const DataType& type : kDataTypes) {
         std::wstring sub = type.Subdir;
         const bool appRow = sub.empty();
-        const std::wstring& base = appRow ? c.destination.AppDir : c.destination.DataRoot;
+        const std::wstring& base = appRow ? places.appDir : places.dataRoot;
         const std::wstring& rootFinal = appRow ? r.appDir : r.dataRoot;
         for (size_t slash = sub.find(L'\\'); slash != std::wstring::npos; slash = sub.find(L'\\', slash + 1)) {
             const std::wstring dir = base + sub.substr(0, slash);
@@ -151,7 +126,7 @@ void CheckPlacesBeforeUpdate() {
     }
     // The files the run replaces or deletes in the application directory before the data update.
     for (const wchar_t* name : {L"NOTE.TXT"}) {
-        const std::wstring path = c.destination.InstallDir + name;
+        const std::wstring path = places.appDir + name;
         if (LeadsOutOfRoot(path, r.appDir)) StopRedirected(path);
     }
 }

@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "install/UpdatePlaces.h"
 #include "platform/PathGuard.h"
 
 struct RunRoots {
     std::wstring appDir;                // final path of the application directory
     std::wstring dataRoot;              // final path of the data root (the same as appDir when the data is there)
     std::vector<std::wstring> backups;  // final paths of the BACKUPnn directories this run made
-    // The names they were settled for (RunContext's AppDir and DataRoot).
+    // The names they were settled for, as the run names them.
     std::wstring appDirName, dataRootName;
     // The root of the installation an installed path (as the run names it) belongs to, as a final
     // path; "" for a path under neither.
@@ -19,20 +20,19 @@ struct RunRoots {
     std::wstring BackupRootOf(const std::wstring& finalPath) const;
 };
 
-// The roots of this run, settled again whenever the run's application directory or data root is no
-// longer the one they were settled for (an operation called on its own, a test); empty when they
-// cannot be settled.
+// The roots of this run as SettleRoots left them; empty before they are settled, and then every
+// installed path leads out.
 RunRoots& Roots();
-// Resolves the application directory and the data root of the run (RunContext) into Roots(), forgetting
-// any backups. False, with `redirected` naming it, when a root cannot be resolved or is itself a link.
-bool SettleRoots(std::wstring& redirected);
+// Resolves the application directory and the data root into Roots(), forgetting any backups. False,
+// with `redirected` naming it, when a root cannot be resolved or is itself a link.
+bool SettleRoots(const UpdatePlaces& places, std::wstring& redirected);
 // A backup directory the run has just made (as the run names it).
 bool AddBackupRoot(const std::wstring& dir);
 
-// Before anything of the installation changes: the roots and every data directory the update will
-// write into must lead where their names say. A path that leads elsewhere is named (resREDIRECTED) and
-// the run ends with its error message.
-void CheckPlacesBeforeUpdate();
+// Before anything of the installation changes: the roots are settled, and they and every data
+// directory the update will write into must lead where their names say. A path that leads elsewhere
+// is named (resREDIRECTED) and the run ends with its error message.
+void CheckPlacesBeforeUpdate(const UpdatePlaces& places);
 
 // What the update does with one installed file, judged before it is saved or replaced: the opened file
 // (valid when it is there and could be opened for reading) and the verdict against its root.

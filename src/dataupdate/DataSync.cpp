@@ -281,19 +281,199 @@ void YieldWhenDue() {
     if (Due(LastYield())) YieldToEvents();
 }
 
-// Progress of one file done: counted always, shown when it is due or `always` (the last file of a
-// directory, so that the dialog never stays on a file of one before).
-void ShowProgress(const std::wstring& installed, bool always) {
-    AttemptStep([&] { ProgressDisplay().NoteFile(installed); });
-    if (!always && !Due(LastShown())) {
-        AttemptStep([&] { AddToBytesDone(FileLength(installed)); });
-        YieldWhenDue();
-        return;
-    }
-    LastShown() = TickMilliseconds();
-    myStatusUpdate(installed);
-    LastYield() = LastShown();
+// The data update's error policy, one per job: a job that fails outright (a call that throws) is given
+// up where it stands with the answer its call site names, and the update goes on with the next job and
+// the next file. Only the end of the program passes through. A job's own questions (Retry, Ignore,
+// Abort) are asked inside it, as before.
+template <typename Answer, typename Job>
+Answer OrElse(Answer fallback, Job&& job) {
+    Answer answer = fallback;
+    AttemptStep([&] { answer = job(); });
+    return answer;
 }
+
+// Progress of one file done: counted always, shown when it is due or `always` (the last file of a
+// directory, so that the dialog never stays on a file of one before). One job: a failure gives up the
+// showing until the next file, never the update.
+void ShowProgress(const std::wstring& installed, bool always) {
+    AttemptStep([&] {
+        ProgressDisplay().NoteFile(installed);
+        if (!always && !Due(LastShown())) {
+            AddToBytesDone(FileLength(installed));
+            YieldWhenDue();
+            return;
+        }
+        LastShown() = TickMilliseconds();
+        myStatusUpdate(installed);
+        LastYield() = LastShown();
+    });
+}
+
+// What the look at an installed file found before anything is done to it.
+enum class Judged {
+    Refused,   // the medium's list does not vouch for it, or its name is a device's: it stays off
+    LeadsOut,  // through a link or a second name it is another file: it stays as it is
+    Fits,      // it may be saved and replaced (or made)
+};
+
+// One file type of one data directory on its way from the medium into the installation: the medium
+// directory listed, each file judged where it lies, saved with its journal lines, and installed in
+// batches once those lines are on the disk.
+class TypeUpdate {
+public:
+    TypeUpdate(const std::wstring& srcDir, const std::wstring& destDir, const std::wstring& backdir,
+               const std::wstring& filext, const std::wstring& filex_)
+        : srcDir_(srcDir), destDir_(destDir), backdir_(backdir), filext_(filext), filex_(filex_),
+          backup_(!backdir.empty()) {
+        if (srcDir_.empty() || srcDir_.back() != L'\\') srcDir_.push_back(L'\\');
+    }
+
+    void UpdateAll() {
+        held_ = MediumFilesOf(srcDir_, filex_);
+        // Job: listing the medium directory. A listing that fails leaves the names found so far.
+        AttemptStep([&] { ListSource(srcDir_, L"*" + filex_, held_); });
+        NameDigestSet reached;
+        if (held_) {
+            reached.Reserve(FileList().size());
+            for (size_t i = 1; i < FileList().size(); ++i) reached.Insert(NameDigest(FileList()[i]));
+        }
+        // Held for the whole type: while the run writes into them, neither directory can be renamed away
+        // and replaced by a link.
+        const OpenedObject destHeld = OpenObject(destDir_, OpenFor::Directory);
+        const OpenedObject backupHeld = backup_ ? OpenObject(backdir_, OpenFor::Directory) : OpenedObject{};
+        backupRoot_ = backup_ ? BackupRootFor(backdir_) : std::wstring();
+        // Job: judging the destination directory. One re-pointed since the check before the update
+        // takes nothing of the type; a judgement that fails takes it for one that is not.
+        destLeadsOut_ = OrElse(false, [&] { return DirectoryLeadsOut(destDir_, destHeld); });
+        if (destLeadsOut_ && FileList().size() > 1) AttemptStep([&] { ReportRedirected(destDir_); });
+        // By index and re-checked every time: the list belongs to the whole program.
+        for (size_t i = 1; i < FileList().size(); ++i) UpdateFile(FileList()[i], i + 1 == FileList().size());
+        lastOfDirectory_ = true;
+        InstallWaiting();
+        // Job: telling of the files never reached.
+        if (held_) AttemptStep([&] { NoteUnreached(*held_, reached, destDir_, filext_); });
+    }
+
+private:
+    void UpdateFile(const std::wstring& mediumName, bool last) {
+        WaitingFile w;
+        InstalledFile file;
+        // Job: opening and judging the installed file. One that cannot be judged is not touched.
+        const Judged judged = OrElse(Judged::LeadsOut, [&] { return Judge(mediumName, w, file); });
+        if (judged == Judged::Refused) {
+            AttemptStep([&] { NoteNotUpdated(w.installed); });
+            return;
+        }
+        // Whatever the run tells or asks about a file comes after what it has to tell about the files
+        // before it, as when each file was installed at once.
+        if (judged == Judged::LeadsOut) {
+            InstallWaiting();
+            AttemptStep([&] {
+                NoteNotUpdated(w.installed);
+                if (!destLeadsOut_) ReportRedirected(w.installed);
+            });
+            ShowProgress(w.installed, last);
+            return;
+        }
+        AttemptStep([&] { ProgressDisplay().NoteFile(w.installed); });
+        // Job: saving it. The user asked for a backup: a file that cannot be saved first is not replaced.
+        const bool saved = !backup_ || OrElse(false, [&] { return Save(w, file); });
+        // The platform's install replaces the file by its name and must be able to.
+        file.object.handle.Close();
+        if (saved) {
+            waiting_.push_back(std::move(w));
+        } else {
+            InstallWaiting();
+            TellNotUpdated(w);
+            ShowProgress(w.installed, last);
+        }
+        lastOfDirectory_ = last;
+        // Without a backup nothing is journaled, and each file is installed at once.
+        if (!backup_ || last || waiting_.size() >= kBatchFiles || TickMilliseconds() - batchStarted_ >= kBatchMilliseconds)
+            InstallWaiting();
+        else
+            YieldWhenDue();
+    }
+
+    // Where the installed file really is, before anything is done to it: through a link or a second
+    // name the run would save, replace or delete a file elsewhere.
+    Judged Judge(const std::wstring& mediumName, WaitingFile& w, InstalledFile& file) {
+        w.base = BaseName(mediumName);
+        w.installed = destDir_ + w.base + filext_;
+        // A file the medium's list does not name was never proven sound: it stays off the installation.
+        // Nor does a device name (COM1.txt opens the serial port, and its read would hold the run), with
+        // or without a list.
+        if (IsReservedDeviceName(w.base + filex_) || !MediumListAllows(srcDir_, w.base + filex_)) return Judged::Refused;
+        if (destLeadsOut_) return Judged::LeadsOut;
+        file = OpenInstalledFile(w.installed, backup_);
+        return file.verdict == PlaceVerdict::LeadsOut ? Judged::LeadsOut : Judged::Fits;
+    }
+
+    // The saved copy and the journal lines, held for the batch. False when the file must stay as it is.
+    bool Save(WaitingFile& w, InstalledFile& file) {
+        if (waiting_.empty()) {
+            HoldJournalLines();
+            batchStarted_ = TickMilliseconds();
+        }
+        const size_t entries = HeldJournalEntries();
+        const bool saved = SaveBeforeReplacing(w.installed, backdir_ + w.base + filext_, backupRoot_, file, w.readThrough,
+                                               [this] { InstallWaiting(); });
+        w.journaled = HeldJournalEntries() > entries;
+        w.heldEntry = entries;
+        return saved;
+    }
+
+    // Job: installing the batch, once its journal lines are on the disk. A flush that fails outright is
+    // taken for one that failed: no file is changed before its lines are written.
+    void InstallWaiting() {
+        if (waiting_.empty()) return;
+        const DWORD committed = OrElse<DWORD>(ERROR_WRITE_FAULT, [] { return CommitJournalLines(); });
+        for (const WaitingFile& w : waiting_) {
+            // A copy that failed outright is as good as one that reported failure: the user hears of it.
+            bool copied = false;
+            AttemptStep([&] { Install(w, committed, copied); });
+            if (!copied) TellNotUpdated(w);
+            ShowProgress(w.installed, &w == &waiting_.back() && lastOfDirectory_);
+        }
+        waiting_.clear();
+    }
+
+    void Install(const WaitingFile& w, DWORD committed, bool& copied) {
+        if (committed != 0 && w.journaled && !JournalAgain(w)) return;
+        // The log is bookkeeping: the copy goes ahead without it.
+        AttemptStep([&] { BeginLogAction(L"PrivateFile", L"\"" + w.installed + L"\""); });
+        ProgressDisplay().NoteFile(w.installed);
+        if (w.readThrough) NoteInstalledFileRead(w.installed);
+        const CopyOutcome outcome = CopyInstallFileOutcome(srcDir_, destDir_, w.base + filex_, w.base + filext_);
+        copied = outcome != CopyOutcome::NotInstalled;
+        if (outcome == CopyOutcome::Installed) {
+            ++ProgressToWrite().DataFilesChanged;
+            JournalAfterCreating(w.installed);
+        }
+    }
+
+    // Job: telling of a file not updated. The end message's list and the box are each attempted on
+    // their own: the list must not lose a file because the box could not be shown.
+    void TellNotUpdated(const WaitingFile& w) {
+        AttemptStep([&] { NoteNotUpdated(w.installed); });
+        // Once the user chose to skip failing files without being asked, the end message lists them.
+        if (!Run().progress.SkipFailedFiles)
+            AttemptStep([&] {
+                ShowPlainMessageBox(FormatText(L"resCANTWRITE") + L" " + w.base + filext_, kIconExclamation, kProgramTitle);
+            });
+    }
+
+    std::wstring srcDir_;
+    const std::wstring destDir_, backdir_, filext_, filex_;
+    const bool backup_;
+    const MediumTypeFiles* held_ = nullptr;
+    std::wstring backupRoot_;
+    bool destLeadsOut_ = false;
+    // The installs of the files saved so far, once their journal lines are on the disk.
+    std::vector<WaitingFile> waiting_;
+    unsigned long batchStarted_ = 0;
+    bool lastOfDirectory_ = false;
+};
 
 }  // namespace
 
@@ -328,136 +508,7 @@ bool getfiles(std::wstring& curDirPath, const std::wstring& MyFilter) {
 
 void collect_inSrc_andCopy_toDest(const std::wstring& SrcDir, const std::wstring& DestDir, const std::wstring& backdir,
                                   std::wstring filext, std::wstring filex_) {
-    std::wstring srcDir = SrcDir;
-    if (srcDir.empty() || srcDir.back() != L'\\') srcDir.push_back(L'\\');
-    const MediumTypeFiles* held = MediumFilesOf(srcDir, filex_);
-    AttemptStep([&] { ListSource(srcDir, L"*" + filex_, held); });
-    NameDigestSet reached;
-    if (held) {
-        reached.Reserve(FileList().size());
-        for (size_t i = 1; i < FileList().size(); ++i) reached.Insert(NameDigest(FileList()[i]));
-    }
-    // Held for the whole type: while the run writes into them, neither directory can be renamed away
-    // and replaced by a link.
-    const OpenedObject destHeld = OpenObject(DestDir, OpenFor::Directory);
-    const OpenedObject backupHeld = Run().destination.SkipBackup ? OpenedObject{} : OpenObject(backdir, OpenFor::Directory);
-    const std::wstring backupRoot = Run().destination.SkipBackup ? std::wstring() : BackupRootFor(backdir);
-    // A directory re-pointed since the check before the update: nothing of the type goes through it.
-    bool destLeadsOut = false;
-    AttemptStep([&] { destLeadsOut = DirectoryLeadsOut(DestDir, destHeld); });
-    if (destLeadsOut && FileList().size() > 1) AttemptStep([&] { ReportRedirected(DestDir); });
-    // The installs of the files saved so far, once their journal lines are on the disk.
-    std::vector<WaitingFile> waiting;
-    unsigned long batchStarted = 0;
-    bool lastOfDirectory = false;
-    auto installWaiting = [&] {
-        if (waiting.empty()) return;
-        DWORD committed = 0;
-        AttemptStep([&] { committed = CommitJournalLines(); });
-        for (const WaitingFile& w : waiting) {
-            bool saved = true;
-            if (committed != 0 && w.journaled) AttemptStep([&] { saved = JournalAgain(w); });
-            bool copied = false;
-            if (saved) {
-                AttemptStep([&] { BeginLogAction(L"PrivateFile", L"\"" + w.installed + L"\""); });
-                // A copy that failed outright is as good as one that reported failure: the user hears of it.
-                AttemptStep([&] {
-                    ProgressDisplay().NoteFile(w.installed);
-                    if (w.readThrough) NoteInstalledFileRead(w.installed);
-                    const CopyOutcome outcome = CopyInstallFileOutcome(srcDir, DestDir, w.base + filex_, w.base + filext);
-                    copied = outcome != CopyOutcome::NotInstalled;
-                    if (outcome == CopyOutcome::Installed) {
-                        ++ProgressToWrite().DataFilesChanged;
-                        JournalAfterCreating(w.installed);
-                    }
-                });
-            }
-            if (!copied) {
-                AttemptStep([&] { NoteNotUpdated(w.installed); });
-                // Once the user chose to skip failing files without being asked, the end message lists them.
-                if (!Run().progress.SkipFailedFiles)
-                    AttemptStep([&] {
-                        ShowPlainMessageBox(FormatText(L"resCANTWRITE") + L" " + w.base + filext, kIconExclamation,
-                                            kProgramTitle);
-                    });
-            }
-            ShowProgress(w.installed, &w == &waiting.back() && lastOfDirectory);
-        }
-        waiting.clear();
-    };
-    // By index and re-checked every time: the list belongs to the whole program.
-    for (size_t i = 1; i < FileList().size(); ++i) {
-        std::wstring base;
-        std::wstring installed;
-        AttemptStep([&] {
-            base = BaseName(FileList()[i]);
-            installed = DestDir + base + filext;
-        });
-        // A file the medium's list does not name was never proven sound: it stays off the installation.
-        // Nor does a device name (COM1.txt opens the serial port, and its read would hold the run), with
-        // or without a list.
-        bool allowed = true;
-        AttemptStep([&] { allowed = !IsReservedDeviceName(base + filex_) && MediumListAllows(srcDir, base + filex_); });
-        if (!allowed) {
-            AttemptStep([&] { NoteNotUpdated(installed); });
-            continue;
-        }
-        // Where the installed file really is, before anything is done to it: through a link or a second
-        // name the run would save, replace or delete a file elsewhere.
-        InstalledFile file;
-        file.verdict = PlaceVerdict::LeadsOut;
-        if (!destLeadsOut) AttemptStep([&] { file = OpenInstalledFile(installed, !Run().destination.SkipBackup); });
-        // Whatever the run tells or asks about a file comes after what it has to tell about the files
-        // before it, as when each file was installed at once.
-        if (file.verdict == PlaceVerdict::LeadsOut) {
-            installWaiting();
-            AttemptStep([&] {
-                NoteNotUpdated(installed);
-                if (!destLeadsOut) ReportRedirected(installed);
-            });
-            ShowProgress(installed, i + 1 == FileList().size());
-            continue;
-        }
-        AttemptStep([&] { ProgressDisplay().NoteFile(installed); });
-        WaitingFile w{base, installed};
-        // The user asked for a backup: a file that cannot be saved first is not replaced.
-        bool saved = true;
-        if (!Run().destination.SkipBackup) {
-            saved = false;
-            if (waiting.empty()) {
-                AttemptStep([] { HoldJournalLines(); });
-                batchStarted = TickMilliseconds();
-            }
-            const size_t entries = HeldJournalEntries();
-            AttemptStep([&] { saved = SaveBeforeReplacing(installed, backdir + base + filext, backupRoot, file, w.readThrough, installWaiting);
-            });
-            w.journaled = HeldJournalEntries() > entries;
-            w.heldEntry = entries;
-        }
-        // The platform's install replaces the file by its name and must be able to.
-        file.object.handle.Close();
-        if (saved) {
-            waiting.push_back(std::move(w));
-        } else {
-            installWaiting();
-            AttemptStep([&] { NoteNotUpdated(installed); });
-            if (!Run().progress.SkipFailedFiles)
-                AttemptStep([&] {
-                    ShowPlainMessageBox(FormatText(L"resCANTWRITE") + L" " + base + filext, kIconExclamation, kProgramTitle);
-                });
-            ShowProgress(installed, i + 1 == FileList().size());
-        }
-        lastOfDirectory = i + 1 == FileList().size();
-        // Without a backup nothing is journaled, and each file is installed at once.
-        if (Run().destination.SkipBackup || lastOfDirectory || waiting.size() >= kBatchFiles ||
-            TickMilliseconds() - batchStarted >= kBatchMilliseconds)
-            installWaiting();
-        else
-            YieldWhenDue();
-    }
-    lastOfDirectory = true;
-    installWaiting();
-    if (held) AttemptStep([&] { NoteUnreached(*held, reached, DestDir, filext); });
+    TypeUpdate(SrcDir, DestDir, backdir, filext, filex_).UpdateAll();
 }
 
 void collect_inSrc_andCopyAll_toDest(const std::wstring& FromDir, const std::wstring& ToDir) {
@@ -472,12 +523,13 @@ void collect_inSrc_andCopyAll_toDest(const std::wstring& FromDir, const std::wst
 void myStatusUpdate(const std::wstring& fullfil_N_path) {
     const RunProgress& p = Run().progress;
     ProgressView& view = ProgressDisplay();
+    // One job, counted first: a view that fails shows less, and the count and the yield stay right.
     AttemptStep([&] { AddToBytesDone(FileLength(fullfil_N_path)); });
-    AttemptStep([&] { view.ShowFile(fullfil_N_path); });
     AttemptStep([&] {
+        view.ShowFile(fullfil_N_path);
         // Nothing expected gives no fraction; the bar then keeps what it shows rather than nonsense.
         if (std::optional<float> fraction = ProgressFraction(p.BytesDone, p.BytesExpected)) view.ShowFraction(*fraction);
+        view.BringToFront();
     });
-    AttemptStep([&] { view.BringToFront(); });
     AttemptStep([] { YieldToEvents(); });
 }

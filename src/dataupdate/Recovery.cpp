@@ -63,16 +63,15 @@ std::wstring BackupName(int n) {
 uint64_t Ticks(const FILETIME& t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
 bool Later(const FILETIME& a, const FILETIME& b) { return Ticks(a) > Ticks(b); }
 
-std::vector<FoundJournal> FindJournals() {
-    const RunContext& c = Run();
+std::vector<FoundJournal> FindJournals(const UpdatePlaces& places) {
     const RunRoots& r = Roots();
     std::vector<FoundJournal> found;
-    const bool apart = !EqualsNoCase(c.destination.AppDir, c.destination.DataRoot);
+    const bool apart = !EqualsNoCase(places.appDir, places.dataRoot);
     struct Base {
         const std::wstring* name;
         const std::wstring* final;
     };
-    const Base bases[] = {{&c.destination.AppDir, &r.appDir}, {&c.destination.DataRoot, &r.dataRoot}};
+    const Base bases[] = {{&places.appDir, &r.appDir}, {&places.dataRoot, &r.dataRoot}};
     for (int b = 0; b < (apart ? 2 : 1); ++b) {
         if (bases[b].final->empty()) continue;
         for (int n = 0; n < kBackupNames; ++n) {
@@ -252,9 +251,8 @@ size_t RemoveLeftovers(const JournalContents& contents, const std::vector<std::w
     return removed;
 }
 
-void RecoverUnfinishedUpdates() {
-    const RunContext& c = Run();
-    if (c.destination.AppDir.empty()) return;
-    std::vector<FoundJournal> found = FindJournals();
+void RecoverUnfinishedUpdates(const UpdatePlaces& places) {
+    if (places.appDir.empty()) return;
+    std::vector<FoundJournal> found = FindJournals(places);
     for (FoundJournal& f : found) Recover(f);
 }

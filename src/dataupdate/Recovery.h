@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dataupdate/UndoJournal.h"
+#include "install/UpdatePlaces.h"
 
 // The prefix of the temporary name a saved copy is written under before it takes its real name.
 constexpr wchar_t kSavingCopyPrefix[] = L"kub";
@@ -36,8 +37,9 @@ std::vector<std::wstring> DirectoriesNamed(const JournalContents& contents);
 // installation or in one of `backups`. The number removed.
 size_t RemoveLeftovers(const JournalContents& contents, const std::vector<std::wstring>& backups);
 
-// At the start, once the destination is final and before anything of the run is written: every
-// unfinished journal in a BACKUPnn of the application directory or the data root, newest first, is
-// offered once for restore (resUNFINISHED). Yes undoes it as an undo of the run would and closes it
-// with UNDONE; No closes it with DECLINED. Then its leftovers are removed.
-void RecoverUnfinishedUpdates();
+// At the start, once the destination is final and its roots settled (CheckPlacesBeforeUpdate), before
+// anything of the run is written: every unfinished journal in a BACKUPnn of the application directory
+// or the data root, newest first, is offered once for restore (resUNFINISHED). Yes undoes it as an
+// undo of the run would and closes it with UNDONE; No closes it with DECLINED. Then its leftovers are
+// removed.
+void RecoverUnfinishedUpdates(const UpdatePlaces& places);

@@ -172,24 +172,122 @@ bool CopyInstallFile(const std::wstring& srcDir, const std::wstring& destDir, co
     return CopyInstallFileOutcome(srcDir, destDir, srcName, destName) != CopyOutcome::NotInstalled;
 }
 
+namespace {
+
+// The checks of the names and paths before anything is held or written. A source that is not there is
+// asked about (Ignore skips the file); a destination path too long for the platform ends the run, as
+// every other file of the directory would fail the same way. False when the file is not installed,
+// with its log action closed.
+bool NamesFit(const std::wstring& srcPath, const std::wstring& destPath) {
+    const RunSettings& s = Run().settings;
+    if (!WaitForSourceFile(srcPath)) {
+        AbortLogAction();
+        return false;
+    }
+    if (IsPathLengthValid(destPath)) return true;
+    // Closed before the end is told: the end finds no action of a file left open.
+    AbortLogAction();
+    ShowMessage(FormatText(L"resCANTCOPYPATHTOOLONG") + s.LFLF + FormatText(L"resCHOOSENEWDEST") + s.LFLF + destPath, kStyleOK,
+                s.MessageTitle);
+    ExitUpdate(ExitWindow(), ExitReason::Failed);
+    return false;
+}
+
+// Every file of a data type goes into the same directory; its long form is asked for once. A directory
+// whose long form cannot be had is used as given.
+struct LongDirectory {
+    std::wstring given, longForm;
+};
+std::wstring LongDestDirectory(const std::wstring& given) {
+    LongDirectory& last = PerRun<LongDirectory>();
+    if (!last.longForm.empty() && given == last.given) return last.longForm;
+    try {
+        const std::wstring longForm = ToLongPath(given);
+        last = {given, longForm};
+        return longForm;
+    } catch (const RunError&) {
+        return given;
+    }
+}
+
+// What the install call and its retries came to.
+struct Attempts {
+    CopyState state = CopyState::Undecided;
+    DWORD flags = 0;
+    bool madePlaceholder = false;
+    // The run was ended inside the attempts: nothing after them touches the installation.
+    bool runEnded = false;
+};
+
+// The install call, once and again (forced, or after Retry) until the file is decided. Each result is
+// treated by the flag table, which asks where the user can help; a failure of the platform's service
+// itself, or of the 8.3 names it needs on the Windows 95 family, ends the run.
+Attempts InstallWithRetries(const std::wstring& srcDir, const std::wstring& srcName, const std::wstring& destDir,
+                            const std::wstring& destName, bool knownPresent) {
+    const RunSettings& s = Run().settings;
+    const std::wstring destPath = destDir + destName;
+    RunProgress& progress = ProgressToWrite();
+    progress.InstallTempName.assign(kTempNameChars, L'\0');
+    progress.InstallTempDir = destDir;
+    UINT bufferLength = kTempNameChars;
+    bool force = false;
+    Attempts a;
+    while (a.state == CopyState::Undecided) {
+        Names names{srcDir, srcName, destDir, destName};
+        if (!knownPresent && !IsFilePresent(destPath) && CreatePlaceholder(destPath)) a.madePlaceholder = true;
+        knownPresent = false;
+        if (!IsWinNTFamily()) {
+            try {
+                names = ShortNames(names);
+            } catch (const RunError& e) {
+                ShowMessage(e.text + s.LFLF + FormatText(L"resUNEXPECTED"), kIconExclamation, s.SetupTitle);
+                ExitUpdate(ExitWindow(), ExitReason::Failed);
+                a.runEnded = true;
+                return a;
+            }
+        }
+        try {
+            a.flags = ActiveVersionInstaller().Install(force ? VIFF_FORCEINSTALL : 0, names.srcName, names.destName,
+                                                       names.srcDir, names.destDir, progress.InstallTempName, bufferLength);
+        } catch (const ProgramEnded&) {
+            throw;
+        } catch (...) {
+            ExitUpdate(ExitWindow(), ExitReason::Failed);
+            a.runEnded = true;
+            return a;
+        }
+        a.state = TreatResult(a.flags, force, destDir, names.destName, destName);
+    }
+    return a;
+}
+
+// The outcome: the service's temporary copy removed, a placeholder of a file not installed removed
+// (nothing is left in the installation that was not there before), the log action closed.
+CopyOutcome Outcome(const Attempts& a, const std::wstring& destDir, const std::wstring& destName) {
+    if (a.runEnded) return CopyOutcome::NotInstalled;
+    if (a.flags & VIF_TEMPFILE) {
+        std::wstring temp = StripAtNul(ProgressToWrite().InstallTempName);
+        if (!temp.empty() && temp.front() == L'\\') temp.erase(0, 1);
+        if (!temp.empty()) DeleteFileAsIs(destDir + temp);
+    }
+    if (a.state == CopyState::Skipped && a.madePlaceholder) DeleteFileIfEmpty(destDir + destName);
+    ProgressToWrite().InstallPlaceholder.clear();
+    CloseLogAction(a.state);
+    switch (a.state) {
+    case CopyState::Installed: return CopyOutcome::Installed;
+    case CopyState::KeptInstalled: return CopyOutcome::UpToDate;
+    default: return CopyOutcome::NotInstalled;
+    }
+}
+
+}  // namespace
+
 CopyOutcome CopyInstallFileOutcome(const std::wstring& srcDir, const std::wstring& destDirGiven,
                                    const std::wstring& srcName, const std::wstring& destName) {
-    const RunContext& c = Run();
     // Taken first, so that a note never outlives the install it was made for.
     std::wstring justRead;
     std::swap(justRead, InstalledFileJustRead());
-    if (!WaitForSourceFile(srcDir + srcName)) {
-        AbortLogAction();
-        return CopyOutcome::NotInstalled;
-    }
-    if (!IsPathLengthValid(destDirGiven + destName)) {
-        AbortLogAction();
-        ShowMessage(FormatText(L"resCANTCOPYPATHTOOLONG") + c.settings.LFLF + FormatText(L"resCHOOSENEWDEST") + c.settings.LFLF +
-                        destDirGiven + destName,
-                    kStyleOK, c.settings.MessageTitle);
-        ExitUpdate(ExitWindow(), ExitReason::Failed);
-        return CopyOutcome::NotInstalled;
-    }
+    if (!NamesFit(srcDir + srcName, destDirGiven + destName)) return CopyOutcome::NotInstalled;
     HeldSource held;
     if (!HoldMatchingSource(srcDir + srcName, held)) {
         AbortLogAction();
@@ -197,71 +295,10 @@ CopyOutcome CopyInstallFileOutcome(const std::wstring& srcDir, const std::wstrin
     }
     const SourceOffer offer(srcDir + srcName, held);
     EnsureDestDirectory(destDirGiven);
-    std::wstring destDir = destDirGiven;
-    // Every file of a data type goes into the same directory; its long form is asked for once.
-    static std::wstring lastGiven, lastLong;
-    if (!lastLong.empty() && destDirGiven == lastGiven) {
-        destDir = lastLong;
-    } else {
-        try {
-            destDir = ToLongPath(destDirGiven);
-            lastGiven = destDirGiven;
-            lastLong = destDir;
-        } catch (const RunError&) {
-        }
-    }
-
-    ProgressToWrite().InstallTempName.assign(kTempNameChars, L'\0');
-    ProgressToWrite().InstallTempDir = destDir;
-    UINT bufferLength = kTempNameChars;
-    bool force = false;
-    DWORD flags = 0;
-    CopyState state = CopyState::Undecided;
-    const std::wstring destPath = destDir + destName;
-
-    bool madePlaceholder = false;
+    const std::wstring destDir = LongDestDirectory(destDirGiven);
     // The first attempt need not ask whether a file can be read that has just been read.
-    bool knownPresent = !justRead.empty() && EqualsNoCase(justRead, destDirGiven + destName);
-    while (state == CopyState::Undecided) {
-        Names names{srcDir, srcName, destDir, destName};
-        if (!knownPresent && !IsFilePresent(destPath) && CreatePlaceholder(destPath)) madePlaceholder = true;
-        knownPresent = false;
-        if (!IsWinNTFamily()) {
-            try {
-                names = ShortNames(names);
-            } catch (const RunError& e) {
-                ShowMessage(e.text + c.settings.LFLF + FormatText(L"resUNEXPECTED"), kIconExclamation, c.settings.SetupTitle);
-                ExitUpdate(ExitWindow(), ExitReason::Failed);
-                return CopyOutcome::NotInstalled;
-            }
-        }
-        try {
-            flags = ActiveVersionInstaller().Install(force ? VIFF_FORCEINSTALL : 0, names.srcName, names.destName,
-                                                     names.srcDir, names.destDir, ProgressToWrite().InstallTempName, bufferLength);
-        } catch (const ProgramEnded&) {
-            throw;
-        } catch (...) {
-            ExitUpdate(ExitWindow(), ExitReason::Failed);
-            return CopyOutcome::NotInstalled;
-        }
-
-        state = TreatResult(flags, force, destDir, names.destName, destName);
-    }
-
-    if (flags & VIF_TEMPFILE) {
-        std::wstring temp = StripAtNul(ProgressToWrite().InstallTempName);
-        if (!temp.empty() && temp.front() == L'\\') temp.erase(0, 1);
-        if (!temp.empty()) DeleteFileAsIs(destDir + temp);
-    }
-    // A file that was not installed leaves nothing in the installation that was not there before.
-    if (state == CopyState::Skipped && madePlaceholder) DeleteFileIfEmpty(destPath);
-    ProgressToWrite().InstallPlaceholder.clear();
-    CloseLogAction(state);
-    switch (state) {
-    case CopyState::Installed: return CopyOutcome::Installed;
-    case CopyState::KeptInstalled: return CopyOutcome::UpToDate;
-    default: return CopyOutcome::NotInstalled;
-    }
+    const bool knownPresent = !justRead.empty() && EqualsNoCase(justRead, destDirGiven + destName);
+    return Outcome(InstallWithRetries(srcDir, srcName, destDir, destName, knownPresent), destDir, destName);
 }
 
 void RemoveCopyLeftovers() {

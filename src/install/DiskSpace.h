@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "install/UpdatePlaces.h"
+
 struct DriveSpace {
     int32_t FreeBytes = 0;
     int32_t NeededBytes = 0;
@@ -14,15 +16,6 @@ std::vector<DriveSpace>& DiskSpaceTable();
 
 void PrepareDiskSpaceTable();
 
-// The places the data update writes into, and what decides which data types it installs.
-struct UpdatePlaces {
-    std::wstring sourceDir;  // the medium's root, with backslash
-    std::wstring appDir;     // the destination, with backslash
-    std::wstring dataRoot;   // the data tree's root (the destination, or under the documents), with backslash
-    bool backup = false;
-    bool oldApp = false;     // the installed application is 3.6 or older
-    bool sibling = false;    // the sibling tool is installed
-};
 struct DriveNeed {
     wchar_t drive = 0;  // upper-case letter
     int64_t bytes = 0;

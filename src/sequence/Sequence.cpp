@@ -33,9 +33,9 @@
 namespace {
 
 // Whether this run installs files of the type: the application's version and the sibling tool decide.
-bool TypeApplies(const DataType& type) {
-    if (type.NeedsNewerApp && Run().destination.OldAppVersion) return false;
-    if (type.NeedsSiblingTool && !Run().destination.SiblingInstalled) return false;
+bool TypeApplies(const DataType& type, const UpdatePlaces& places) {
+    if (type.NeedsNewerApp && places.oldApp) return false;
+    if (type.NeedsSiblingTool && !places.sibling) return false;
     return true;
 }
 
@@ -269,12 +269,27 @@ StepPolicy FindApplication(bool& fits) {
     return policy;
 }
 
+// The places of the update, final once the installation has been followed and the sibling tool looked
+// for: read from the record here, once, and handed down to every step after. Failures as `policy` says.
+UpdatePlaces SettlePlaces(StepPolicy policy) {
+    Step(policy, [] { DestinationToWrite().SiblingInstalled = HasNormalFile(Run().destination.InstallDir, L"VR_AUX.EXE"); });
+    const RunContext& c = Run();
+    UpdatePlaces places;
+    places.sourceDir = c.settings.SourceDir;
+    places.appDir = c.destination.AppDir;
+    places.dataRoot = c.destination.DataRoot;
+    places.backup = !c.destination.SkipBackup;
+    places.oldApp = c.destination.OldAppVersion;
+    places.sibling = c.destination.SiblingInstalled;
+    return places;
+}
+
 // The medium proves itself, the places are judged, an unfinished run is dealt with, and the backup is
-// made. Returns the backup directory's name, empty when there is none. Failures as `policy` says.
-std::wstring CheckMediumAndBackUp(StepPolicy policy) {
+// made. Returns the backup directory's name, empty when there is none (and then `places` keeps no
+// backup). Failures as `policy` says.
+std::wstring CheckMediumAndBackUp(StepPolicy policy, UpdatePlaces& places) {
     const RunContext& c = Run();
     std::wstring backupName;
-    Step(policy, [] { DestinationToWrite().SiblingInstalled = HasNormalFile(Run().destination.InstallDir, L"VR_AUX.EXE"); });
     Step(policy, [&] {
         ShowCopyDialog();
         UpdateStatusBar(CopyDialogStatusPicture(), 0, true);
@@ -284,13 +299,16 @@ std::wstring CheckMediumAndBackUp(StepPolicy policy) {
     Step(policy, [] { CheckMediumBeforeUpdate(); });
     // Nothing planted where the user can write may aim the run elsewhere: the places it will change are
     // judged where they really lead before the first of them changes.
-    Step(policy, [] { CheckPlacesBeforeUpdate(); });
+    Step(policy, [&] { CheckPlacesBeforeUpdate(places); });
     // A run cut off before it ended is dealt with before this one writes anything: a new backup first
     // would split the user's originals between two backups, and the state before the cut-off run could
     // never come back.
-    Step(policy, [] { RecoverUnfinishedUpdates(); });
+    Step(policy, [&] { RecoverUnfinishedUpdates(places); });
     Step(policy, [&] {
-        if (!make_backup_of_Maindir(backupName, c.destination.SiblingInstalled)) DestinationToWrite().SkipBackup = true;
+        if (!make_backup_of_Maindir(places, backupName)) {
+            DestinationToWrite().SkipBackup = true;
+            places.backup = false;
+        }
     });
     return backupName;
 }
@@ -326,22 +344,23 @@ void AgreeToLicence(StepPolicy policy) {
 }
 
 // The data files type by type, each type under the error handler; a file's own failures are met
-// inside (the Abort/Retry/Ignore question).
-void UpdateData(const std::wstring& backupName) {
-    const RunContext& c = Run();
-    const std::wstring& source = c.settings.SourceDir;
-    const std::wstring& appDir = c.destination.AppDir;
-    const std::wstring& dataRoot = c.destination.DataRoot;
+// inside (the Abort/Retry/Ignore question). Without a backup no type has a backup directory.
+void UpdateData(const UpdatePlaces& places, const std::wstring& backupName) {
+    const std::wstring& source = places.sourceDir;
+    const std::wstring& appDir = places.appDir;
+    const std::wstring& dataRoot = places.dataRoot;
+    auto backupOf = [&](const std::wstring& root, const std::wstring& sub) {
+        return places.backup ? root + backupName + sub : std::wstring();
+    };
     ScopedHourglass busy;
     for (const DataType& r : kDataTypes) {
-        if (!TypeApplies(r)) continue;
+        if (!TypeApplies(r, places)) continue;
         RunStep([&] {
             std::wstring s = r.Subdir;
             if (s.empty())
-                collect_inSrc_andCopy_toDest(source, appDir, appDir + backupName, r.InstalledExt, r.MediumExt);
+                collect_inSrc_andCopy_toDest(source, appDir, backupOf(appDir, s), r.InstalledExt, r.MediumExt);
             else
-                collect_inSrc_andCopy_toDest(source + s, dataRoot + s, dataRoot + backupName + s, r.InstalledExt,
-                                             r.MediumExt);
+                collect_inSrc_andCopy_toDest(source + s, dataRoot + s, backupOf(dataRoot, s), r.InstalledExt, r.MediumExt);
         });
     }
     RunStep([] {
@@ -384,8 +403,9 @@ void UpdateData(const std::wstring& backupName) {
         if (fits) break;
     }
     Step(policy, [] { FollowMovedInstallation(); });
-    const std::wstring backupName = CheckMediumAndBackUp(policy);
+    UpdatePlaces places = SettlePlaces(policy);
+    const std::wstring backupName = CheckMediumAndBackUp(policy, places);
     AgreeToLicence(policy);
-    UpdateData(backupName);
+    UpdateData(places, backupName);
     EndRun();
 }

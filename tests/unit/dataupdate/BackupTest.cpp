@@ -43,7 +43,7 @@ TEST_P(BackupNumberingTest, UsesTheFirstFreeNameWithTheDataTreeInIt) {
     if (p.fileNamedBackup00) WriteFileBytes(app + L"BACKUP00", "a file");
 
     std::wstring backdir;
-    make_backup_of_Maindir(backdir, false);
+    make_backup_of_Maindir(SettledPlaces(false), backdir);
 
     EXPECT_EQ(backdir, Name(p.expected));
     for (const wchar_t* d : kTree) EXPECT_TRUE(DirExists(app + backdir + d)) << d;
@@ -79,7 +79,7 @@ TEST_P(BackupTreeTest, MirrorsTheDirectoriesTheUpdateWillTouch) {
     if (p.windInstalled) CreateDirectoryW((c.destination.DataRoot + L"data\\wind").c_str(), nullptr);
     std::wstring backdir;
     const bool withvraux = p.withvraux;
-    make_backup_of_Maindir(backdir, withvraux);
+    make_backup_of_Maindir(SettledPlaces(withvraux), backdir);
 
     std::wstring b = c.destination.DataRoot + backdir;
     EXPECT_EQ(DirExists(b + L"data\\pictures\\propell"), p.propell);
@@ -116,7 +116,7 @@ TEST_P(BackupTitleTest, CopiesTheApplicationFilesUnlessTheRunIsAnUpdate) {
     WriteFileBytes(c.destination.AppDir + L"lan\\english.cnv", "sub");
 
     std::wstring backdir;
-    make_backup_of_Maindir(backdir, false);
+    make_backup_of_Maindir(SettledPlaces(false), backdir);
 
     std::wstring b = c.destination.AppDir + backdir;
     EXPECT_TRUE(DirExists(b + L"data\\pictures"));
@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BackupTitleTest,
 TEST_F(BackupTest, SkipBackupCreatesNothingAndKeepsTheName) {
     TestRun().destination.SkipBackup = true;
     std::wstring backdir = L"";
-    EXPECT_FALSE(make_backup_of_Maindir(backdir, true));
+    EXPECT_FALSE(make_backup_of_Maindir(SettledPlaces(true), backdir));
     EXPECT_EQ(backdir, L"");
     EXPECT_FALSE(DirExists(TestRun().destination.AppDir + L"BACKUP00"));
     EXPECT_FALSE(DirExists(TestRun().destination.AppDir + L"data\\wind"));
@@ -153,7 +153,7 @@ TEST_F(BackupTest, NameIsFreeInTheApplicationDirectoryAndUnderTheDataRoot) {
     WriteFileBytes(c.destination.DataRoot + L"BACKUP01\\data\\powders\\n140.pro", "older backup");
 
     std::wstring backdir;
-    make_backup_of_Maindir(backdir, false);
+    make_backup_of_Maindir(SettledPlaces(false), backdir);
 
     EXPECT_EQ(backdir, L"BACKUP02\\");
     EXPECT_TRUE(DirExists(c.destination.DataRoot + L"BACKUP02\\data\\calibers"));
@@ -200,7 +200,7 @@ TEST_P(BackupNoFreeNameTest, AsksOnceAndNeverReusesAnOlderBackup) {
     int ended = -1;
     bool withBackup = true;
     try {
-        withBackup = make_backup_of_Maindir(backdir, true);
+        withBackup = make_backup_of_Maindir(SettledPlaces(true), backdir);
     } catch (const ProgramEnded& e) {
         ended = e.reason;
     }

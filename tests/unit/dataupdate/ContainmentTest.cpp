@@ -35,7 +35,10 @@ protected:
     // The reason the run ended with, or 0 when it goes on.
     int Check() {
         try {
-            CheckPlacesBeforeUpdate();
+            UpdatePlaces places;
+            places.appDir = app;
+            places.dataRoot = docs;
+            CheckPlacesBeforeUpdate(places);
         } catch (const ProgramEnded& e) {
             return e.reason;
         }

@@ -51,10 +51,26 @@ protected:
         c.destination.AppDir = inst;
         c.destination.InstallDir = inst;
         c.destination.DataRoot = inst;
-        Roots();
+        SettledPlaces();
         if (!back.empty()) {
             ASSERT_TRUE(AddBackupRoot(back)) << "backup root " << std::string(back.begin(), back.end());
         }
+    }
+
+    // The places of the test's destination as the sequence hands them down, with their roots settled
+    // as the check before the update settles them.
+    static UpdatePlaces SettledPlaces(bool sibling = false) {
+        const RunContext& c = TestRun();
+        UpdatePlaces places;
+        places.sourceDir = c.settings.SourceDir;
+        places.appDir = c.destination.AppDir;
+        places.dataRoot = c.destination.DataRoot;
+        places.backup = !c.destination.SkipBackup;
+        places.oldApp = c.destination.OldAppVersion;
+        places.sibling = sibling;
+        std::wstring redirected;
+        SettleRoots(places, redirected);
+        return places;
     }
 
     static std::vector<std::wstring> ListedNames() {

@@ -67,9 +67,8 @@ TEST_F(SyncTest, InstallsEveryMediumFileAfterSavingTheOneItReplaces) {
 TEST_F(SyncTest, SkipBackupInstallsWithoutSavingAnything) {
     WriteFileBytes(t.med + L"one.txt", "new one");
     WriteFileBytes(t.inst + L"one.txt", "old");
-    TestRun().destination.SkipBackup = true;
-
-    collect_inSrc_andCopy_toDest(t.med, t.inst, t.back, L".txt", L".txt");
+    // Without a backup the type has no backup directory.
+    collect_inSrc_andCopy_toDest(t.med, t.inst, L"", L".txt", L".txt");
 
     EXPECT_EQ(ReadFileBytes(t.inst + L"one.txt"), "new one");
     EXPECT_FALSE(FileExists(t.back + L"one.txt"));

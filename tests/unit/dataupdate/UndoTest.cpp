@@ -544,12 +544,14 @@ protected:
 
     // The update of two file types, the second into a directory the installation does not have yet.
     void Update(bool backup) {
-        TestRun().destination.SkipBackup = !backup;
         if (backup) {
             ASSERT_EQ(StartJournal(back + L"UNDO.LST"), 0u);
         }
-        collect_inSrc_andCopy_toDest(med, inst, back, L".txt", L".txt");
-        collect_inSrc_andCopy_toDest(med + L"drag\\", inst + L"drag\\", back + L"drag\\", L".drg", L".drg");
+        // Without a backup no type has a backup directory.
+        const std::wstring backdir = backup ? back : std::wstring();
+        collect_inSrc_andCopy_toDest(med, inst, backdir, L".txt", L".txt");
+        collect_inSrc_andCopy_toDest(med + L"drag\\", inst + L"drag\\", backup ? back + L"drag\\" : std::wstring(), L".drg",
+                                     L".drg");
         ASSERT_EQ(TestRun().progress.DataFilesChanged, 3);
         ASSERT_EQ(ReadFileBytes(inst + L"one.txt"), "new one");
         seam.asked.clear();
@@ -759,7 +761,6 @@ TEST_F(UnfinishedEndTest, ForeignLinesAreNamedAfterTheUndo) {
 // Without its line in the journal a change could not be undone, so it is not made: the user is asked
 // as about a backup copy that failed, and a skipped file stays as it is.
 TEST_F(UnfinishedEndTest, ChangeTheJournalCannotTakeIsNotMade) {
-    TestRun().destination.SkipBackup = false;
     EXPECT_NE(StartJournal(dir / L"gone\\UNDO.LST"), 0u);
     seam.Answer(kAnswerIgnore);
     seam.Answer(kAnswerYes);
@@ -839,7 +840,7 @@ TEST_F(RecoveryRunTest, YesPutsBackTheCutOffRunAndItIsNeverOfferedAgain) {
     EXPECT_EQ(ReadFileBytes(back + L"UNDO.KEY").size(), kJournalKeyBytes);
     CutOff();
     seam.Answer(kAnswerYes);
-    RecoverUnfinishedUpdates();
+    RecoverUnfinishedUpdates(SettledPlaces());
     ASSERT_EQ(seam.asked.size(), 2u);
     EXPECT_NE(seam.asked[0].text.find(back), std::wstring::npos);
     EXPECT_EQ(seam.asked[0].style, kStyleYesNo | kIconQuestion);  // Yes the default
@@ -850,7 +851,7 @@ TEST_F(RecoveryRunTest, YesPutsBackTheCutOffRunAndItIsNeverOfferedAgain) {
     EXPECT_TRUE(Roots().backups.empty());
 
     seam.asked.clear();
-    RecoverUnfinishedUpdates();
+    RecoverUnfinishedUpdates(SettledPlaces());
     EXPECT_TRUE(seam.asked.empty());
 }
 
@@ -858,12 +859,12 @@ TEST_F(RecoveryRunTest, NoKeepsTheFilesAndMarksTheJournalDeclined) {
     Update(true);
     CutOff();
     seam.Answer(kAnswerNo);
-    RecoverUnfinishedUpdates();
+    RecoverUnfinishedUpdates(SettledPlaces());
     ASSERT_EQ(seam.asked.size(), 1u);
     ExpectUpdated();
     EXPECT_TRUE(EndsWith(Journal(), "DECLINED\t"));
     seam.asked.clear();
-    RecoverUnfinishedUpdates();
+    RecoverUnfinishedUpdates(SettledPlaces());
     EXPECT_TRUE(seam.asked.empty());
 }
 
@@ -896,7 +897,7 @@ TEST_F(RecoveryRunTest, JournalWithoutATrustedKeyIsNotOffered) {
         DeleteFileW((dir / L"moved.key").c_str());
         DeleteFileW((dir / L"second.key").c_str());
         k.damage(back + L"UNDO.KEY");
-        RecoverUnfinishedUpdates();
+        RecoverUnfinishedUpdates(SettledPlaces());
         EXPECT_TRUE(seam.asked.empty());
         ExpectUpdated();
     }
@@ -921,7 +922,7 @@ TEST_F(RecoveryRunTest, LeftoversGoOnlyWhereTheJournalNamesTheirDirectory) {
     WriteFileBytes(inst + L"other\\target.txt", "target");
     ASSERT_EQ(MakeUnixSymlink(inst + L"other\\target.txt", inst + L"kus0bad.tmp"), L"");
     seam.Answer(kAnswerNo);
-    RecoverUnfinishedUpdates();
+    RecoverUnfinishedUpdates(SettledPlaces());
     for (const std::wstring& f : removed) EXPECT_FALSE(FileExists(f)) << std::string(f.begin(), f.end());
     for (const std::wstring& f : kept) EXPECT_EQ(ReadFileBytes(f), "mine") << std::string(f.begin(), f.end());
     EXPECT_EQ(ReadFileBytes(inst + L"other\\target.txt"), "target");

@@ -12,6 +12,7 @@
 #include "Manifest.h"
 #include "MediumBuilder.h"
 #include "TestSupport.h"
+#include "dataupdate/Containment.h"
 #include "dataupdate/DataUpdate.h"
 #include "runstate/RunContext.h"
 #include "runstate/RunContextForTests.h"
@@ -128,6 +129,14 @@ std::string CompleteLanguageFile() {
 
 class BuiltMedium : public ::testing::Test {
 protected:
+    // The installation a case updates, without a backup, as the run's roots: nothing outside it is touched.
+    static void UseInstallation(const std::wstring& install) {
+        UpdatePlaces places;
+        places.appDir = places.dataRoot = install;
+        std::wstring redirected;
+        SettleRoots(places, redirected);
+    }
+
     void SetUp() override {
         PrepareRun(dir,
                    L"resMEDIUMDAMAGED=The medium is damaged (|1 files):\r\n"
@@ -385,7 +394,6 @@ TEST_F(BuiltMedium, DataDirectoryGoneDuringTheUpdateIsAskedAboutAndItsFilesListe
         SCOPED_TRACE(testing::Message() << "list " << c.withList << " answer " << c.answer);
         ResetMediumCheck();
         TestRun().progress.NotUpdated.clear();
-        TestRun().destination.SkipBackup = true;
         if (c.withList) WriteFileBytes(Medium(L"MEDIUM.SUM"), list);
         else DeleteFileW(Medium(L"MEDIUM.SUM").c_str());
         class PuttingBackSeam : public ScriptedSeam {
@@ -406,9 +414,8 @@ TEST_F(BuiltMedium, DataDirectoryGoneDuringTheUpdateIsAskedAboutAndItsFilesListe
             asked.onFirst = [&] { MoveFileW(away.c_str(), std::wstring(powders, 0, powders.size() - 1).c_str()); };
         asked.Answer(c.answer);
         const std::wstring install = dir / (L"install" + std::to_wstring(++round) + L"\\");
-        TestRun().destination.AppDir = TestRun().destination.DataRoot = install;
-        collect_inSrc_andCopy_toDest(powders, install + L"data\\powders\\", install + L"BACKUP00\\data\\powders\\",
-                                     L".pro", L".pr_");
+        UseInstallation(install);
+        collect_inSrc_andCopy_toDest(powders, install + L"data\\powders\\", L"", L".pro", L".pr_");
         ASSERT_FALSE(asked.asked.empty());
         EXPECT_EQ(asked.asked[0].text, L"Cannot open:\n\n" + powders);
         EXPECT_EQ(asked.asked[0].style, kExclamationAbortRetryIgnore);
@@ -483,11 +490,10 @@ TEST_F(BuiltMedium, UnlistedFileIsNotInstalledAndIsNamedAsNotUpdated) {
     EXPECT_FALSE(MediumListAllows(Medium(L"data\\powders\\"), L"extra.pr_"));
     EXPECT_TRUE(MediumListAllows(Medium(L"data\\powders\\"), L"VARGET.PR_"));
 
-    TestRun().destination.SkipBackup = true;
-    // The installation the run updates: nothing outside it is touched.
-    TestRun().destination.AppDir = TestRun().destination.DataRoot = dir / L"install\\";
+    // The installation the run updates, without a backup: nothing outside it is touched.
+    UseInstallation(dir / L"install\\");
     const std::wstring install = dir / L"install\\data\\powders\\";
-    collect_inSrc_andCopy_toDest(Medium(L"data\\powders\\"), install, dir / L"install\\BACKUP00\\data\\powders\\",
+    collect_inSrc_andCopy_toDest(Medium(L"data\\powders\\"), install, L"",
                                  L".pro", L".pr_");
     EXPECT_EQ(ReadFileBytes(install + L"varget.pro"), "[Powder]\r\nName=Varget\r\n");
     EXPECT_EQ(ReadFileBytes(install + L"n140.pro"), std::string(3000, 'p') + "[Powder]\r\nName=N140\r\n");
@@ -506,10 +512,9 @@ TEST_F(BuiltMedium, DeviceNamedFileIsNotInstalledAndIsNamedAsNotUpdated) {
     for (const wchar_t* name : {L"nul.pr_", L"Aux.pr_"})
         WriteFileBytes(L"\\\\?\\" + powders + name, ReadFileBytes(powders + L"varget.pr_"));
 
-    TestRun().destination.SkipBackup = true;
-    TestRun().destination.AppDir = TestRun().destination.DataRoot = dir / L"install\\";
+    UseInstallation(dir / L"install\\");
     const std::wstring install = dir / L"install\\data\\powders\\";
-    collect_inSrc_andCopy_toDest(powders, install, dir / L"install\\BACKUP00\\data\\powders\\", L".pro", L".pr_");
+    collect_inSrc_andCopy_toDest(powders, install, L"", L".pro", L".pr_");
     EXPECT_EQ(ReadFileBytes(install + L"varget.pro"), "[Powder]\r\nName=Varget\r\n");
     std::vector<std::wstring> notUpdated = TestRun().progress.NotUpdated;
     std::sort(notUpdated.begin(), notUpdated.end());
@@ -542,12 +547,11 @@ TEST_F(BuiltMedium, AListedFileThatExpandsShortIsStillRefusedByTheGuard) {
     ASSERT_TRUE(seam.asked.empty());
     EXPECT_TRUE(MediumListAllows(Medium(L"data\\powders\\"), L"n140.pr_"));
 
-    TestRun().destination.SkipBackup = true;
-    // The installation the run updates: nothing outside it is touched.
-    TestRun().destination.AppDir = TestRun().destination.DataRoot = dir / L"install\\";
+    // The installation the run updates, without a backup: nothing outside it is touched.
+    UseInstallation(dir / L"install\\");
     const std::wstring install = dir / L"install\\data\\powders\\";
     WriteFileBytes(install + L"n140.pro", "installed edition");
-    collect_inSrc_andCopy_toDest(Medium(L"data\\powders\\"), install, dir / L"install\\BACKUP00\\data\\powders\\",
+    collect_inSrc_andCopy_toDest(Medium(L"data\\powders\\"), install, L"",
                                  L".pro", L".pr_");
     EXPECT_EQ(ReadFileBytes(install + L"n140.pro"), "installed edition");
     EXPECT_EQ(ReadFileBytes(install + L"varget.pro"), "[Powder]\r\nName=Varget\r\n");
@@ -583,14 +587,13 @@ TEST_F(BuiltMedium, FileChangedAfterTheCheckIsReportedAndNotInstalled) {
             if (repair) WriteFileBytes(src, original);
         };
         boxes.Answer(repair ? kAnswerRetry : kAnswerCancel);
-        TestRun().destination.SkipBackup = true;
-        TestRun().destination.AppDir = TestRun().destination.DataRoot = dir / L"install\\";
+        UseInstallation(dir / L"install\\");
         const std::wstring install = dir / L"install\\data\\powders\\";
         DeleteFileW((install + L"varget.pro").c_str());
         bool ended = false;
         try {
             collect_inSrc_andCopy_toDest(Medium(L"data\\powders\\"), install,
-                                         dir / L"install\\BACKUP00\\data\\powders\\", L".pro", L".pr_");
+                                         L"", L".pro", L".pr_");
         } catch (const ProgramEnded&) {
             ended = true;
         }
