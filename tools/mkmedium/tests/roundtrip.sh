@@ -97,12 +97,15 @@ for name in "${names[@]}"; do
   cmp -s "$s/$name" "$work/ver/$name" || fail "VerInstallFileW output differs for $name"
 done
 
-# A medium's language file: Cyrillic and Western text in UTF-8 as the template holds it.
+# A medium's language file: Cyrillic and Western text in UTF-8 as the template holds it. The builder
+# takes only complete language files, so the project's own template is the base, with two texts of the
+# test's own added to its [message] section (a key the program does not use is only a warning).
 m=$work/medium-in
-mkdir -p "$m/template/lan" "$m/new/data/powders" "$m/bin"
-printf '[Setup]\r\nTitle=Kestroval\r\n' > "$m/template/SETUP.LST"
-printf '\xef\xbb\xbf[message]\nresOK=Готово\nresTITLE=Обновление Kestroval\n' > "$m/template/kupdata.rus"
-printf '[message]\nresOK=Prüfung abgeschlossen\n' > "$m/template/kupdata.ger"
+template=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../../medium/template" && pwd)
+mkdir -p "$m/new/data/powders" "$m/bin"
+cp -r "$template" "$m/template"
+printf 'resOK=Готово\r\nresTITLE=Обновление Kestroval\r\n' >> "$m/template/kupdata.rus"
+printf 'resOK=Prüfung abgeschlossen\r\n' >> "$m/template/kupdata.ger"
 printf 'MZ' > "$m/bin/KUPDATE.EXE"
 printf 'MZ' > "$m/bin/KUSUPP.DLL"
 cp "$s/tiny.vol" "$m/new/data/powders/n140.pro"
