@@ -73,9 +73,10 @@ struct SavedCopy {
 // empty a good file. What it leaves, a start after it removes (Recovery.h).
 DWORD SavingCopy(const OpenedObject& from, const std::wstring& to, const std::wstring& backupRoot, SavedCopy& copy) {
     if (!from.Valid()) return from.error ? from.error : ERROR_OPEN_FAILED;
-    // The name must be free before anything is written: a taken one is asked about as a failed copy. A
-    // directory that is not there says so here, without a listing of the directory for every file.
-    if (DWORD taken = NameTakenAt(to)) return taken;
+    // Whether the name is free is not asked first: the rename below never takes a name that is taken (a
+    // link too, or a second name of a file) and fails as a taken name, ERROR_FILE_EXISTS, and a directory
+    // that is not there as ERROR_PATH_NOT_FOUND. Asked first, it was one more name that is not there in a
+    // backup directory of thousands, a read of the whole directory under Wine, for every file.
     // A name of its own made new at once: asking first whether a name is free would cost one more look-up.
     DWORD error = ERROR_FILE_EXISTS;
     ScopedFile out;
