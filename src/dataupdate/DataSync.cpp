@@ -78,11 +78,14 @@ DWORD SavingCopy(const OpenedObject& from, const std::wstring& to, const std::ws
     // that is not there as ERROR_PATH_NOT_FOUND. Asked first, it was one more name that is not there in a
     // backup directory of thousands, a read of the whole directory under Wine, for every file.
     // A name of its own made new at once: asking first whether a name is free would cost one more look-up.
+    // The temporary name in the run's BACKUPnn itself, not in the directory the copy goes to: a new name
+    // in a directory of thousands costs a read of it under Wine, and the rename pays that once already.
+    const std::wstring tempRoot = Roots().BackupRootOf(backupRoot).empty() ? backupRoot : Roots().BackupRootOf(backupRoot);
     DWORD error = ERROR_FILE_EXISTS;
     ScopedFile out;
     for (int attempt = 0; attempt < 64 && error == ERROR_FILE_EXISTS; ++attempt) {
-        const std::wstring temp = TemporaryFileNameIn(backupRoot, kSavingCopyPrefix);
-        out = CreateNewFileWithin(temp, backupRoot, error);
+        const std::wstring temp = TemporaryFileNameIn(tempRoot, kSavingCopyPrefix);
+        out = CreateNewFileWithin(temp, tempRoot, error);
         if (error == ERROR_ALREADY_EXISTS) error = ERROR_FILE_EXISTS;
     }
     if (!out.Valid()) return error ? error : ERROR_FILE_EXISTS;
@@ -170,7 +173,6 @@ bool SaveBeforeReplacing(const std::wstring& installed, const std::wstring& save
                 }
                 if (error == 0) {
                     made = true;
-                    OfferSavedCopy(installed, saved);
                     readThrough = true;
                 }
             }
@@ -195,7 +197,7 @@ struct WaitingFile {
     std::wstring installed;
     size_t heldEntry = 0;
     bool journaled = false;   // it wrote lines among the journal's held ones (heldEntry)
-    bool readThrough = false;  // its saved copy read the installed file through
+    bool readThrough = false;  // its saved copy read the installed file through, and is offered to the install
 };
 
 // How many files are saved and journaled ahead of their installs, and for how long at most: one flush
@@ -364,7 +366,12 @@ void collect_inSrc_andCopy_toDest(const std::wstring& SrcDir, const std::wstring
                 // A copy that failed outright is as good as one that reported failure: the user hears of it.
                 AttemptStep([&] {
                     ProgressDisplay().NoteFile(w.installed);
-                    if (w.readThrough) NoteInstalledFileRead(w.installed);
+                    // The copy is offered right before its own install: offered when it was made, only the
+                    // last of a batch was still on offer, and the install made a copy of its own of every other.
+                    if (w.readThrough) {
+                        NoteInstalledFileRead(w.installed);
+                        OfferSavedCopy(w.installed, backdir + w.base + filext);
+                    }
                     const CopyOutcome outcome = CopyInstallFileOutcome(srcDir, DestDir, w.base + filex_, w.base + filext);
                     copied = outcome != CopyOutcome::NotInstalled;
                     if (outcome == CopyOutcome::Installed) {
