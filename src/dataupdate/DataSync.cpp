@@ -414,7 +414,7 @@ void collect_inSrc_andCopy_toDest(const std::wstring& SrcDir, const std::wstring
         // name the run would save, replace or delete a file elsewhere.
         InstalledFile file;
         file.verdict = PlaceVerdict::LeadsOut;
-        if (!destLeadsOut) AttemptStep([&] { file = OpenInstalledFile(installed, !Run().destination.SkipBackup); });
+        if (!destLeadsOut) AttemptStep([&] { file = OpenInstalledFile(installed, !Run().destination.SkipBackup, &destHeld); });
         // Whatever the run tells or asks about a file comes after what it has to tell about the files
         // before it, as when each file was installed at once.
         if (file.verdict == PlaceVerdict::LeadsOut) {
