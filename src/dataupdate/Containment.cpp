@@ -131,7 +131,7 @@ void CheckPlacesBeforeUpdate(const UpdatePlaces& places) {
     }
 }
 
-InstalledFile OpenInstalledFile(const std::wstring& installed, bool forReading) {
+InstalledFile OpenInstalledFile(const std::wstring& installed, bool forReading, const OpenedObject* heldDir) {
     InstalledFile f;
     const std::wstring& root = RootForName(installed);
     f.object = OpenObject(installed, forReading ? OpenFor::Reading : OpenFor::Inspecting);
@@ -142,7 +142,9 @@ InstalledFile OpenInstalledFile(const std::wstring& installed, bool forReading) 
     if (f.object.Missing()) {
         // A new file goes where its directory really is.
         const std::wstring dir = installed.substr(0, installed.find_last_of(L'\\') + 1);
-        const bool out = root.empty() || JudgeOpened(OpenObject(dir, OpenFor::Inspecting), root) == PlaceVerdict::LeadsOut;
+        bool out = root.empty();
+        if (!out && heldDir && heldDir->Valid()) out = JudgeOpened(*heldDir, root) == PlaceVerdict::LeadsOut;
+        else if (!out) out = JudgeOpened(OpenObject(dir, OpenFor::Inspecting), root) == PlaceVerdict::LeadsOut;
         f.verdict = out ? PlaceVerdict::LeadsOut : PlaceVerdict::Missing;
         return f;
     }

@@ -40,8 +40,11 @@ struct InstalledFile {
     OpenedObject object;
     PlaceVerdict verdict = PlaceVerdict::Missing;
 };
-// `forReading`: opened for reading its content (the backup copy), else only looked at.
-InstalledFile OpenInstalledFile(const std::wstring& installed, bool forReading);
+// `forReading`: opened for reading its content (the backup copy), else only looked at. `heldDir`: the
+// file's directory, opened by the caller and held for as long as it acts on the file (it can then be
+// neither renamed nor removed), so that a file that is not there is judged by it instead of by another
+// open of the directory for every file.
+InstalledFile OpenInstalledFile(const std::wstring& installed, bool forReading, const OpenedObject* heldDir = nullptr);
 
 // Whether a directory of the installation, opened where its name leads, lies outside its root.
 bool DirectoryLeadsOut(const std::wstring& dir, const OpenedObject& opened);

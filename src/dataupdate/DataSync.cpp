@@ -73,15 +73,19 @@ struct SavedCopy {
 // empty a good file. What it leaves, a start after it removes (Recovery.h).
 DWORD SavingCopy(const OpenedObject& from, const std::wstring& to, const std::wstring& backupRoot, SavedCopy& copy) {
     if (!from.Valid()) return from.error ? from.error : ERROR_OPEN_FAILED;
-    // The name must be free before anything is written: a taken one is asked about as a failed copy. A
-    // directory that is not there says so here, without a listing of the directory for every file.
-    if (DWORD taken = NameTakenAt(to)) return taken;
+    // Whether the name is free is not asked first: the rename below never takes a name that is taken (a
+    // link too, or a second name of a file) and fails as a taken name, ERROR_FILE_EXISTS, and a directory
+    // that is not there as ERROR_PATH_NOT_FOUND. Asked first, it was one more name that is not there in a
+    // backup directory of thousands, a read of the whole directory under Wine, for every file.
     // A name of its own made new at once: asking first whether a name is free would cost one more look-up.
+    // The temporary name in the run's BACKUPnn itself, not in the directory the copy goes to: a new name
+    // in a directory of thousands costs a read of it under Wine, and the rename pays that once already.
+    const std::wstring tempRoot = Roots().BackupRootOf(backupRoot).empty() ? backupRoot : Roots().BackupRootOf(backupRoot);
     DWORD error = ERROR_FILE_EXISTS;
     ScopedFile out;
     for (int attempt = 0; attempt < 64 && error == ERROR_FILE_EXISTS; ++attempt) {
-        const std::wstring temp = TemporaryFileNameIn(backupRoot, kSavingCopyPrefix);
-        out = CreateNewFileWithin(temp, backupRoot, error);
+        const std::wstring temp = TemporaryFileNameIn(tempRoot, kSavingCopyPrefix);
+        out = CreateNewFileWithin(temp, tempRoot, error);
         if (error == ERROR_ALREADY_EXISTS) error = ERROR_FILE_EXISTS;
     }
     if (!out.Valid()) return error ? error : ERROR_FILE_EXISTS;
@@ -169,7 +173,6 @@ bool SaveBeforeReplacing(const std::wstring& installed, const std::wstring& save
                 }
                 if (error == 0) {
                     made = true;
-                    OfferSavedCopy(installed, saved);
                     readThrough = true;
                 }
             }
@@ -194,7 +197,7 @@ struct WaitingFile {
     std::wstring installed;
     size_t heldEntry = 0;
     bool journaled = false;   // it wrote lines among the journal's held ones (heldEntry)
-    bool readThrough = false;  // its saved copy read the installed file through
+    bool readThrough = false;  // its saved copy read the installed file through, and is offered to the install
 };
 
 // How many files are saved and journaled ahead of their installs, and for how long at most: one flush
@@ -340,6 +343,7 @@ public:
         // Held for the whole type: while the run writes into them, neither directory can be renamed away
         // and replaced by a link.
         const OpenedObject destHeld = OpenObject(destDir_, OpenFor::Directory);
+        destHeld_ = &destHeld;
         const OpenedObject backupHeld = backup_ ? OpenObject(backdir_, OpenFor::Directory) : OpenedObject{};
         backupRoot_ = backup_ ? BackupRootFor(backdir_) : std::wstring();
         // Job: judging the destination directory. One re-pointed since the check before the update
@@ -352,6 +356,7 @@ public:
         InstallWaiting();
         // Job: telling of the files never reached.
         if (held_) AttemptStep([&] { NoteUnreached(*held_, reached, destDir_, filext_); });
+        destHeld_ = nullptr;
     }
 
 private:
@@ -405,7 +410,7 @@ private:
         // or without a list.
         if (IsReservedDeviceName(w.base + filex_) || !MediumListAllows(srcDir_, w.base + filex_)) return Judged::Refused;
         if (destLeadsOut_) return Judged::LeadsOut;
-        file = OpenInstalledFile(w.installed, backup_);
+        file = OpenInstalledFile(w.installed, backup_, destHeld_);
         return file.verdict == PlaceVerdict::LeadsOut ? Judged::LeadsOut : Judged::Fits;
     }
 
@@ -443,7 +448,12 @@ private:
         // The log is bookkeeping: the copy goes ahead without it.
         AttemptStep([&] { BeginLogAction(L"PrivateFile", L"\"" + w.installed + L"\""); });
         ProgressDisplay().NoteFile(w.installed);
-        if (w.readThrough) NoteInstalledFileRead(w.installed);
+        // The copy is offered right before its own install: offered when it was made, only the last of a
+        // batch was still on offer, and the install made a copy of its own of every other.
+        if (w.readThrough) {
+            NoteInstalledFileRead(w.installed);
+            OfferSavedCopy(w.installed, backdir_ + w.base + filext_);
+        }
         const CopyOutcome outcome = CopyInstallFileOutcome(srcDir_, destDir_, w.base + filex_, w.base + filext_);
         copied = outcome != CopyOutcome::NotInstalled;
         if (outcome == CopyOutcome::Installed) {
@@ -465,6 +475,8 @@ private:
 
     std::wstring srcDir_;
     const std::wstring destDir_, backdir_, filext_, filex_;
+    // The destination directory, held for the whole type (UpdateAll): a file not there yet is judged by it.
+    const OpenedObject* destHeld_ = nullptr;
     const bool backup_;
     const MediumTypeFiles* held_ = nullptr;
     std::wstring backupRoot_;

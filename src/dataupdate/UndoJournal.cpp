@@ -141,6 +141,9 @@ struct RunJournal {
     ScopedFile keyFile;
     DWORD error = ERROR_INVALID_HANDLE;  // why there is no file to write into
     std::set<std::wstring> dirs;         // lower case
+    // The directory the last created file went into, found there: asked once for all of its files, not
+    // listed again for each (a directory removed and made again meanwhile is at worst left by an undo).
+    std::wstring presentDir;
     NameDigestSet created;
     size_t fileLines = 0;
     bool written = false;  // anything appended
@@ -162,6 +165,7 @@ struct RunJournal {
         path = name;
         error = ERROR_INVALID_HANDLE;
         dirs.clear();
+        presentDir.clear();
         created.Clear();
         fileLines = 0;
         written = false;
@@ -234,11 +238,13 @@ std::wstring ParentOf(const std::wstring& path) {
 
 // CREATEDDIR lines for the directories of `dir` and above that are not there, outermost first.
 std::string MissingDirectoryLines(RunJournal& j, const std::wstring& dir, std::vector<std::wstring>& added) {
+    if (!dir.empty() && dir == j.presentDir) return {};
     std::vector<std::wstring> missing;
     for (std::wstring d = dir; IsFullPath(d) && !IsDirectoryPresent(d); d = ParentOf(d)) {
         if (j.dirs.count(ToLower(d))) break;
         missing.push_back(d);
     }
+    if (missing.empty()) j.presentDir = dir;
     std::string lines;
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
         lines += JournalLine({JournalKind::CreatedDir, *it, {}, 0, {}}, JournalKey());

@@ -147,7 +147,9 @@ FileAnswer AskAboutFile(const std::wstring& message) {
 
 bool WaitForSourceFile(const std::wstring& path) {
     const RunContext& c = Run();
-    while (!IsFilePresent(path)) {
+    // Its attributes first (the hold that follows opens and reads it anyway); the open is asked only
+    // when they do not find it, and the question is the same.
+    while (!IsFileFoundByAttributes(path) && !IsFilePresent(path)) {
         int answer = ShowMessage(FormatText(L"resCANTOPEN") + c.settings.LFLF + path, kExclamationAbortRetryIgnore, c.settings.MessageTitle);
         if (answer == kAnswerIgnore) return false;
         if (answer == kAnswerAbort) ExitUpdate(ExitWindow(), ExitReason::FailedAskToQuit);

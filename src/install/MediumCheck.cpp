@@ -281,7 +281,7 @@ bool ManifestReader::TakeHeader(std::string line) {
 }
 
 bool MediumList::Lists(const std::wstring& relativePath) const {
-    return whole && paths.Contains(NameDigest(relativePath));
+    return Find(relativePath) != nullptr;
 }
 
 const ListedFile* MediumList::Find(const std::wstring& relativePath) const {
@@ -368,7 +368,6 @@ std::vector<std::wstring> FindDamagedFiles(const std::wstring& root, MediumList&
     // A path named twice, or the list changed between the two readings.
     if (second != ListReading::Whole) return {kManifestName};
     if (progress) progress(last, done, total);
-    list.paths = std::move(paths);
     std::sort(files.begin(), files.end(), [](const ListedFile& a, const ListedFile& b) { return a.name < b.name; });
     list.files = std::move(files);
     list.types = std::move(types);

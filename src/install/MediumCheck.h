@@ -74,9 +74,9 @@ struct MediumTypeFiles {
 struct MediumList {
     bool present = false;  // the medium has a list, whether or not it could be read
     bool whole = false;    // it was read to its end and every line is an entry
-    NameDigestSet paths;   // the listed paths, when whole
     // The size and digest of every listed file, sorted by name digest, for the install to compare the
-    // file it reads with: 48 bytes a file.
+    // file it reads with, and to tell which files the list names: 48 bytes a file (a set of the names
+    // beside it would add up to 21 more a file for the whole run).
     std::vector<ListedFile> files;
     // The listed files of each data type, when whole.
     std::vector<MediumTypeFiles> types;

@@ -65,9 +65,9 @@ bool IsReparsePointAt(const std::wstring& path) {
                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
                                   nullptr));
     if (!handle.Valid()) return false;
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(handle.Get(), &info)) return false;
-    return (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    FILE_BASIC_INFO basic{};
+    if (!GetFileInformationByHandleEx(handle.Get(), FileBasicInfo, &basic, sizeof basic)) return false;
+    return (basic.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
 DWORD NameTakenAt(const std::wstring& path) {
@@ -120,8 +120,12 @@ OpenedObject OpenObject(const std::wstring& path, OpenFor purpose) {
         o.error = ErrorOr(ERROR_OPEN_FAILED);
         return o;
     }
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(o.handle.Get(), &info)) {
+    // What the judgement needs and no more: the whole record of GetFileInformationByHandle asks for the
+    // volume's serial number too, four more round trips to Wine's server for every file.
+    FILE_BASIC_INFO basic{};
+    FILE_STANDARD_INFO standard{};
+    if (!GetFileInformationByHandleEx(o.handle.Get(), FileBasicInfo, &basic, sizeof basic) ||
+        !GetFileInformationByHandleEx(o.handle.Get(), FileStandardInfo, &standard, sizeof standard)) {
         o.error = ErrorOr(ERROR_READ_FAULT);
         o.handle.Close();
         return o;
@@ -132,10 +136,11 @@ OpenedObject OpenObject(const std::wstring& path, OpenFor purpose) {
         o.handle.Close();
         return o;
     }
-    o.attributes = info.dwFileAttributes;
-    o.links = info.nNumberOfLinks;
-    o.size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    o.lastWrite = info.ftLastWriteTime;
+    o.attributes = basic.FileAttributes;
+    o.links = standard.NumberOfLinks;
+    o.size = static_cast<uint64_t>(standard.EndOfFile.QuadPart);
+    o.lastWrite.dwLowDateTime = static_cast<DWORD>(basic.LastWriteTime.QuadPart & 0xFFFFFFFFu);
+    o.lastWrite.dwHighDateTime = static_cast<DWORD>(static_cast<uint64_t>(basic.LastWriteTime.QuadPart) >> 32);
     return o;
 }
 

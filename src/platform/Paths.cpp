@@ -61,6 +61,12 @@ bool IsNormalFilePresent(const std::wstring& path) {
     return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) == 0;
 }
 
+bool IsFileFoundByAttributes(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    SetLastError(ERROR_SUCCESS);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 bool IsFilePresent(const std::wstring& path) {
     std::wstring name = UnquoteText(path);
     if (!name.empty() && name.back() == L'\\') name.pop_back();

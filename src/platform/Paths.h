@@ -9,6 +9,9 @@ void EnsureTrailingSeparator(std::wstring& path);
 // keeps its backslash, since "C:" alone names the current directory of that drive.
 std::wstring WithoutTrailingSeparator(std::wstring path);
 bool IsFilePresent(const std::wstring& path);
+// Whether a file (not a directory) is under the name, by its attributes: no open and no close, which
+// under Wine are three round trips to its server. False tells nothing more; ask IsFilePresent then.
+bool IsFileFoundByAttributes(const std::wstring& path);
 bool IsDirectoryPresent(const std::wstring& dir);
 std::wstring UnquoteText(const std::wstring& text);
 std::wstring StripAtNul(const std::wstring& text);

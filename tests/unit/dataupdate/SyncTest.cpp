@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "actions/Actions.h"
+#include "install/VersionInstall.h"
 
 namespace {
 
@@ -200,6 +201,47 @@ TEST_F(SyncTest, SecondFileOfTheSameBaseNameKeepsTheFirstBackup) {
 
     EXPECT_EQ(ReadFileBytes(t.inst + L"one.txt"), "new one");
     EXPECT_EQ(ReadFileBytes(t.back + L"one.txt"), "old one");
+    EXPECT_TRUE(seam.asked.empty());
+}
+
+// Every file of a batch saved ahead of its install is put back from its saved copy if the install
+// loses it: the guard takes that copy and makes no copy of its own beside the installed file (one more
+// copy and two new names in a directory of thousands for every file).
+TEST_F(SyncTest, EveryFileOfABatchIsGuardedByItsOwnSavedCopy) {
+    // The platform's install, which looks for a copy the guard made beside the file before it replaces it.
+    struct CopyingInstaller : VersionInstaller {
+        std::vector<std::wstring> guardCopies;
+        DWORD Install(DWORD, const std::wstring& srcName, const std::wstring& destName, const std::wstring& srcDir,
+                      const std::wstring& destDir, std::wstring&, UINT&) override {
+            std::wstring dest = destDir;
+            if (dest.back() != L'\\') dest += L'\\';
+            WIN32_FIND_DATAW found;
+            HANDLE find = FindFirstFileW((dest + L"kus*.tmp").c_str(), &found);
+            if (find != INVALID_HANDLE_VALUE) {
+                guardCopies.push_back(destName);
+                FindClose(find);
+            }
+            std::wstring src = srcDir;
+            if (src.back() != L'\\') src += L'\\';
+            return CopyFileW((src + srcName).c_str(), (dest + destName).c_str(), FALSE) ? 0 : VIF_CANNOTCREATE;
+        }
+    } platform;
+    GuardedVersionInstaller guarded(platform);
+    SetVersionInstaller(&guarded);
+    const wchar_t* names[] = {L"a.txt", L"b.txt", L"c.txt", L"d.txt"};
+    for (const wchar_t* n : names) {
+        WriteFileBytes(t.med + n, "new");
+        WriteFileBytes(t.inst + n, "old");
+    }
+
+    collect_inSrc_andCopy_toDest(t.med, t.inst, t.back, L".txt", L".txt");
+    SetVersionInstaller(nullptr);
+
+    for (const wchar_t* n : names) {
+        EXPECT_EQ(ReadFileBytes(t.inst + n), "new");
+        EXPECT_EQ(ReadFileBytes(t.back + n), "old");
+    }
+    EXPECT_TRUE(platform.guardCopies.empty()) << platform.guardCopies.size() << " files copied aside by the guard";
     EXPECT_TRUE(seam.asked.empty());
 }
 

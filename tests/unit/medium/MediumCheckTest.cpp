@@ -221,7 +221,7 @@ TEST_F(BuiltMedium, ListOfTheBuilderReadsBackAndTheWholeMediumPasses) {
     EXPECT_EQ(shown.front(), Medium(expected.front()));
     // What the run keeps of the list: every listed path, letter case aside, and no other.
     EXPECT_TRUE(list.present && list.whole);
-    EXPECT_EQ(list.paths.Size(), expected.size());
+    EXPECT_EQ(list.files.size(), expected.size());
     for (const std::wstring& p : expected) EXPECT_TRUE(list.Lists(p));
     EXPECT_TRUE(list.Lists(L"DATA\\POWDERS\\N140.PR_"));
     for (const wchar_t* p : {L"data\\powders\\n140.pro", L"data\\powders", L"n140.pr_", L"MEDIUM.SUM"})

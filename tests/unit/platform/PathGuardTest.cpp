@@ -103,6 +103,46 @@ TEST_F(PathGuardTest, NewFileIsMadeOnlyWhereNothingWasAndOnlyInside) {
     EXPECT_EQ(error, 0u);
 }
 
+// The saved copy asks nobody first whether its name is free: the rename into place must refuse every
+// name that is taken (in another letter case too, a link, a second name of a file outside) as a taken
+// name, and a directory that is not there as such, leaving what is under the name as it was.
+TEST_F(PathGuardTest, RenameIntoPlaceNeverTakesATakenName) {
+    WriteFileBytes(root + L"real\\Plain.txt", "plain");
+    Link(outside + L"secret.txt", root + L"real\\linked.txt");
+    ASSERT_TRUE(CreateHardLinkW((root + L"real\\second.txt").c_str(), (outside + L"secret.txt").c_str(), nullptr));
+    struct Case {
+        const wchar_t* target;
+        DWORD error;
+    };
+    const Case cases[] = {
+        {L"real\\Plain.txt", ERROR_FILE_EXISTS},
+        {L"real\\PLAIN.TXT", ERROR_FILE_EXISTS},
+        {L"real\\linked.txt", ERROR_FILE_EXISTS},
+        {L"real\\second.txt", ERROR_FILE_EXISTS},
+        {L"real\\inside.txt", ERROR_FILE_EXISTS},
+        {L"gone\\new.txt", ERROR_PATH_NOT_FOUND},
+    };
+    for (const Case& c : cases) {
+        DWORD error = 0;
+        ScopedFile made = CreateNewFileWithin(root + L"kub0001.tmp", rootFinal, error);
+        ASSERT_TRUE(made.Valid()) << c.target;
+        DWORD written = 0;
+        ASSERT_TRUE(WriteFile(made.Get(), "copy", 4, &written, nullptr));
+        EXPECT_EQ(RenameNewWithin(made.Get(), root + c.target, rootFinal), c.error) << c.target;
+        DeleteThroughHandle(made.Get());
+    }
+    EXPECT_EQ(ReadFileBytes(root + L"real\\Plain.txt"), "plain");
+    EXPECT_EQ(ReadFileBytes(root + L"real\\inside.txt"), "inside");
+    EXPECT_EQ(ReadFileBytes(outside + L"secret.txt"), "secret");
+    // The link is still a link to the file outside.
+    EXPECT_TRUE(IsPathWithin(FinalPathOf(root + L"real\\linked.txt"), FinalPathOf(outside)));
+    DWORD error = 0;
+    ScopedFile made = CreateNewFileWithin(root + L"kub0002.tmp", rootFinal, error);
+    ASSERT_TRUE(made.Valid());
+    EXPECT_EQ(RenameNewWithin(made.Get(), root + L"real\\free.txt", rootFinal), 0u);
+    made.Close();
+    EXPECT_TRUE(FileExists(root + L"real\\free.txt"));
+}
 // The copy is what was read through the handle, with its digest, attributes and time of last write.
 TEST_F(PathGuardTest, CopyThroughTheHandleKeepsContentTimeAndAttributes) {
     std::string content;
