@@ -273,15 +273,7 @@ StepPolicy FindApplication(bool& fits) {
 // for: read from the record here, once, and handed down to every step after. Failures as `policy` says.
 UpdatePlaces SettlePlaces(StepPolicy policy) {
     Step(policy, [] { DestinationToWrite().SiblingInstalled = HasNormalFile(Run().destination.InstallDir, L"VR_AUX.EXE"); });
-    const RunContext& c = Run();
-    UpdatePlaces places;
-    places.sourceDir = c.settings.SourceDir;
-    places.appDir = c.destination.AppDir;
-    places.dataRoot = c.destination.DataRoot;
-    places.backup = !c.destination.SkipBackup;
-    places.oldApp = c.destination.OldAppVersion;
-    places.sibling = c.destination.SiblingInstalled;
-    return places;
+    return PlacesOfTheRun(Run());
 }
 
 // The medium proves itself, the places are judged, an unfinished run is dealt with, and the backup is

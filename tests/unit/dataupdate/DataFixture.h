@@ -60,13 +60,7 @@ protected:
     // The places of the test's destination as the sequence hands them down, with their roots settled
     // as the check before the update settles them.
     static UpdatePlaces SettledPlaces(bool sibling = false) {
-        const RunContext& c = TestRun();
-        UpdatePlaces places;
-        places.sourceDir = c.settings.SourceDir;
-        places.appDir = c.destination.AppDir;
-        places.dataRoot = c.destination.DataRoot;
-        places.backup = !c.destination.SkipBackup;
-        places.oldApp = c.destination.OldAppVersion;
+        UpdatePlaces places = PlacesOfTheRun(TestRun());
         places.sibling = sibling;
         std::wstring redirected;
         SettleRoots(places, redirected);
