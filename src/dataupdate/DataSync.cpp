@@ -76,11 +76,10 @@ DWORD SavingCopy(const OpenedObject& from, const std::wstring& to, const std::ws
     // Whether the name is free is not asked first: the rename below never takes a name that is taken (a
     // link too, or a second name of a file) and fails as a taken name, ERROR_FILE_EXISTS, and a directory
     // that is not there as ERROR_PATH_NOT_FOUND. Asked first, it was one more name that is not there in a
-    // backup directory of thousands, a read of the whole directory under Wine, for every file.
-    // A name of its own made new at once: asking first whether a name is free would cost one more look-up.
-    // The temporary name in the run's BACKUPnn itself, not in the directory the copy goes to: a new name
-    // in a directory of thousands costs a read of it under Wine, and the rename pays that once already.
-    const std::wstring tempRoot = Roots().BackupRootOf(backupRoot).empty() ? backupRoot : Roots().BackupRootOf(backupRoot);
+    // backup directory of thousands, a read of the whole directory under Wine, for every file. The
+    // temporary name, made new at once, goes into the run's BACKUPnn itself for the same reason.
+    std::wstring tempRoot = Roots().BackupRootOf(backupRoot);
+    if (tempRoot.empty()) tempRoot = backupRoot;
     DWORD error = ERROR_FILE_EXISTS;
     ScopedFile out;
     for (int attempt = 0; attempt < 64 && error == ERROR_FILE_EXISTS; ++attempt) {
