@@ -21,6 +21,20 @@
 
 namespace {
 
+// A seam that does one thing while the first box is up: the user repairs, takes out or puts back the
+// medium before answering.
+class FirstBoxSeam : public ScriptedSeam {
+public:
+    std::function<void()> onFirst;
+    int Ask(BoxKind kind, const std::wstring& text, int style, const std::wstring& title) override {
+        if (onFirst) {
+            onFirst();
+            onFirst = nullptr;
+        }
+        return ScriptedSeam::Ask(kind, text, style, title);
+    }
+};
+
 const std::string kDigestA(64, 'a');
 
 // ---- Reading the list ----
@@ -325,19 +339,9 @@ TEST_F(BuiltMedium, DamageIsReportedUntilRetryFindsTheMediumRepaired) {
 
     // The user cleans the disc between the first message and the Retry: the scripted seam repairs the
     // files when it is asked the first time.
-    class RepairingSeam : public ScriptedSeam {
-    public:
-        std::function<void()> repair;
-        int Ask(BoxKind kind, const std::wstring& text, int style, const std::wstring& title) override {
-            if (repair) {
-                repair();
-                repair = nullptr;
-            }
-            return ScriptedSeam::Ask(kind, text, style, title);
-        }
-    } repairing;
+    FirstBoxSeam repairing;
     const std::string readme = "Read me\r\n";
-    repairing.repair = [&] {
+    repairing.onFirst = [&] {
         WriteFileBytes(compressed, good);
         WriteFileBytes(Medium(L"readme.txt"), readme);
     };
@@ -358,17 +362,7 @@ TEST_F(BuiltMedium, ListSeenOnceThenGoneIsDamageNotAMediumWithoutOne) {
     const std::wstring compressed = Medium(L"data\\powders\\n140.pr_");
     const std::string good = ReadFileBytes(compressed);
     WriteFileBytes(compressed, good.substr(0, good.size() - 1));
-    class TakingAwaySeam : public ScriptedSeam {
-    public:
-        std::function<void()> onFirst;
-        int Ask(BoxKind kind, const std::wstring& text, int style, const std::wstring& title) override {
-            if (onFirst) {
-                onFirst();
-                onFirst = nullptr;
-            }
-            return ScriptedSeam::Ask(kind, text, style, title);
-        }
-    } taking;
+    FirstBoxSeam taking;
     taking.onFirst = [&] { DeleteFileW(Medium(L"MEDIUM.SUM").c_str()); };
     taking.Answer(kAnswerRetry);
     taking.Answer(kAnswerCancel);
@@ -396,17 +390,7 @@ TEST_F(BuiltMedium, DataDirectoryGoneDuringTheUpdateIsAskedAboutAndItsFilesListe
         TestRun().progress.NotUpdated.clear();
         if (c.withList) WriteFileBytes(Medium(L"MEDIUM.SUM"), list);
         else DeleteFileW(Medium(L"MEDIUM.SUM").c_str());
-        class PuttingBackSeam : public ScriptedSeam {
-        public:
-            std::function<void()> onFirst;
-            int Ask(BoxKind kind, const std::wstring& text, int style, const std::wstring& title) override {
-                if (onFirst) {
-                    onFirst();
-                    onFirst = nullptr;
-                }
-                return ScriptedSeam::Ask(kind, text, style, title);
-            }
-        } asked;
+        FirstBoxSeam asked;
         CheckMediumBeforeUpdate();
         ASSERT_TRUE(asked.asked.empty());
         ASSERT_TRUE(MoveFileW(std::wstring(powders, 0, powders.size() - 1).c_str(), away.c_str()));
