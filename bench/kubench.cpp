@@ -499,6 +499,8 @@ void RunInstallFloor() {
     const std::wstring medium = Arg(L"medium"), inst = Arg(L"inst"), backup = Arg(L"backup");
     if (medium.empty() || inst.empty() || backup.empty()) Fail(L"--medium, --inst and --backup are needed");
     int files = 0, failed = 0;
+    // The two calls apart, to set beside the same calls in a build of KUpdate with step times.
+    double copySeconds = 0, installSeconds = 0;
     const double start = Now();
     for (const DataType& t : kDataTypes) {
         const std::wstring src = medium + t.Subdir, dest = inst + t.Subdir, back = backup + t.Subdir;
@@ -506,17 +508,25 @@ void RunInstallFloor() {
             CreateDirectoryW(back.substr(0, cut).c_str(), nullptr);
         for (const std::wstring& name : FilesIn(src, std::wstring(L"*") + t.MediumExt)) {
             const std::wstring base = name.substr(0, name.find(L'.'));
+            const double beforeCopy = Now();
             CopyFileW((dest + base + t.InstalledExt).c_str(), (back + base + t.InstalledExt).c_str(), FALSE);
             char temp[260] = "";
             UINT tempLength = 255;
-            DWORD flags = VerInstallFileA(0, Ansi(base + t.MediumExt).data(), Ansi(base + t.InstalledExt).data(),
-                                          Ansi(src).data(), Ansi(dest).data(), nullptr, temp, &tempLength);
+            std::string srcName = Ansi(base + t.MediumExt), destName = Ansi(base + t.InstalledExt);
+            std::string srcAnsi = Ansi(src), destAnsi = Ansi(dest);
+            const double beforeInstall = Now();
+            DWORD flags = VerInstallFileA(0, srcName.data(), destName.data(), srcAnsi.data(), destAnsi.data(), nullptr,
+                                          temp, &tempLength);
+            copySeconds += beforeInstall - beforeCopy;
+            installSeconds += Now() - beforeInstall;
             if (flags != 0) ++failed;
             ++files;
         }
     }
     const double end = Now();
     PutF("install_floor_seconds", "%.3f", end - start);
+    PutF("copy_call_seconds", "%.3f", copySeconds);
+    PutF("install_call_seconds", "%.3f", installSeconds);
     PROCESS_MEMORY_COUNTERS_EX pmc{};
     pmc.cb = sizeof pmc;
     if (GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&pmc), sizeof pmc)) {

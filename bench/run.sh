@@ -358,6 +358,13 @@ ku_run() {  # EXE
   kubench update --exe "$1" --success "$success_text" || return 1
   T=$(value update_seconds); mem_from_result
   [ "$1" = 'D:\KUPDATE.EXE' ] && R[agree,$n,$round]=$(value to_agreement_seconds)
+  # A build with step times (cmake -DKU_STEP_TIMES=ON) leaves its sums in the prefix's temporary folder.
+  local steps
+  steps=$(find "$WINEPREFIX/drive_c/users" -name kupdate-steps.txt 2>/dev/null | head -1)
+  if [ -n "$steps" ]; then
+    mkdir -p "$root/steps"
+    mv "$steps" "$root/steps/$n-round$round-$(basename "${1//\\//}" .EXE).tsv"
+  fi
   check_update "$tree" "$n"
 }
 # KUpdate on the same medium with its list moved aside: no medium check, the rest as before. Its
@@ -402,6 +409,9 @@ step_calls() {
   kubench install-floor --medium 'D:\' --inst 'C:\Program Files\Kestroval\' \
     --backup 'C:\Program Files\Kestroval\BACKUP00\' || return 1
   T=$(value install_floor_seconds); mem_from_result
+  mkdir -p "$root/steps"
+  printf 'call\tseconds\nCopyFileW\t%s\nVerInstallFileA\t%s\n' "$(value copy_call_seconds)" "$(value install_call_seconds)" \
+    >"$root/steps/$n-round$round-calls.tsv"
   check_update "$tree" "$n"
 }
 step_search() {

@@ -71,7 +71,7 @@ ProfileText ProfileText::Parse(const std::wstring& text) {
         if (line.front() == L'[') {
             size_t close = line.rfind(L']');
             if (close != std::wstring::npos && close > 0) {
-                profile.sections_.push_back(Section{Trimmed(line.substr(1, close - 1)), {}, whole});
+                profile.sections_.push_back(Section{Trimmed(line.substr(1, close - 1)), {}, whole, {}});
                 continue;
             }
         }
@@ -88,24 +88,27 @@ ProfileText ProfileText::Parse(const std::wstring& text) {
         }
         profile.sections_.back().keys.push_back(std::move(key));
     }
+    // The first of a name is the one the service reads; later ones never enter the index.
+    for (size_t s = 0; s < profile.sections_.size(); ++s) {
+        Section& section = profile.sections_[s];
+        profile.firstSection_.emplace(FoldedName(UpToNul(section.name)), s);
+        for (size_t k = 0; k < section.keys.size(); ++k) section.firstKey.emplace(FoldedName(UpToNul(section.keys[k].name)), k);
+    }
     return profile;
 }
 
 const ProfileText::Section* ProfileText::FindSection(const std::wstring& name) const {
     // Only the first section of a name is ever looked in, as by the service.
-    const std::wstring asked = Trimmed(name);
-    for (const Section& s : sections_)
-        if (SameName(s.name, asked)) return &s;
-    return nullptr;
+    const auto found = firstSection_.find(FoldedName(UpToNul(Trimmed(name))));
+    return found == firstSection_.end() ? nullptr : &sections_[found->second];
 }
 
 const ProfileText::Key* ProfileText::FindKey(const std::wstring& section, const std::wstring& key) const {
     const Section* s = FindSection(section);
-    const std::wstring asked = Trimmed(key);
     if (!s) return nullptr;
-    for (const Key& k : s->keys)
-        if (SameName(k.name, asked)) return &k;  // the first one wins, with or without a value
-    return nullptr;
+    // The first one wins, with or without a value.
+    const auto found = s->firstKey.find(FoldedName(UpToNul(Trimmed(key))));
+    return found == s->firstKey.end() ? nullptr : &s->keys[found->second];
 }
 
 bool ProfileText::HasSection(const std::wstring& section) const { return FindSection(section) != nullptr; }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class ProfileText {
@@ -52,9 +53,13 @@ private:
         std::wstring name;
         std::vector<Key> keys;
         std::optional<Span> header;  // none for the keys before the first header
+        // The first key of each folded name: a lookup is asked for every text the run shows or logs,
+        // and comparing it with every key of a language file cost more than a file's install.
+        std::unordered_map<std::wstring, size_t> firstKey;
     };
     const Section* FindSection(const std::wstring& name) const;
     const Key* FindKey(const std::wstring& section, const std::wstring& key) const;
 
     std::vector<Section> sections_;
+    std::unordered_map<std::wstring, size_t> firstSection_;  // by folded name
 };

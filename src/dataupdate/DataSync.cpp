@@ -26,6 +26,7 @@
 #include "platform/PathGuard.h"
 #include "platform/Paths.h"
 #include "platform/RunError.h"
+#include "platform/StepTimes.h"
 #include "text/Text.h"
 
 namespace {
@@ -78,19 +79,25 @@ DWORD SavingCopy(const OpenedObject& from, const std::wstring& to, const std::ws
     // that is not there as ERROR_PATH_NOT_FOUND. Asked first, it was one more name that is not there in a
     // backup directory of thousands, a read of the whole directory under Wine, for every file. The
     // temporary name, made new at once, goes into the run's BACKUPnn itself for the same reason.
+    KU_STEP("save: copy");
     std::wstring tempRoot = Roots().BackupRootOf(backupRoot);
     if (tempRoot.empty()) tempRoot = backupRoot;
     DWORD error = ERROR_FILE_EXISTS;
     ScopedFile out;
     for (int attempt = 0; attempt < 64 && error == ERROR_FILE_EXISTS; ++attempt) {
         const std::wstring temp = TemporaryFileNameIn(tempRoot, kSavingCopyPrefix);
+        KU_STEP("save: temporary file made");
         out = CreateNewFileWithin(temp, tempRoot, error);
         if (error == ERROR_ALREADY_EXISTS) error = ERROR_FILE_EXISTS;
     }
     if (!out.Valid()) return error ? error : ERROR_FILE_EXISTS;
-    error = CopyHandleContents(from.handle.Get(), out.Get(), copy.length, copy.sha256);
+    {
+        KU_STEP("save: contents copied and hashed");
+        error = CopyHandleContents(from.handle.Get(), out.Get(), copy.length, copy.sha256);
+    }
     if (!error && copy.length != from.size) error = ERROR_DISK_FULL;
     if (!error) {
+        KU_STEP("save: renamed into place");
         error = RenameNewWithin(out.Get(), to, backupRoot);
         // Removed through the handle by the rename when it landed outside.
         if (error == ERROR_BAD_PATHNAME) return error;
@@ -99,6 +106,33 @@ DWORD SavingCopy(const OpenedObject& from, const std::wstring& to, const std::ws
         DeleteThroughHandle(out.Get());
         return error;
     }
+    SavedThisRun().Insert(NameDigest(to));
+    return 0;
+}
+
+// The same copy made straight under its name in `backupDir`, the held and judged backup directory of the
+// file's type: made relative to the handle it lands there whatever became of the path, and marked for
+// deletion until it is whole, a run cut off in the middle leaves nothing under the name (the temporary
+// file and its rename cost a new name in a small directory and a look-up in one of thousands, for every
+// file). 0 or the platform error, as the copy by name gives them.
+DWORD SavingCopyIn(const OpenedObject& from, const OpenedObject& backupDir, const std::wstring& to, SavedCopy& copy) {
+    KU_STEP("save: copy");
+    if (!from.Valid()) return from.error ? from.error : ERROR_OPEN_FAILED;
+    DWORD error = 0;
+    ScopedFile out;
+    {
+        KU_STEP("save: file made");
+        out = CreatePendingFileIn(backupDir.handle.Get(), to.substr(to.find_last_of(L'\\') + 1), error);
+    }
+    if (!out.Valid()) return error ? error : ERROR_FILE_EXISTS;
+    {
+        KU_STEP("save: contents copied and hashed");
+        error = CopyHandleContents(from.handle.Get(), out.Get(), copy.length, copy.sha256);
+    }
+    if (!error && copy.length != from.size) error = ERROR_DISK_FULL;
+    if (!error) error = KeepNewFile(out.Get());
+    // Closed while still marked, a copy that failed goes with its handle.
+    if (error) return error;
     SavedThisRun().Insert(NameDigest(to));
     return 0;
 }
@@ -143,8 +177,10 @@ std::wstring BackupRootFor(const std::wstring& backdir) {
 // it is made. True when the file may be changed; false when the user chose to skip the file, which
 // must then stay as it is, or when it turned out to lead elsewhere.
 // `readThrough`: the copy has just opened the installed file for reading and read it through.
+// `backupDir`: the directory of `saved`, held and judged for the type; when it is not, the copy goes by name.
 bool SaveBeforeReplacing(const std::wstring& installed, const std::wstring& saved, const std::wstring& backupRoot,
-                         InstalledFile& file, bool& readThrough, const std::function<void()>& beforeAsking) {
+                         const OpenedObject* backupDir, InstalledFile& file, bool& readThrough,
+                         const std::function<void()>& beforeAsking) {
     for (bool first = true;; first = false) {
         if (!first) {
             file = OpenInstalledFile(installed, true);
@@ -161,7 +197,9 @@ bool SaveBeforeReplacing(const std::wstring& installed, const std::wstring& save
             SavedCopy copy;
             bool made = false;
             if (!SavedThisRun().Contains(NameDigest(saved))) {
-                error = backupRoot.empty() ? ERROR_PATH_NOT_FOUND : SavingCopy(file.object, saved, backupRoot, copy);
+                error = backupRoot.empty() ? ERROR_PATH_NOT_FOUND
+                        : backupDir        ? SavingCopyIn(file.object, *backupDir, saved, copy)
+                                           : SavingCopy(file.object, saved, backupRoot, copy);
                 // The backup tree was made before the update; a directory that went missing comes back.
                 // Asked only when the copy says so: listing a backup directory of thousands of files
                 // for every one of them would cost more than the copy.
@@ -175,6 +213,7 @@ bool SaveBeforeReplacing(const std::wstring& installed, const std::wstring& save
                     readThrough = true;
                 }
             }
+            KU_STEP("journal line");
             if (error == 0)
                 journalFailed = (error = made ? JournalBeforeReplacing(installed, saved, copy.length, copy.sha256)
                                               : JournalBeforeReplacing(installed, saved)) != 0;
@@ -298,14 +337,20 @@ Answer OrElse(Answer fallback, Job&& job) {
 // directory, so that the dialog never stays on a file of one before). One job: a failure gives up the
 // showing until the next file, never the update.
 void ShowProgress(const std::wstring& installed, bool always) {
+    KU_STEP("progress");
     AttemptStep([&] {
         ProgressDisplay().NoteFile(installed);
         if (!always && !Due(LastShown())) {
-            AddToBytesDone(FileLength(installed));
+            {
+                KU_STEP("progress: length counted");
+                AddToBytesDone(FileLength(installed));
+            }
+            KU_STEP("progress: yield");
             YieldWhenDue();
             return;
         }
         LastShown() = TickMilliseconds();
+        KU_STEP("progress: shown");
         myStatusUpdate(installed);
         LastYield() = LastShown();
     });
@@ -331,9 +376,13 @@ public:
     }
 
     void UpdateAll() {
+        KU_STEP("file type");
         held_ = MediumFilesOf(srcDir_, filex_);
         // Job: listing the medium directory. A listing that fails leaves the names found so far.
-        AttemptStep([&] { ListSource(srcDir_, L"*" + filex_, held_); });
+        AttemptStep([&] {
+            KU_STEP("medium directory listed");
+            ListSource(srcDir_, L"*" + filex_, held_);
+        });
         NameDigestSet reached;
         if (held_) {
             reached.Reserve(FileList().size());
@@ -345,6 +394,10 @@ public:
         destHeld_ = &destHeld;
         const OpenedObject backupHeld = backup_ ? OpenObject(backdir_, OpenFor::Directory) : OpenedObject{};
         backupRoot_ = backup_ ? BackupRootFor(backdir_) : std::wstring();
+        // The saved copies are made relative to the held directory when it is the one judged.
+        backupHeld_ = backupHeld.Valid() && !backupRoot_.empty() && EqualsNoCase(backupHeld.finalPath, backupRoot_)
+                          ? &backupHeld
+                          : nullptr;
         // Job: judging the destination directory. One re-pointed since the check before the update
         // takes nothing of the type; a judgement that fails takes it for one that is not.
         destLeadsOut_ = OrElse(false, [&] { return DirectoryLeadsOut(destDir_, destHeld); });
@@ -356,10 +409,12 @@ public:
         // Job: telling of the files never reached.
         if (held_) AttemptStep([&] { NoteUnreached(*held_, reached, destDir_, filext_); });
         destHeld_ = nullptr;
+        backupHeld_ = nullptr;
     }
 
 private:
     void UpdateFile(const std::wstring& mediumName, bool last) {
+        KU_STEP("file");
         WaitingFile w;
         InstalledFile file;
         // Job: opening and judging the installed file. One that cannot be judged is not touched.
@@ -383,7 +438,10 @@ private:
         // Job: saving it. The user asked for a backup: a file that cannot be saved first is not replaced.
         const bool saved = !backup_ || OrElse(false, [&] { return Save(w, file); });
         // The platform's install replaces the file by its name and must be able to.
-        file.object.handle.Close();
+        {
+            KU_STEP("installed file closed");
+            file.object.handle.Close();
+        }
         if (saved) {
             waiting_.push_back(std::move(w));
         } else {
@@ -402,6 +460,7 @@ private:
     // Where the installed file really is, before anything is done to it: through a link or a second
     // name the run would save, replace or delete a file elsewhere.
     Judged Judge(const std::wstring& mediumName, WaitingFile& w, InstalledFile& file) {
+        KU_STEP("judge");
         w.base = BaseName(mediumName);
         w.installed = destDir_ + w.base + filext_;
         // A file the medium's list does not name was never proven sound: it stays off the installation.
@@ -409,18 +468,20 @@ private:
         // or without a list.
         if (IsReservedDeviceName(w.base + filex_) || !MediumListAllows(srcDir_, w.base + filex_)) return Judged::Refused;
         if (destLeadsOut_) return Judged::LeadsOut;
+        KU_STEP("judge: installed file opened");
         file = OpenInstalledFile(w.installed, backup_, destHeld_);
         return file.verdict == PlaceVerdict::LeadsOut ? Judged::LeadsOut : Judged::Fits;
     }
 
     // The saved copy and the journal lines, held for the batch. False when the file must stay as it is.
     bool Save(WaitingFile& w, InstalledFile& file) {
+        KU_STEP("save");
         if (waiting_.empty()) {
             HoldJournalLines();
             batchStarted_ = TickMilliseconds();
         }
         const size_t entries = HeldJournalEntries();
-        const bool saved = SaveBeforeReplacing(w.installed, backdir_ + w.base + filext_, backupRoot_, file, w.readThrough,
+        const bool saved = SaveBeforeReplacing(w.installed, backdir_ + w.base + filext_, backupRoot_, backupHeld_, file, w.readThrough,
                                                [this] { InstallWaiting(); });
         w.journaled = HeldJournalEntries() > entries;
         w.heldEntry = entries;
@@ -431,7 +492,10 @@ private:
     // taken for one that failed: no file is changed before its lines are written.
     void InstallWaiting() {
         if (waiting_.empty()) return;
-        const DWORD committed = OrElse<DWORD>(ERROR_WRITE_FAULT, [] { return CommitJournalLines(); });
+        const DWORD committed = OrElse<DWORD>(ERROR_WRITE_FAULT, [] {
+            KU_STEP("journal flushed");
+            return CommitJournalLines();
+        });
         for (const WaitingFile& w : waiting_) {
             // A copy that failed outright is as good as one that reported failure: the user hears of it.
             bool copied = false;
@@ -443,9 +507,13 @@ private:
     }
 
     void Install(const WaitingFile& w, DWORD committed, bool& copied) {
+        KU_STEP("install");
         if (committed != 0 && w.journaled && !JournalAgain(w)) return;
         // The log is bookkeeping: the copy goes ahead without it.
-        AttemptStep([&] { BeginLogAction(L"PrivateFile", L"\"" + w.installed + L"\""); });
+        AttemptStep([&] {
+            KU_STEP("install: log action");
+            BeginLogAction(L"PrivateFile", L"\"" + w.installed + L"\"");
+        });
         ProgressDisplay().NoteFile(w.installed);
         // The copy is offered right before its own install: offered when it was made, only the last of a
         // batch was still on offer, and the install made a copy of its own of every other.
@@ -457,6 +525,7 @@ private:
         copied = outcome != CopyOutcome::NotInstalled;
         if (outcome == CopyOutcome::Installed) {
             ++ProgressToWrite().DataFilesChanged;
+            KU_STEP("install: journal of a new file");
             JournalAfterCreating(w.installed);
         }
     }
@@ -476,6 +545,8 @@ private:
     const std::wstring destDir_, backdir_, filext_, filex_;
     // The destination directory, held for the whole type (UpdateAll): a file not there yet is judged by it.
     const OpenedObject* destHeld_ = nullptr;
+    // The type's backup directory, held for the whole type when it is the judged one.
+    const OpenedObject* backupHeld_ = nullptr;
     const bool backup_;
     const MediumTypeFiles* held_ = nullptr;
     std::wstring backupRoot_;
@@ -520,6 +591,7 @@ bool getfiles(std::wstring& curDirPath, const std::wstring& MyFilter) {
 void collect_inSrc_andCopy_toDest(const std::wstring& SrcDir, const std::wstring& DestDir, const std::wstring& backdir,
                                   std::wstring filext, std::wstring filex_) {
     TypeUpdate(SrcDir, DestDir, backdir, filext, filex_).UpdateAll();
+    KU_WRITE_STEP_TIMES();
 }
 
 void collect_inSrc_andCopyAll_toDest(const std::wstring& FromDir, const std::wstring& ToDir) {
@@ -537,10 +609,20 @@ void myStatusUpdate(const std::wstring& fullfil_N_path) {
     // One job, counted first: a view that fails shows less, and the count and the yield stay right.
     AttemptStep([&] { AddToBytesDone(FileLength(fullfil_N_path)); });
     AttemptStep([&] {
-        view.ShowFile(fullfil_N_path);
-        // Nothing expected gives no fraction; the bar then keeps what it shows rather than nonsense.
-        if (std::optional<float> fraction = ProgressFraction(p.BytesDone, p.BytesExpected)) view.ShowFraction(*fraction);
+        {
+            KU_STEP("progress: shown: file");
+            view.ShowFile(fullfil_N_path);
+        }
+        {
+            KU_STEP("progress: shown: bar");
+            // Nothing expected gives no fraction; the bar then keeps what it shows rather than nonsense.
+            if (std::optional<float> fraction = ProgressFraction(p.BytesDone, p.BytesExpected)) view.ShowFraction(*fraction);
+        }
+        KU_STEP("progress: shown: in front");
         view.BringToFront();
     });
-    AttemptStep([] { YieldToEvents(); });
+    AttemptStep([] {
+        KU_STEP("progress: shown: events");
+        YieldToEvents();
+    });
 }

@@ -17,6 +17,7 @@
 #include "platform/OsFamily.h"
 #include "platform/Paths.h"
 #include "platform/RunError.h"
+#include "platform/StepTimes.h"
 #include "text/Text.h"
 
 namespace {
@@ -274,7 +275,10 @@ CopyOutcome Outcome(const Attempts& a, const std::wstring& destDir, const std::w
     }
     if (a.state == CopyState::Skipped && a.madePlaceholder) DeleteFileIfEmpty(destDir + destName);
     ProgressToWrite().InstallPlaceholder.clear();
-    CloseLogAction(a.state);
+    {
+        KU_STEP("install: outcome: log action closed");
+        CloseLogAction(a.state);
+    }
     switch (a.state) {
     case CopyState::Installed: return CopyOutcome::Installed;
     case CopyState::KeptInstalled: return CopyOutcome::UpToDate;
@@ -289,18 +293,30 @@ CopyOutcome CopyInstallFileOutcome(const std::wstring& srcDir, const std::wstrin
     // Taken first, so that a note never outlives the install it was made for.
     std::wstring justRead;
     std::swap(justRead, InstalledFileJustRead());
-    if (!NamesFit(srcDir + srcName, destDirGiven + destName)) return CopyOutcome::NotInstalled;
+    {
+        KU_STEP("install: names fit, source there");
+        if (!NamesFit(srcDir + srcName, destDirGiven + destName)) return CopyOutcome::NotInstalled;
+    }
     HeldSource held;
-    if (!HoldMatchingSource(srcDir + srcName, held)) {
-        AbortLogAction();
-        return CopyOutcome::NotInstalled;
+    {
+        KU_STEP("install: source held and hashed");
+        if (!HoldMatchingSource(srcDir + srcName, held)) {
+            AbortLogAction();
+            return CopyOutcome::NotInstalled;
+        }
     }
     const SourceOffer offer(srcDir + srcName, held);
-    EnsureDestDirectory(destDirGiven);
-    const std::wstring destDir = LongDestDirectory(destDirGiven);
+    std::wstring destDir;
+    {
+        KU_STEP("install: destination directory");
+        EnsureDestDirectory(destDirGiven);
+        destDir = LongDestDirectory(destDirGiven);
+    }
     // The first attempt need not ask whether a file can be read that has just been read.
     const bool knownPresent = !justRead.empty() && EqualsNoCase(justRead, destDirGiven + destName);
-    return Outcome(InstallWithRetries(srcDir, srcName, destDir, destName, knownPresent), destDir, destName);
+    const Attempts attempts = InstallWithRetries(srcDir, srcName, destDir, destName, knownPresent);
+    KU_STEP("install: outcome");
+    return Outcome(attempts, destDir, destName);
 }
 
 void RemoveCopyLeftovers() {

@@ -15,6 +15,7 @@
 #include "platform/FileOps.h"
 #include "platform/Paths.h"
 #include "platform/RunError.h"
+#include "platform/StepTimes.h"
 #include "platform/SupportLib.h"
 #include "platform/VersionService.h"
 #include "runstate/RunContext.h"
@@ -238,6 +239,7 @@ public:
         std::vector<char> buffer(static_cast<size_t>(tempLength) + 2, '\0');
         std::memcpy(buffer.data(), aTemp.data(), std::min<size_t>(aTemp.size(), tempLength));
 
+        KU_STEP("install: the version-checked install call");
         DWORD result =
             InstallFileVersionChecked(flags, aSrcName, aDestName, aSrcDir, aDestDir, buffer.data(), &tempLength);
 
@@ -289,6 +291,7 @@ SourceCheck CheckInstallSource(const std::wstring& path) {
 DWORD GuardedVersionInstaller::Install(DWORD flags, const std::wstring& srcName, const std::wstring& destName,
                                        const std::wstring& srcDir, const std::wstring& destDir, std::wstring& tempName,
                                        UINT& tempLength) {
+    KU_STEP("install: guarded attempt");
     // Taken first, so that an offer never outlives the attempt it was made for.
     OfferedCopy offer;
     std::swap(offer, Offered());
@@ -306,7 +309,11 @@ DWORD GuardedVersionInstaller::Install(DWORD flags, const std::wstring& srcName,
     const bool present = IsFile(attributes);
 
     SafetyCopy safety(destDir, dest, attributes);
-    const std::wstring offered = OfferedCopyOf(offer, dest, asPassed);
+    std::wstring offered;
+    {
+        KU_STEP("install: guard: offered copy compared");
+        offered = OfferedCopyOf(offer, dest, asPassed);
+    }
     if (present && !offered.empty()) {
         // A second copy in a data directory of thousands of files costs as much as the install.
         safety.Borrow(offered);
@@ -340,6 +347,7 @@ DWORD GuardedVersionInstaller::Install(DWORD flags, const std::wstring& srcName,
     // Temporary copies this attempt made and did not hand over (a full disk leaves a part of one, a
     // directory near the path limit an empty one under a cut name). Only a failed copy leaves one
     // behind; the version verdicts hand theirs over by name, and one that is not there is no handover.
+    KU_STEP("install: guard: after the call");
     const std::wstring handedOver = (result & VIF_TEMPFILE) ? BareTempName(tempName) : std::wstring();
     const bool handedOverMissing = !handedOver.empty() && !IsFile(AttributesOf(JoinPath(destDir, handedOver)));
     if ((result & ~kVerdictFlags) || handedOverMissing)

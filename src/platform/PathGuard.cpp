@@ -1,4 +1,7 @@
 #include "platform/PathGuard.h"
+#include "platform/StepTimes.h"
+
+#include <winternl.h>
 
 #include <cwctype>
 #include <vector>
@@ -115,7 +118,10 @@ OpenedObject OpenObject(const std::wstring& path, OpenFor purpose) {
     }
     std::wstring p = path;
     while (p.size() > 3 && p.back() == L'\\') p.pop_back();
-    o.handle = ScopedFile(CreateFileW(p.c_str(), access, share, nullptr, OPEN_EXISTING, flags, nullptr));
+    {
+        KU_STEP("open call of an object");
+        o.handle = ScopedFile(CreateFileW(p.c_str(), access, share, nullptr, OPEN_EXISTING, flags, nullptr));
+    }
     if (!o.handle.Valid()) {
         o.error = ErrorOr(ERROR_OPEN_FAILED);
         return o;
@@ -130,6 +136,7 @@ OpenedObject OpenObject(const std::wstring& path, OpenFor purpose) {
         o.handle.Close();
         return o;
     }
+    KU_STEP("final path of an opened file");
     o.finalPath = FinalPathOfHandle(o.handle.Get());
     if (o.finalPath.empty()) {
         o.error = ErrorOr(ERROR_BAD_PATHNAME);
@@ -163,6 +170,7 @@ ScopedFile CreateNewFileWithin(const std::wstring& path, const std::wstring& roo
         error = ErrorOr(ERROR_WRITE_FAULT);
         return file;
     }
+    KU_STEP("final path of a new file");
     const std::wstring landed = FinalPathOfHandle(file.Get());
     if (landed.empty() || !IsPathWithin(landed, rootFinal)) {
         DeleteThroughHandle(file.Get());
@@ -171,6 +179,88 @@ ScopedFile CreateNewFileWithin(const std::wstring& path, const std::wstring& roo
     }
     return file;
 }
+
+namespace {
+
+using NtCreateFileCall = NTSTATUS(NTAPI*)(HANDLE*, ACCESS_MASK, OBJECT_ATTRIBUTES*, IO_STATUS_BLOCK*, LARGE_INTEGER*,
+                                          ULONG, ULONG, ULONG, ULONG, void*, ULONG);
+using StatusToErrorCall = ULONG(NTAPI*)(NTSTATUS);
+
+// The native create is the only one that makes a file relative to a directory handle.
+struct NativeCalls {
+    NtCreateFileCall create = nullptr;
+    StatusToErrorCall toError = nullptr;
+    NativeCalls() {
+        if (HMODULE ntdll = GetModuleHandleW(L"ntdll.dll")) {
+            create = reinterpret_cast<NtCreateFileCall>(reinterpret_cast<void*>(GetProcAddress(ntdll, "NtCreateFile")));
+            toError = reinterpret_cast<StatusToErrorCall>(reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlNtStatusToDosError")));
+        }
+    }
+};
+const NativeCalls& Native() {
+    static const NativeCalls calls;
+    return calls;
+}
+
+bool IsOneName(const std::wstring& name) {
+    return !name.empty() && name != L"." && name != L".." && name.find_first_of(L"\\/:") == std::wstring::npos &&
+           name.find(L'\0') == std::wstring::npos && name.size() < 32767;
+}
+
+bool SetDeletePending(HANDLE file, bool pending) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = pending ? TRUE : FALSE;
+    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
+}
+
+}  // namespace
+
+ScopedFile CreatePendingFileIn(HANDLE dir, const std::wstring& name, DWORD& error) {
+    error = 0;
+    const NativeCalls& native = Native();
+    if (!native.create || !native.toError) {
+        error = ERROR_NOT_SUPPORTED;
+        return ScopedFile();
+    }
+    if (!IsOneName(name)) {
+        error = ERROR_INVALID_NAME;
+        return ScopedFile();
+    }
+    std::wstring buffer = name;
+    UNICODE_STRING objectName;
+    objectName.Buffer = buffer.data();
+    objectName.Length = static_cast<USHORT>(buffer.size() * sizeof(wchar_t));
+    objectName.MaximumLength = objectName.Length;
+    OBJECT_ATTRIBUTES attributes{};
+    attributes.Length = sizeof attributes;
+    attributes.RootDirectory = dir;
+    attributes.ObjectName = &objectName;
+    // As the platform's own names are compared: a name in another letter case is the same name.
+    attributes.Attributes = OBJ_CASE_INSENSITIVE;
+    IO_STATUS_BLOCK status{};
+    HANDLE made = INVALID_HANDLE_VALUE;
+    // FILE_CREATE never opens what is there; a link under the name is looked at, not followed.
+    const NTSTATUS result = native.create(&made, GENERIC_READ | GENERIC_WRITE | DELETE | SYNCHRONIZE, &attributes, &status,
+                                          nullptr, FILE_ATTRIBUTE_NORMAL, 0, FILE_CREATE,
+                                          FILE_NON_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_REPARSE_POINT,
+                                          nullptr, 0);
+    if (result < 0) {
+        error = native.toError(result);
+        if (error == ERROR_ALREADY_EXISTS || error == 0) error = ERROR_FILE_EXISTS;
+        return ScopedFile();
+    }
+    ScopedFile file(made);
+    if (!SetDeletePending(file.Get(), true)) {
+        // A platform that cannot mark a file cannot delete one through its handle either: the empty file
+        // stays, and the caller, told the copy failed, never takes it for a saved one.
+        error = ErrorOr(ERROR_WRITE_FAULT);
+        file.Close();
+        return ScopedFile();
+    }
+    return file;
+}
+
+DWORD KeepNewFile(HANDLE file) { return SetDeletePending(file, false) ? 0 : ErrorOr(ERROR_WRITE_FAULT); }
 
 bool RenameThroughHandle(HANDLE file, const std::wstring& target, bool replace) {
     std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + target.size() * sizeof(wchar_t));
@@ -183,10 +273,14 @@ bool RenameThroughHandle(HANDLE file, const std::wstring& target, bool replace) 
 }
 
 DWORD RenameNewWithin(HANDLE file, const std::wstring& target, const std::wstring& rootFinal) {
+    {
+    KU_STEP("rename call");
     if (!RenameThroughHandle(file, target, false)) {
         const DWORD error = ErrorOr(ERROR_WRITE_FAULT);
         return error == ERROR_ALREADY_EXISTS ? ERROR_FILE_EXISTS : error;
     }
+    }
+    KU_STEP("final path of a renamed file");
     const std::wstring landed = FinalPathOfHandle(file);
     if (landed.empty() || !IsPathWithin(landed, rootFinal)) {
         DeleteThroughHandle(file);

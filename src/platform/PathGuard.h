@@ -74,6 +74,17 @@ PlaceVerdict JudgeOpened(const OpenedObject& object, const std::wstring& rootFin
 ScopedFile CreateNewFileWithin(const std::wstring& path, const std::wstring& rootFinal, DWORD& error,
                                bool othersMayRead = false, PSECURITY_DESCRIPTOR descriptor = nullptr);
 
+// Makes the new file `name` (one name: no separator, no stream) in the directory that `dir` is open on,
+// never over what is there (a link too: ERROR_FILE_EXISTS), and marks it for deletion: until
+// KeepNewFile, the end of the run in any way (killed or crashed too) takes the file away, so its name
+// never holds a part of one. Made relative to the held handle, the file lands in that directory whatever
+// became of the directory's path meanwhile, and no final path needs asking. Returns the open handle
+// (read, write and delete access, no sharing) or an invalid one with `error` set.
+ScopedFile CreatePendingFileIn(HANDLE dir, const std::wstring& name, DWORD& error);
+
+// The file made by CreatePendingFileIn stays when its handle is closed. 0, or the platform error.
+DWORD KeepNewFile(HANDLE file);
+
 // The file the handle is open on (with DELETE access) takes the name `target`, which must be free: what
 // is under the name, a link too, is never replaced (ERROR_FILE_EXISTS). Then its final path must lie
 // under `rootFinal` (a directory re-pointed in between would have moved it elsewhere); one that does not

@@ -143,6 +143,53 @@ TEST_F(PathGuardTest, RenameIntoPlaceNeverTakesATakenName) {
     made.Close();
     EXPECT_TRUE(FileExists(root + L"real\\free.txt"));
 }
+// A saved copy made straight under its name in a held directory: never over what is there (another letter
+// case, a link, a second name of a file outside), never anywhere but in that directory, and gone with
+// its handle unless it was kept, so a run cut off in the middle of a copy leaves nothing under the name.
+TEST_F(PathGuardTest, PendingFileIsMadeOnlyUnderAFreeNameAndStaysOnlyWhenKept) {
+    WriteFileBytes(root + L"real\\Plain.txt", "plain");
+    Link(outside + L"secret.txt", root + L"real\\linked.txt");
+    ASSERT_TRUE(CreateHardLinkW((root + L"real\\second.txt").c_str(), (outside + L"secret.txt").c_str(), nullptr));
+    const OpenedObject held = OpenObject(root + L"real", OpenFor::Directory);
+    ASSERT_TRUE(held.Valid());
+    struct Case {
+        const wchar_t* name;
+        DWORD error;
+    };
+    const Case refused[] = {
+        {L"Plain.txt", ERROR_FILE_EXISTS},   {L"PLAIN.TXT", ERROR_FILE_EXISTS},   {L"linked.txt", ERROR_FILE_EXISTS},
+        {L"second.txt", ERROR_FILE_EXISTS},   {L"..\\up.txt", ERROR_INVALID_NAME},
+        {L"a:stream", ERROR_INVALID_NAME},    {L"..", ERROR_INVALID_NAME},        {L"", ERROR_INVALID_NAME},
+    };
+    for (const Case& c : refused) {
+        DWORD error = 0;
+        EXPECT_FALSE(CreatePendingFileIn(held.handle.Get(), c.name, error).Valid()) << c.name;
+        EXPECT_EQ(error, c.error) << c.name;
+    }
+    EXPECT_EQ(ReadFileBytes(root + L"real\\Plain.txt"), "plain");
+    EXPECT_EQ(ReadFileBytes(outside + L"secret.txt"), "secret");
+    EXPECT_FALSE(FileExists(root + L"up.txt"));
+    EXPECT_TRUE(IsPathWithin(FinalPathOf(root + L"real\\linked.txt"), FinalPathOf(outside)));
+
+    for (const bool kept : {false, true}) {
+        DWORD error = 0;
+        const std::wstring name = kept ? L"kept.txt" : L"cut off.txt";
+        {
+            ScopedFile made = CreatePendingFileIn(held.handle.Get(), name, error);
+            ASSERT_TRUE(made.Valid()) << name;
+            EXPECT_EQ(error, 0u);
+            DWORD written = 0;
+            ASSERT_TRUE(WriteFile(made.Get(), "half", 4, &written, nullptr));
+            EXPECT_EQ(FinalPathOfHandle(made.Get()), rootFinal + L"\\real\\" + name);
+            if (kept) {
+                EXPECT_EQ(KeepNewFile(made.Get()), 0u);
+            }
+        }
+        EXPECT_EQ(FileExists(root + L"real\\" + name), kept) << name;
+    }
+    EXPECT_EQ(ReadFileBytes(root + L"real\\kept.txt"), "half");
+}
+
 // The copy is what was read through the handle, with its digest, attributes and time of last write.
 TEST_F(PathGuardTest, CopyThroughTheHandleKeepsContentTimeAndAttributes) {
     std::string content;
