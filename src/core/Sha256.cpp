@@ -2,6 +2,11 @@
 
 #include <cstring>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
+
 namespace {
 
 constexpr uint32_t kRound[64] = {
@@ -16,12 +21,7 @@ constexpr uint32_t kRound[64] = {
 
 uint32_t Rotr(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
 
-}  // namespace
-
-Sha256::Sha256()
-    : state_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {}
-
-void Sha256::Block(const uint8_t* block) {
+void PortableBlock(uint32_t state_[8], const uint8_t* block) {
     uint32_t w[64];
     for (int i = 0; i < 16; ++i)
         w[i] = uint32_t(block[4 * i]) << 24 | uint32_t(block[4 * i + 1]) << 16 | uint32_t(block[4 * i + 2]) << 8 |
@@ -55,14 +55,101 @@ void Sha256::Block(const uint8_t* block) {
     state_[7] += h;
 }
 
+void PortableBlocks(uint32_t state[8], const uint8_t* data, size_t blocks) {
+    for (; blocks > 0; --blocks, data += 64) PortableBlock(state, data);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KU_SHA256_INSTRUCTIONS 1
+
+// The processor's own SHA-256 rounds, where it has them: every medium file and every saved copy is
+// hashed, and in plain code the hashes were a fifth of the update's own time beside the platform's calls.
+__attribute__((target("sha,sse4.1,ssse3"))) void InstructionBlocks(uint32_t state[8], const uint8_t* data,
+                                                                    size_t blocks) {
+    const __m128i byteOrder = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
+    // The rounds work on the state as ABEF and CDGH.
+    __m128i dcba = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[0]));
+    __m128i hgfe = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[4]));
+    const __m128i cdab = _mm_shuffle_epi32(dcba, 0xB1);
+    const __m128i efgh = _mm_shuffle_epi32(hgfe, 0x1B);
+    __m128i abef = _mm_alignr_epi8(cdab, efgh, 8);
+    __m128i cdgh = _mm_blend_epi16(efgh, cdab, 0xF0);
+    for (; blocks > 0; --blocks, data += 64) {
+        const __m128i abefBefore = abef, cdghBefore = cdgh;
+        __m128i w[16];
+        for (int i = 0; i < 4; ++i)
+            w[i] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * i)), byteOrder);
+        for (int i = 4; i < 16; ++i) {
+            __m128i next = _mm_sha256msg1_epu32(w[i - 4], w[i - 3]);
+            next = _mm_add_epi32(next, _mm_alignr_epi8(w[i - 1], w[i - 2], 4));
+            w[i] = _mm_sha256msg2_epu32(next, w[i - 1]);
+        }
+        for (int i = 0; i < 16; ++i) {
+            __m128i wk = _mm_add_epi32(w[i], _mm_loadu_si128(reinterpret_cast<const __m128i*>(&kRound[4 * i])));
+            cdgh = _mm_sha256rnds2_epu32(cdgh, abef, wk);
+            wk = _mm_shuffle_epi32(wk, 0x0E);
+            abef = _mm_sha256rnds2_epu32(abef, cdgh, wk);
+        }
+        abef = _mm_add_epi32(abef, abefBefore);
+        cdgh = _mm_add_epi32(cdgh, cdghBefore);
+    }
+    const __m128i feba = _mm_shuffle_epi32(abef, 0x1B);
+    const __m128i dchg = _mm_shuffle_epi32(cdgh, 0xB1);
+    dcba = _mm_blend_epi16(feba, dchg, 0xF0);
+    hgfe = _mm_alignr_epi8(dchg, feba, 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&state[0]), dcba);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&state[4]), hgfe);
+}
+
+bool ProcessorHasSha256() {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_SSE4_1) || !(c & bit_SSSE3)) return false;
+    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+    return (b & (1u << 29)) != 0;
+}
+#endif
+
+bool& InstructionsAllowed() {
+    static bool allowed = true;
+    return allowed;
+}
+
+}  // namespace
+
+bool Sha256UsesProcessorInstructions() {
+#ifdef KU_SHA256_INSTRUCTIONS
+    static const bool present = ProcessorHasSha256();
+    return present && InstructionsAllowed();
+#else
+    return false;
+#endif
+}
+
+void AllowSha256ProcessorInstructions(bool allowed) { InstructionsAllowed() = allowed; }
+
+Sha256::Sha256()
+    : state_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19},
+      instructions_(Sha256UsesProcessorInstructions()) {}
+
+void Sha256::Blocks(const uint8_t* data, size_t blocks) {
+#ifdef KU_SHA256_INSTRUCTIONS
+    if (instructions_) {
+        InstructionBlocks(state_, data, blocks);
+        return;
+    }
+#endif
+    PortableBlocks(state_, data, blocks);
+}
+
 void Sha256::Add(const void* data, size_t size) {
     const uint8_t* p = static_cast<const uint8_t*>(data);
     totalBytes_ += size;
     while (size > 0) {
         if (pendingSize_ == 0 && size >= sizeof pending_) {
-            Block(p);
-            p += sizeof pending_;
-            size -= sizeof pending_;
+            const size_t blocks = size / sizeof pending_;
+            Blocks(p, blocks);
+            p += blocks * sizeof pending_;
+            size -= blocks * sizeof pending_;
             continue;
         }
         size_t take = sizeof pending_ - pendingSize_;
@@ -72,7 +159,7 @@ void Sha256::Add(const void* data, size_t size) {
         p += take;
         size -= take;
         if (pendingSize_ == sizeof pending_) {
-            Block(pending_);
+            Blocks(pending_, 1);
             pendingSize_ = 0;
         }
     }

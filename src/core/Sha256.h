@@ -16,13 +16,20 @@ public:
     void Finish(uint8_t digest[32]);
 
 private:
-    void Block(const uint8_t* block);
+    void Blocks(const uint8_t* data, size_t blocks);
 
     uint32_t state_[8];
     uint8_t pending_[64];
     size_t pendingSize_ = 0;
     uint64_t totalBytes_ = 0;
+    bool instructions_ = false;
 };
+
+// Whether the digests are computed with the processor's SHA instructions (x86-64 processors that have
+// them), else in plain code; both give the same digest. The tests hold one against the other: with
+// AllowSha256ProcessorInstructions(false) every Sha256 made afterwards computes in plain code.
+bool Sha256UsesProcessorInstructions();
+void AllowSha256ProcessorInstructions(bool allowed);
 
 // The digest as 64 lower-case hex digits, the form the medium's list holds.
 std::string Sha256Hex(const uint8_t digest[32]);

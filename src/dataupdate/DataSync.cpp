@@ -240,9 +240,9 @@ struct WaitingFile {
 
 // How many files are saved and journaled ahead of their installs, and for how long at most: one flush
 // of the journal per batch instead of one per file. Measured on an ext4 disk under Wine (README, Speed):
-// the flush costs several milliseconds there, a file's two required calls about one.
-constexpr size_t kBatchFiles = 32;
-constexpr unsigned long kBatchMilliseconds = 100;
+// a flush costs about 1.5 ms there, half a file's two required calls; at 64 files it is 1 % of the update.
+constexpr size_t kBatchFiles = 64;
+constexpr unsigned long kBatchMilliseconds = 200;
 
 // After a flush that failed, the file's lines once more with a flush of their own; false when the user
 // chose to skip the file, which then stays as it is.
@@ -298,10 +298,12 @@ void AddToBytesDone(int64_t length) {
     ProgressToWrite().BytesDone = static_cast<int32_t>(sum);
 }
 
-// The label, the bar, the dialog's place and the yields to pending events at most this often: shown
-// for every file, they cost more than the file's own two calls (README, Speed). The user sees no
-// difference at this pace, and Cancel is still answered within it plus one file.
-constexpr unsigned long kShowEveryMilliseconds = 15;
+// The yields to pending events at most this often: Cancel and a repaint are still answered within it
+// plus one file. The label, the bar and the dialog's place less often: each showing paints the label and
+// the bar at once, about 0.7 ms under Wine, and twenty a second are more than anyone can read; shown for
+// every file they cost more than the file's own two calls (README, Speed).
+constexpr unsigned long kYieldEveryMilliseconds = 15;
+constexpr unsigned long kShowEveryMilliseconds = 50;
 
 struct ShownTicks {
     unsigned long shown = 0;
@@ -310,16 +312,17 @@ struct ShownTicks {
 unsigned long& LastShown() { return PerRun<ShownTicks>().shown; }
 unsigned long& LastYield() { return PerRun<ShownTicks>().yielded; }
 
-bool Due(unsigned long& last) {
+bool Due(unsigned long& last, unsigned long every) {
     const unsigned long now = TickMilliseconds();
-    if (now - last < kShowEveryMilliseconds) return false;
+    if (now - last < every) return false;
     last = now;
     return true;
 }
 
-// The yield of the loops, when one is due.
+// The yield of the loops, when one is due: to what the user does and what needs painting; the
+// timers run with the showing of the progress, at its pace.
 void YieldWhenDue() {
-    if (Due(LastYield())) YieldToEvents();
+    if (Due(LastYield(), kYieldEveryMilliseconds)) YieldToWaitingEvents();
 }
 
 // The data update's error policy, one per job: a job that fails outright (a call that throws) is given
@@ -340,7 +343,7 @@ void ShowProgress(const std::wstring& installed, bool always) {
     KU_STEP("progress");
     AttemptStep([&] {
         ProgressDisplay().NoteFile(installed);
-        if (!always && !Due(LastShown())) {
+        if (!always && !Due(LastShown(), kShowEveryMilliseconds)) {
             {
                 KU_STEP("progress: length counted");
                 AddToBytesDone(FileLength(installed));
@@ -521,7 +524,8 @@ private:
             NoteInstalledFileRead(w.installed);
             OfferSavedCopy(w.installed, backdir_ + w.base + filext_);
         }
-        const CopyOutcome outcome = CopyInstallFileOutcome(srcDir_, destDir_, w.base + filex_, w.base + filext_);
+        const CopyOutcome outcome = CopyInstallFileOutcome(srcDir_, destDir_, w.base + filex_, w.base + filext_,
+                                                           destHeld_ && destHeld_->Valid());
         copied = outcome != CopyOutcome::NotInstalled;
         if (outcome == CopyOutcome::Installed) {
             ++ProgressToWrite().DataFilesChanged;

@@ -289,7 +289,7 @@ CopyOutcome Outcome(const Attempts& a, const std::wstring& destDir, const std::w
 }  // namespace
 
 CopyOutcome CopyInstallFileOutcome(const std::wstring& srcDir, const std::wstring& destDirGiven,
-                                   const std::wstring& srcName, const std::wstring& destName) {
+                                   const std::wstring& srcName, const std::wstring& destName, bool destinationHeld) {
     // Taken first, so that a note never outlives the install it was made for.
     std::wstring justRead;
     std::swap(justRead, InstalledFileJustRead());
@@ -309,7 +309,7 @@ CopyOutcome CopyInstallFileOutcome(const std::wstring& srcDir, const std::wstrin
     std::wstring destDir;
     {
         KU_STEP("install: destination directory");
-        EnsureDestDirectory(destDirGiven);
+        if (!destinationHeld) EnsureDestDirectory(destDirGiven);
         destDir = LongDestDirectory(destDirGiven);
     }
     // The first attempt need not ask whether a file can be read that has just been read.

@@ -6,9 +6,11 @@
 bool CopyInstallFile(const std::wstring& srcDir, const std::wstring& destDir, const std::wstring& srcName,
                      const std::wstring& destName);
 // The same, telling apart a file that was written from one that was already up to date.
+// `destinationHeld`: the caller holds the destination directory open (it cannot be removed meanwhile),
+// so it is not looked for again before every file.
 enum class CopyOutcome { Installed, UpToDate, NotInstalled };
 CopyOutcome CopyInstallFileOutcome(const std::wstring& srcDir, const std::wstring& destDir, const std::wstring& srcName,
-                                   const std::wstring& destName);
+                                   const std::wstring& destName, bool destinationHeld = false);
 bool WaitForSourceFile(const std::wstring& path);
 // The same question for a medium directory that cannot be listed (the medium taken away): asked until
 // `listed` succeeds (Retry), or the user gives up on the directory (Ignore, false) or quits (Abort).

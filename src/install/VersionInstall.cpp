@@ -173,13 +173,15 @@ struct OfferedCopy {
 };
 OfferedCopy& Offered() { return PerRun<OfferedCopy>(); }
 
-// The offered copy if it is one of `file` (named either way) as the file is now: the same length and
-// time of last write, which a plain copy keeps; else "".
-std::wstring OfferedCopyOf(const OfferedCopy& offer, const std::wstring& file, const std::wstring& asPassed) {
+// The offered copy if it is one of `file` (named either way) as the file is now (`now`, read just
+// before): the same length and time of last write, which a plain copy keeps; else "".
+std::wstring OfferedCopyOf(const OfferedCopy& offer, const std::wstring& file, const std::wstring& asPassed,
+                           const FileStamp& now) {
     if (offer.saved.empty() || !(EqualsNoCase(offer.installed, file) || EqualsNoCase(offer.installed, asPassed)))
         return {};
-    FileStamp a, b;
-    if (!ReadFileStamp(file, a) || !ReadFileStamp(offer.saved, b)) return {};
+    const FileStamp& a = now;
+    FileStamp b;
+    if (!ReadFileStamp(offer.saved, b)) return {};
     if ((b.attributes & FILE_ATTRIBUTE_DIRECTORY) || a.length != b.length || a.lastWrite != b.lastWrite) return {};
     return offer.saved;
 }
@@ -305,14 +307,16 @@ DWORD GuardedVersionInstaller::Install(DWORD flags, const std::wstring& srcName,
     // moved it, and the old content must come back under the name the installation knows.
     const std::wstring asPassed = JoinPath(destDir, destName);
     const std::wstring dest = asPassed.find(L'~') == std::wstring::npos ? asPassed : LongFormOf(asPassed);
-    const DWORD attributes = AttributesOf(dest);
+    // One look at the installed file gives its attributes and what the offered copy is compared with.
+    FileStamp stamp;
+    const DWORD attributes = ReadFileStamp(dest, stamp) ? stamp.attributes : INVALID_FILE_ATTRIBUTES;
     const bool present = IsFile(attributes);
 
     SafetyCopy safety(destDir, dest, attributes);
     std::wstring offered;
     {
         KU_STEP("install: guard: offered copy compared");
-        offered = OfferedCopyOf(offer, dest, asPassed);
+        if (present) offered = OfferedCopyOf(offer, dest, asPassed, stamp);
     }
     if (present && !offered.empty()) {
         // A second copy in a data directory of thousands of files costs as much as the install.

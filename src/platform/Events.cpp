@@ -99,4 +99,13 @@ void YieldToEvents() {
     }
 }
 
+bool YieldToWaitingEvents() {
+    // The kinds by name: QS_INPUT of today's headers adds kinds that older systems refuse, and a refused
+    // question answers nothing, which would stop every yield.
+    constexpr UINT kNoticed = QS_KEY | QS_MOUSEMOVE | QS_MOUSEBUTTON | QS_PAINT | QS_POSTMESSAGE | QS_SENDMESSAGE | QS_HOTKEY;
+    if (HIWORD(GetQueueStatus(kNoticed)) == 0) return false;
+    YieldToEvents();
+    return true;
+}
+
 unsigned long TickMilliseconds() { return GetTickCount(); }

@@ -1,15 +1,20 @@
 #include "platform/NameDigest.h"
 
+#include <string>
+
 #include "platform/CaseRules.h"
 #include "core/Sha256.h"
 
 uint64_t NameDigest(const std::wstring& name) {
     const std::wstring lower = ToLower(name);
-    Sha256 hash;
-    for (wchar_t ch : lower) {
-        const uint8_t bytes[2] = {static_cast<uint8_t>(ch & 0xFF), static_cast<uint8_t>((ch >> 8) & 0xFF)};
-        hash.Add(bytes, 2);
+    // The characters as UTF-16LE bytes, hashed at once: asked several times for every file of the update.
+    std::string bytes(lower.size() * 2, '\0');
+    for (size_t i = 0; i < lower.size(); ++i) {
+        bytes[2 * i] = static_cast<char>(lower[i] & 0xFF);
+        bytes[2 * i + 1] = static_cast<char>((lower[i] >> 8) & 0xFF);
     }
+    Sha256 hash;
+    hash.Add(bytes.data(), bytes.size());
     uint8_t digest[32];
     hash.Finish(digest);
     uint64_t value = 0;

@@ -10,7 +10,14 @@ namespace {
 
 // The published test vectors, fed whole and in awkward pieces (the block buffering is where a
 // hand-written hash goes wrong).
-TEST(Sha256, PublishedVectorsWholeAndInPieces) {
+// Run once with the processor's instructions (where it has them) and once in plain code.
+class Sha256BothWays : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { AllowSha256ProcessorInstructions(GetParam()); }
+    void TearDown() override { AllowSha256ProcessorInstructions(true); }
+};
+
+TEST_P(Sha256BothWays, PublishedVectorsWholeAndInPieces) {
     struct Case {
         std::string input;
         const char* digest;
@@ -39,6 +46,26 @@ TEST(Sha256, PublishedVectorsWholeAndInPieces) {
         EXPECT_EQ(Sha256Hex(digest), c.digest);
     }
 }
+
+// The two ways agree on every length around the block edges and on many blocks at once (the
+// instructions take whole runs of blocks; the plain code one at a time).
+TEST(Sha256, ProcessorInstructionsAndPlainCodeAgree) {
+    std::string input;
+    for (size_t n = 0; n < 1100; ++n) {
+        AllowSha256ProcessorInstructions(true);
+        const std::string fast = HashBytesSha256(input.data(), input.size());
+        AllowSha256ProcessorInstructions(false);
+        const std::string plain = HashBytesSha256(input.data(), input.size());
+        ASSERT_EQ(fast, plain) << n << " bytes";
+        input.push_back(static_cast<char>((n * 131 + 7) ^ (n >> 3)));
+    }
+    AllowSha256ProcessorInstructions(true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, Sha256BothWays, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Instructions" : "PlainCode");
+                         });
 
 // RFC 4231's vectors for HMAC-SHA256 (all but the one of a truncated output): short and long keys and
 // data, a key longer than a block (hashed first).

@@ -39,10 +39,11 @@ TEST_F(SyncCancelTest, NoGoesOnWithTheNextFileAndYesEndsTheRunWithMessageI) {
     WatchingSeam watch;  // replaces the fixture's seam while it lives
     const std::wstring med = dir / L"med\\";
     const std::wstring inst = dir / L"inst\\";
-    const int kFiles = 40;
+    // Enough files that the run outlasts several showings of the progress, which come at most every 50 ms.
+    const int kFiles = 400;
     for (int i = 0; i < kFiles; ++i) {
         wchar_t name[32];
-        swprintf(name, 32, L"pic%02d.jpg", i);
+        swprintf(name, 32, L"pic%03d.jpg", i);
         WriteFileBytes(med + name, "new picture " + std::to_string(i));
         WriteFileBytes(inst + name, "old");
     }
@@ -120,7 +121,7 @@ TEST_F(SyncCancelTest, NoGoesOnWithTheNextFileAndYesEndsTheRunWithMessageI) {
     ASSERT_GT(secondQuestion, firstQuestion);  // the update went on after No
     for (int i = 0; i < kFiles; ++i) {
         std::string name(order[i].begin(), order[i].end());
-        int number = std::stoi(name.substr(3, 2));
+        int number = std::stoi(name.substr(3, 3));
         std::string expected = i <= secondQuestion ? "new picture " + std::to_string(number) : "old";
         EXPECT_EQ(ReadFileBytes(inst + order[i]), expected) << name << " at " << i;
     }
