@@ -52,6 +52,10 @@
 # results; default BUILD/bench; a tmpfs such as /dev/shm/kubench is recommended: on a virtual machine
 # whose disk stalls now and then while it writes back, figures on disk move by a factor of two),
 # KU_BENCH_DISPLAYS, KU_BENCH_WINEDEBUG (see below), KU_BENCH_EXE (another KUPDATE.EXE to measure; default BUILD/bin/KUPDATE.EXE),
+# KU_BENCH_BUILD configured with -DKU_STEP_TIMES=ON gives a KUPDATE.EXE that adds up the time of each step
+# of the data update: each of its runs leaves ROOT/steps/N-roundR-KUPDATE.tsv, and each run of the
+# required calls ROOT/steps/N-roundR-calls.tsv with its two calls apart (the times of such a run carry
+# the timers' own small cost).
 # KU_BENCH_BEFORE (an earlier KUPDATE.EXE, run from the same medium as the tool `before` in the same
 # rounds, for a before-and-after ratio within each round), KU_BENCH_CPUS (a taskset CPU list: every Wine process and the X
 # server run there). Installs the packages it needs (the build's, and nsis, wixl, msitools, rsync).
