@@ -560,7 +560,12 @@ private:
 
 }  // namespace
 
-void ForgetSavedCopies() { SavedThisRun().Clear(); }
+void ForgetSavedCopies() {
+    SavedThisRun().Clear();
+    // Room for a copy of every listed file from the start: grown copy by copy, the set would leave each
+    // of its smaller arrays behind in the heap.
+    SavedThisRun().Reserve(ListedFileCount());
+}
 
 NameList& FileList() {
     static NameList names;
