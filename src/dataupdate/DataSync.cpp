@@ -1,5 +1,6 @@
 // One file type of one data directory brought up to date from the medium, and the directory walks
 // the backup shares with it.
+#include <algorithm>
 #include <optional>
 #include <cstdint>
 #include <functional>
@@ -273,9 +274,9 @@ void NoteNotUpdated(const std::wstring& installed) {
 // now (the medium taken away) is asked about as a missing medium file is, never passed over in silence;
 // false when the user chose Ignore.
 bool ListSource(std::wstring& srcDir, const std::wstring& filter, const MediumTypeFiles* held) {
-    if (getfiles(srcDir, filter)) return true;
+    if (getfiles(srcDir, filter, held)) return true;
     if (!held || !held->expected || IsMediumDirectoryIgnored(srcDir)) return false;
-    if (WaitForSourceDirectory(srcDir, [&] { return getfiles(srcDir, filter); })) return true;
+    if (WaitForSourceDirectory(srcDir, [&] { return getfiles(srcDir, filter, held); })) return true;
     NoteMediumDirectoryIgnored(srcDir);
     return false;
 }
@@ -563,23 +564,31 @@ private:
 
 }  // namespace
 
-void ForgetSavedCopies() { SavedThisRun().Clear(); }
+void ForgetSavedCopies() {
+    SavedThisRun().Clear();
+    // Room for a copy of every listed file from the start: grown copy by copy, the set would leave each
+    // of its smaller arrays behind in the heap.
+    SavedThisRun().Reserve(ListedFileCount());
+}
 
-std::vector<std::wstring>& FileList() {
-    static std::vector<std::wstring> names(1);
+NameList& FileList() {
+    static NameList names;
     return names;
 }
 
-bool getfiles(std::wstring& curDirPath, const std::wstring& MyFilter) {
+bool getfiles(std::wstring& curDirPath, const std::wstring& MyFilter, const MediumTypeFiles* expected) {
     if (curDirPath.empty() || curDirPath.back() != L'\\') curDirPath.push_back(L'\\');
-    std::vector<std::wstring>& list = FileList();
-    list.assign(1, std::wstring());
+    NameList& list = FileList();
+    list.Clear();
+    // Grown name by name, the buffers would leave each of their smaller copies behind in the heap. The
+    // list's UTF-8 with its line ends has at least as many bytes as the names have UTF-16 characters.
+    if (expected) list.Reserve(std::count(expected->names.begin(), expected->names.end(), '\n'), expected->names.size());
     uint32_t error = 0;
     try {
         error = ForEachEntry(curDirPath, MyFilter, [&](const DirEntry& e) {
             if (!e.IsNormalFile()) return true;
             YieldWhenDue();
-            list.emplace_back(e.name);
+            list.Add(e.name);
             return true;
         });
     } catch (const ProgramEnded&) {
@@ -595,6 +604,8 @@ bool getfiles(std::wstring& curDirPath, const std::wstring& MyFilter) {
 void collect_inSrc_andCopy_toDest(const std::wstring& SrcDir, const std::wstring& DestDir, const std::wstring& backdir,
                                   std::wstring filext, std::wstring filex_) {
     TypeUpdate(SrcDir, DestDir, backdir, filext, filex_).UpdateAll();
+    // The next type lists its own directory: the names of this one are not kept meanwhile.
+    FileList().Clear();
     KU_WRITE_STEP_TIMES();
 }
 

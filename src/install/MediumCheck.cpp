@@ -328,9 +328,13 @@ std::vector<std::wstring> FindDamagedFiles(const std::wstring& root, MediumList&
     // heap); a path named twice is found by the second.
     uint64_t total = 0;
     size_t entries = 0;
+    // The same for the names of each type, which are then made with their room at once.
+    std::vector<size_t> nameBytes(kTypeCount);
     switch (ReadList(listPath, nullptr, [&](const ManifestEntry& e) {
         total += e.size;
         ++entries;
+        const size_t type = TypeOfPath(e.path);
+        if (type < kTypeCount) nameBytes[type] += ToUtf8Bytes(e.path.substr(e.path.find_last_of(L'\\') + 1)).size() + 1;
     })) {
     case ListReading::Missing: return {};  // a medium made before the list
     case ListReading::Unreadable:
@@ -342,6 +346,7 @@ std::vector<std::wstring> FindDamagedFiles(const std::wstring& root, MediumList&
     std::vector<ListedFile> files;
     files.reserve(entries);
     std::vector<MediumTypeFiles> types(kTypeCount);
+    for (size_t i = 0; i < kTypeCount; ++i) types[i].names.reserve(nameBytes[i]);
 
     uint64_t done = 0;
     std::wstring last;
@@ -431,6 +436,8 @@ const MediumTypeFiles* MediumFilesOf(const std::wstring& srcDir, const std::wstr
             return &list.types[i];
     return nullptr;
 }
+
+size_t ListedFileCount() { return State().list.files.size(); }
 
 void NoteMediumDirectoryIgnored(const std::wstring& srcDir) { State().ignoredDirs.Insert(NameDigest(srcDir)); }
 

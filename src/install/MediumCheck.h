@@ -117,6 +117,8 @@ bool MediumFileMatchesList(const std::wstring& path, uint64_t size, const std::s
 // The medium files of the data type whose directory on the medium is srcDir (with its backslash) and
 // whose medium extension is mediumExt, as the check before the update saw them; null for no data type.
 const MediumTypeFiles* MediumFilesOf(const std::wstring& srcDir, const std::wstring& mediumExt);
+// How many files the run's medium list names (0 without a list).
+size_t ListedFileCount();
 // A medium directory the user chose to do without when it could not be listed: the next data type of
 // the same directory is not asked about again.
 void NoteMediumDirectoryIgnored(const std::wstring& srcDir);

@@ -1,6 +1,7 @@
 #include "install/PathRoom.h"
 
 #include <algorithm>
+#include <cwchar>
 
 #include "core/DataTypes.h"
 #include "platform/DirList.h"
@@ -55,9 +56,19 @@ std::vector<WrittenDir> DirectoriesWritten(const RunDestinations& d) {
     // destination that fits only without them is too tight to rely on.
     for (const DataType& r : kDataTypes) {
         const std::wstring subdir = r.Subdir;
+        // Only the longest name counts: the names of a medium of thousands of files, held here twice
+        // (the backup's directory too), would be the largest thing the run ever holds.
+        std::wstring longest;
+        ForEachEntry(d.sourceDir + subdir, std::wstring(L"*") + r.MediumExt, [&](const DirEntry& e) {
+            if (!e.IsNormalFile()) return true;
+            const std::wstring onMedium = e.name;
+            const size_t base = onMedium.find(L'.');
+            if (std::min(base, onMedium.size()) + std::wcslen(r.InstalledExt) > longest.size())
+                longest = onMedium.substr(0, base) + r.InstalledExt;
+            return true;
+        });
         std::vector<std::wstring> names;
-        for (const std::wstring& onMedium : NormalFileNames(d.sourceDir + subdir, std::wstring(L"*") + r.MediumExt))
-            names.push_back(onMedium.substr(0, onMedium.find(L'.')) + r.InstalledExt);
+        if (!longest.empty()) names.push_back(longest);
         const std::wstring& root = subdir.empty() ? d.appDir : d.dataRoot;
         dirs.push_back({root + subdir, names});
         if (d.backup) dirs.push_back({root + kBackupName + subdir, names, false});

@@ -47,6 +47,6 @@ struct RunDestinations {
     bool backup = false;       // BACKUPnn\ under appDir and dataRoot
 };
 
-// Every directory the run writes into for these destinations, with the installed names of the medium's
-// files of each data type.
+// Every directory the run writes into for these destinations, each with the longest installed name of
+// the medium's files of its data type (the only one the limits depend on).
 std::vector<WrittenDir> DirectoriesWritten(const RunDestinations& d);

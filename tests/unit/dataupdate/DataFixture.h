@@ -68,7 +68,9 @@ protected:
     }
 
     static std::vector<std::wstring> ListedNames() {
-        return std::vector<std::wstring>(FileList().begin() + 1, FileList().end());
+        std::vector<std::wstring> names;
+        for (size_t i = 1; i < FileList().size(); ++i) names.push_back(FileList()[i]);
+        return names;
     }
     static std::vector<std::wstring> Sorted(std::vector<std::wstring> v) {
         std::sort(v.begin(), v.end());

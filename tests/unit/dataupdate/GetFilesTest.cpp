@@ -1,4 +1,5 @@
 #include "DataFixture.h"
+#include "install/MediumCheck.h"
 
 using GetFilesTest = DataFixture;
 
@@ -32,7 +33,37 @@ TEST_F(GetFilesTest, UnreadableDirectoryReplacesTheListWithTheEmptyEntryOnly) {
     std::wstring missing = dir / L"nothing here";
     getfiles(missing, L"*.txt");
     EXPECT_EQ(missing, dir / L"nothing here\\");
-    EXPECT_EQ(FileList(), std::vector<std::wstring>{L""});
+    ASSERT_EQ(FileList().size(), 1u);
+    EXPECT_EQ(FileList()[0], L"");
+}
+
+// The names share one buffer: each must come back whole whatever the lengths around it, with room
+// made for the names the medium's list expects (as many, fewer or more than are there), and a
+// second listing must leave nothing of the first.
+TEST_F(GetFilesTest, NamesOfEveryLengthComeBackWholeWhateverRoomWasExpected) {
+    const std::wstring med = dir / L"med\\";
+    const std::vector<std::wstring> names = {L"a.jpg", L"bb.jpg", L"a-name-of-forty-characters-or-so-0001.jpg",
+                                             L"\u00e9t\u00e9.jpg", L"c.jpg"};
+    for (const std::wstring& n : names) WriteFileBytes(med + n, "x");
+    WriteFileBytes(dir / L"other\\only.jpg", "x");
+    struct Case {
+        const char* what;
+        std::string listed;
+    };
+    for (const Case& c : {Case{"none expected", ""}, Case{"fewer", "a.jpg\n"},
+                          Case{"as many", "a.jpg\nbb.jpg\na-name-of-forty-characters-or-so-0001.jpg\n\xc3\xa9t\xc3\xa9.jpg\nc.jpg\n"},
+                          Case{"more", std::string(4000, 'n') + "\n"}}) {
+        MediumTypeFiles expected;
+        expected.expected = true;
+        expected.names = c.listed;
+        std::wstring path = med;
+        ASSERT_TRUE(getfiles(path, L"*.jpg", c.listed.empty() ? nullptr : &expected)) << c.what;
+        EXPECT_EQ(FileList()[0], L"") << c.what;
+        EXPECT_EQ(Sorted(ListedNames()), Sorted(names)) << c.what;
+        std::wstring other = dir / L"other";
+        ASSERT_TRUE(getfiles(other, L"*.jpg", &expected)) << c.what;
+        EXPECT_EQ(ListedNames(), std::vector<std::wstring>{L"only.jpg"}) << c.what;
+    }
 }
 
 // Into the run's backup directory, and never over a file that is there already.

@@ -117,6 +117,23 @@ TEST_F(PathRoomOfARun, InstalledNamesCountNotTheCompressedOnes) {
     EXPECT_EQ(LongestWrittenPath(DirectoriesWritten(At(L"C:\\K\\", false))), 5 + expected);
 }
 
+// A medium of thousands of files must not be held name by name for a check that needs one length per
+// directory: each directory keeps the longest installed name of its type, wherever the listing puts it.
+TEST_F(PathRoomOfARun, EachDirectoryKeepsItsLongestNameAlone) {
+    for (const wchar_t* f : {L"data\\bullets\\bb.bu_", L"data\\bullets\\longest-of-all.bu_", L"data\\bullets\\ccc.bu_"})
+        WriteFileBytes(medium / f, "x");
+    for (bool backup : {false, true}) {
+        size_t bulletDirs = 0;
+        for (const WrittenDir& d : DirectoriesWritten(At(L"C:\\K\\", backup))) {
+            EXPECT_LE(d.names.size(), 1u) << d.dir;
+            if (d.dir.size() < 13 || d.dir.compare(d.dir.size() - 13, 13, L"data\\bullets\\") != 0) continue;
+            ++bulletDirs;
+            EXPECT_EQ(d.names, std::vector<std::wstring>{L"longest-of-all.bul"}) << d.dir;
+        }
+        EXPECT_EQ(bulletDirs, backup ? 2u : 1u);
+    }
+}
+
 // The length the too-long message names must be the one the check itself lets through: a destination
 // of that length fits, one character more does not, with and without the backup and whichever limit
 // is the tighter one.
