@@ -327,6 +327,10 @@ reset_installation() {  # DATA_TREE [no-exe]
   cp "$build/bin/stubs/vr_aux/VR_AUX.exe" "$inst/VR_AUX.EXE"
   cp -r "$1/old/data" "$inst/"
   echo "old notes" >"$inst/readme.txt"
+  # Nothing of the runs before (their files, the prefix just restored, this installation) is still
+  # waiting to be written when the tool starts: a tool that flushes its own file would otherwise wait
+  # for all of that to reach the disk, and pay for whichever tool ran before it.
+  sync
 }
 
 # After the update every medium file is installed, every replaced one saved in BACKUP00 and nothing
