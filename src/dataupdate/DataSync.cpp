@@ -63,6 +63,14 @@ struct SavedCopy {
     std::string sha256;
 };
 
+// The whole installed file into `out`, hashed as it is written: 0, else the platform error, a copy that
+// came out short (a disk that fills up) taken for a full disk.
+DWORD CopyWhole(const OpenedObject& from, HANDLE out, SavedCopy& copy) {
+    KU_STEP("save: contents copied and hashed");
+    const DWORD error = CopyHandleContents(from.handle.Get(), out, copy.length, copy.sha256);
+    return !error && copy.length != from.size ? ERROR_DISK_FULL : error;
+}
+
 // 0 when `to`, a new file in the backup, holds all of the installed file, else the platform error.
 // The copy is read through the handle that was checked and written into a file this call makes (never
 // one that was there, link or not, and never one that landed outside the backup); a copy that failed
@@ -87,18 +95,12 @@ DWORD SavingCopy(const OpenedObject& from, const std::wstring& to, const std::ws
     ScopedFile out;
     for (int attempt = 0; attempt < 64 && error == ERROR_FILE_EXISTS; ++attempt) {
         const std::wstring temp = TemporaryFileNameIn(tempRoot, kSavingCopyPrefix);
-        KU_STEP("save: temporary file made");
         out = CreateNewFileWithin(temp, tempRoot, error);
         if (error == ERROR_ALREADY_EXISTS) error = ERROR_FILE_EXISTS;
     }
     if (!out.Valid()) return error ? error : ERROR_FILE_EXISTS;
-    {
-        KU_STEP("save: contents copied and hashed");
-        error = CopyHandleContents(from.handle.Get(), out.Get(), copy.length, copy.sha256);
-    }
-    if (!error && copy.length != from.size) error = ERROR_DISK_FULL;
+    error = CopyWhole(from, out.Get(), copy);
     if (!error) {
-        KU_STEP("save: renamed into place");
         error = RenameNewWithin(out.Get(), to, backupRoot);
         // Removed through the handle by the rename when it landed outside.
         if (error == ERROR_BAD_PATHNAME) return error;
@@ -126,11 +128,7 @@ DWORD SavingCopyIn(const OpenedObject& from, const OpenedObject& backupDir, cons
         out = CreatePendingFileIn(backupDir.handle.Get(), to.substr(to.find_last_of(L'\\') + 1), error);
     }
     if (!out.Valid()) return error ? error : ERROR_FILE_EXISTS;
-    {
-        KU_STEP("save: contents copied and hashed");
-        error = CopyHandleContents(from.handle.Get(), out.Get(), copy.length, copy.sha256);
-    }
-    if (!error && copy.length != from.size) error = ERROR_DISK_FULL;
+    error = CopyWhole(from, out.Get(), copy);
     if (!error) error = KeepNewFile(out.Get());
     // Closed while still marked, a copy that failed goes with its handle.
     if (error) return error;

@@ -170,7 +170,6 @@ ScopedFile CreateNewFileWithin(const std::wstring& path, const std::wstring& roo
         error = ErrorOr(ERROR_WRITE_FAULT);
         return file;
     }
-    KU_STEP("final path of a new file");
     const std::wstring landed = FinalPathOfHandle(file.Get());
     if (landed.empty() || !IsPathWithin(landed, rootFinal)) {
         DeleteThroughHandle(file.Get());
@@ -273,14 +272,10 @@ bool RenameThroughHandle(HANDLE file, const std::wstring& target, bool replace) 
 }
 
 DWORD RenameNewWithin(HANDLE file, const std::wstring& target, const std::wstring& rootFinal) {
-    {
-    KU_STEP("rename call");
     if (!RenameThroughHandle(file, target, false)) {
         const DWORD error = ErrorOr(ERROR_WRITE_FAULT);
         return error == ERROR_ALREADY_EXISTS ? ERROR_FILE_EXISTS : error;
     }
-    }
-    KU_STEP("final path of a renamed file");
     const std::wstring landed = FinalPathOfHandle(file);
     if (landed.empty() || !IsPathWithin(landed, rootFinal)) {
         DeleteThroughHandle(file);
@@ -332,7 +327,5 @@ bool DeleteThroughHandle(HANDLE file) {
         basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
         SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);
     }
-    FILE_DISPOSITION_INFO disposition{};
-    disposition.DeleteFile = TRUE;
-    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
+    return SetDeletePending(file, true);
 }

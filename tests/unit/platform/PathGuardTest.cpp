@@ -34,6 +34,14 @@ protected:
         ASSERT_TRUE(why.empty()) << std::string(why.begin(), why.end());
     }
 
+    // Names in real\ that no new file may take: a file (in any letter case), a link to a file outside,
+    // and a second name of that file.
+    void TakeNamesInReal() {
+        WriteFileBytes(root + L"real\\Plain.txt", "plain");
+        Link(outside + L"secret.txt", root + L"real\\linked.txt");
+        ASSERT_TRUE(CreateHardLinkW((root + L"real\\second.txt").c_str(), (outside + L"secret.txt").c_str(), nullptr));
+    }
+
     ScratchDir dir;
     std::wstring root, outside, rootFinal;
 };
@@ -107,9 +115,7 @@ TEST_F(PathGuardTest, NewFileIsMadeOnlyWhereNothingWasAndOnlyInside) {
 // name that is taken (in another letter case too, a link, a second name of a file outside) as a taken
 // name, and a directory that is not there as such, leaving what is under the name as it was.
 TEST_F(PathGuardTest, RenameIntoPlaceNeverTakesATakenName) {
-    WriteFileBytes(root + L"real\\Plain.txt", "plain");
-    Link(outside + L"secret.txt", root + L"real\\linked.txt");
-    ASSERT_TRUE(CreateHardLinkW((root + L"real\\second.txt").c_str(), (outside + L"secret.txt").c_str(), nullptr));
+    ASSERT_NO_FATAL_FAILURE(TakeNamesInReal());
     struct Case {
         const wchar_t* target;
         DWORD error;
@@ -147,9 +153,7 @@ TEST_F(PathGuardTest, RenameIntoPlaceNeverTakesATakenName) {
 // case, a link, a second name of a file outside), never anywhere but in that directory, and gone with
 // its handle unless it was kept, so a run cut off in the middle of a copy leaves nothing under the name.
 TEST_F(PathGuardTest, PendingFileIsMadeOnlyUnderAFreeNameAndStaysOnlyWhenKept) {
-    WriteFileBytes(root + L"real\\Plain.txt", "plain");
-    Link(outside + L"secret.txt", root + L"real\\linked.txt");
-    ASSERT_TRUE(CreateHardLinkW((root + L"real\\second.txt").c_str(), (outside + L"secret.txt").c_str(), nullptr));
+    ASSERT_NO_FATAL_FAILURE(TakeNamesInReal());
     const OpenedObject held = OpenObject(root + L"real", OpenFor::Directory);
     ASSERT_TRUE(held.Valid());
     struct Case {
