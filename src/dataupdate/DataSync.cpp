@@ -43,10 +43,12 @@ std::wstring BaseName(const std::wstring& name) { return name.substr(0, name.fin
 int64_t FileLength(const std::wstring& path) { return FileLengthOf(path); }
 
 // The backup copies this run has made: a second medium file of the same base name (a.pr_ and a.b.pr_)
-// must not save the file the first one has just installed over the saved original. Kept as digests of
-// the paths, a few bytes a file. The file system alone cannot tell: the backup directory is new for
-// the run, but another program may put a file where a copy goes, and taking that for the saved
-// original would lose the original.
+// must not save the file the first one has just installed over the saved original, nor a data file of
+// the application directory one the backup of that directory saved. Kept as digests of the paths, a
+// few bytes a file. The file system alone cannot tell: the backup directory is new for the run, but
+// another program may put a file where a copy goes, and taking that for the saved original would lose
+// the original. The copies of a data type are kept apart, by the type, for as long as it is updated:
+// no two types install into the same directory under the same extension, so no other type asks.
 struct SavedCopies {
     NameDigestSet saved;
 };
@@ -109,7 +111,6 @@ DWORD SavingCopy(const OpenedObject& from, const std::wstring& to, const std::ws
         DeleteThroughHandle(out.Get());
         return error;
     }
-    SavedThisRun().Insert(NameDigest(to));
     return 0;
 }
 
@@ -131,9 +132,7 @@ DWORD SavingCopyIn(const OpenedObject& from, const OpenedObject& backupDir, cons
     error = CopyWhole(from, out.Get(), copy);
     if (!error) error = KeepNewFile(out.Get());
     // Closed while still marked, a copy that failed goes with its handle.
-    if (error) return error;
-    SavedThisRun().Insert(NameDigest(to));
-    return 0;
+    return error;
 }
 
 // A plain copy of an application directory file into the backup, by the same rules.
@@ -141,7 +140,9 @@ DWORD SavingCopy(const std::wstring& from, const std::wstring& to, const std::ws
     InstalledFile installed = OpenInstalledFile(from, true);
     if (installed.verdict == PlaceVerdict::LeadsOut) return ERROR_BAD_PATHNAME;
     SavedCopy copy;
-    return SavingCopy(installed.object, to, backupRoot, copy);
+    const DWORD error = SavingCopy(installed.object, to, backupRoot, copy);
+    if (!error) SavedThisRun().Insert(NameDigest(to));
+    return error;
 }
 
 // What the question says about a backup copy that could not be made: the reason, in the words the
@@ -177,9 +178,10 @@ std::wstring BackupRootFor(const std::wstring& backdir) {
 // must then stay as it is, or when it turned out to lead elsewhere.
 // `readThrough`: the copy has just opened the installed file for reading and read it through.
 // `backupDir`: the directory of `saved`, held and judged for the type; when it is not, the copy goes by name.
+// `savedOfType`: the copies made for the type so far, which takes this one's too.
 bool SaveBeforeReplacing(const std::wstring& installed, const std::wstring& saved, const std::wstring& backupRoot,
-                         const OpenedObject* backupDir, InstalledFile& file, bool& readThrough,
-                         const std::function<void()>& beforeAsking) {
+                         const OpenedObject* backupDir, NameDigestSet& savedOfType, InstalledFile& file,
+                         bool& readThrough, const std::function<void()>& beforeAsking) {
     for (bool first = true;; first = false) {
         if (!first) {
             file = OpenInstalledFile(installed, true);
@@ -195,7 +197,8 @@ bool SaveBeforeReplacing(const std::wstring& installed, const std::wstring& save
         if (file.verdict != PlaceVerdict::Missing) {
             SavedCopy copy;
             bool made = false;
-            if (!SavedThisRun().Contains(NameDigest(saved))) {
+            const uint64_t savedName = NameDigest(saved);
+            if (!SavedThisRun().Contains(savedName) && !savedOfType.Contains(savedName)) {
                 error = backupRoot.empty() ? ERROR_PATH_NOT_FOUND
                         : backupDir        ? SavingCopyIn(file.object, *backupDir, saved, copy)
                                            : SavingCopy(file.object, saved, backupRoot, copy);
@@ -208,6 +211,7 @@ bool SaveBeforeReplacing(const std::wstring& installed, const std::wstring& save
                     error = root.empty() ? ERROR_BAD_PATHNAME : SavingCopy(file.object, saved, root, copy);
                 }
                 if (error == 0) {
+                    savedOfType.Insert(savedName);
                     made = true;
                     readThrough = true;
                 }
@@ -352,6 +356,7 @@ void ShowProgress(const std::wstring& installed, bool always) {
             return;
         }
         LastShown() = TickMilliseconds();
+        KU_MEMORY_MARK("file shown");
         KU_STEP("progress: shown");
         myStatusUpdate(installed);
         LastYield() = LastShown();
@@ -385,11 +390,15 @@ public:
             KU_STEP("medium directory listed");
             ListSource(srcDir_, L"*" + filex_, held_);
         });
+        KU_MEMORY_MARK("type listed");
         NameDigestSet reached;
         if (held_) {
             reached.Reserve(FileList().size());
             for (size_t i = 1; i < FileList().size(); ++i) reached.Insert(NameDigest(FileList()[i]));
         }
+        // Room for a copy of every listed file from the start: grown copy by copy, the set would leave
+        // each of its smaller arrays behind in the heap.
+        if (backup_) savedOfType_.Reserve(FileList().size());
         // Held for the whole type: while the run writes into them, neither directory can be renamed away
         // and replaced by a link.
         const OpenedObject destHeld = OpenObject(destDir_, OpenFor::Directory);
@@ -412,6 +421,7 @@ public:
         if (held_) AttemptStep([&] { NoteUnreached(*held_, reached, destDir_, filext_); });
         destHeld_ = nullptr;
         backupHeld_ = nullptr;
+        KU_MEMORY_MARK("type done");
     }
 
 private:
@@ -483,8 +493,8 @@ private:
             batchStarted_ = TickMilliseconds();
         }
         const size_t entries = HeldJournalEntries();
-        const bool saved = SaveBeforeReplacing(w.installed, backdir_ + w.base + filext_, backupRoot_, backupHeld_, file, w.readThrough,
-                                               [this] { InstallWaiting(); });
+        const bool saved = SaveBeforeReplacing(w.installed, backdir_ + w.base + filext_, backupRoot_, backupHeld_, savedOfType_,
+                                               file, w.readThrough, [this] { InstallWaiting(); });
         w.journaled = HeldJournalEntries() > entries;
         w.heldEntry = entries;
         return saved;
@@ -553,6 +563,8 @@ private:
     const bool backup_;
     const MediumTypeFiles* held_ = nullptr;
     std::wstring backupRoot_;
+    // The copies made for this type (SavedThisRun).
+    NameDigestSet savedOfType_;
     bool destLeadsOut_ = false;
     // The installs of the files saved so far, once their journal lines are on the disk.
     std::vector<WaitingFile> waiting_;
@@ -562,12 +574,7 @@ private:
 
 }  // namespace
 
-void ForgetSavedCopies() {
-    SavedThisRun().Clear();
-    // Room for a copy of every listed file from the start: grown copy by copy, the set would leave each
-    // of its smaller arrays behind in the heap.
-    SavedThisRun().Reserve(ListedFileCount());
-}
+void ForgetSavedCopies() { SavedThisRun().Clear(); }
 
 NameList& FileList() {
     static NameList names;

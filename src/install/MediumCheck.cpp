@@ -15,6 +15,7 @@
 #include "platform/FileOps.h"
 #include "core/MediumNames.h"
 #include "core/MediumListHeader.h"
+#include "core/Sha256.h"
 #include "runstate/Messages.h"
 #include "platform/Paths.h"
 #include "text/Text.h"
@@ -235,22 +236,33 @@ std::vector<std::wstring> CheckOnce(MediumState& state, std::optional<CheckDispl
     return damaged;
 }
 
-// One reading of the list from its file, each entry handed on as it is read; the digests of its paths
-// go into `paths` when it is given (which also finds a path named twice).
+// One reading of the held list from its start, each entry handed on as it is read.
 enum class ListReading { Whole, Missing, Unreadable, Malformed };
 
-ListReading ReadList(const std::wstring& path, NameDigestSet* paths,
-                     const std::function<void(const ManifestEntry&)>& onEntry) {
-    ManifestReader reader(paths);
+// `onEntry` is told each entry and where its line starts; `hash`, when given, takes every byte read.
+ListReading ReadList(HANDLE list, Sha256* hash, const std::function<void(const ManifestEntry&, uint64_t at)>& onEntry) {
+    ManifestReader reader(nullptr);
     bool malformed = false;
     ManifestEntry entry;
-    const WholeFileRead read = ReadFileLines(path, kMaxManifestLineBytes, [&](const std::string& line, bool) {
+    uint64_t at = 0;
+    const WholeFileRead read = ReadFileLinesOf(list, kMaxManifestLineBytes, [&](const std::string& line, bool ended) {
+        const uint64_t start = at;
+        at += line.size() + (ended ? 1 : 0);
+        if (hash) {
+            hash->Add(line.data(), line.size());
+            if (ended) hash->Add("\n", 1);
+        }
+        // Where a line starts is kept in 32 bits: a list of more than 4 GB is no list of a medium.
+        if (start > UINT32_MAX) {
+            malformed = true;
+            return false;
+        }
         if (reader.TakeHeader(line)) return true;
         if (!reader.Take(line, entry)) {
             malformed = true;
             return false;
         }
-        onEntry(entry);
+        onEntry(entry, start);
         return true;
     });
     if (read == WholeFileRead::Missing) return ListReading::Missing;
@@ -258,6 +270,14 @@ ListReading ReadList(const std::wstring& path, NameDigestSet* paths,
     // A line longer than any entry can be is no entry, and is not read to its end.
     if (read == WholeFileRead::TooLarge || malformed || reader.LineNumber() == 0) return ListReading::Malformed;
     return ListReading::Whole;
+}
+
+// The entry on a line read back from the list: the BOM of its first line and a CR before the LF go, as
+// at the check.
+bool ParseListLine(std::string line, uint64_t at, ManifestEntry& entry) {
+    if (at == 0 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return ParseLine(line, entry);
 }
 
 }  // namespace
@@ -281,15 +301,46 @@ bool ManifestReader::TakeHeader(std::string line) {
 }
 
 bool MediumList::Lists(const std::wstring& relativePath) const {
-    return Find(relativePath) != nullptr;
-}
-
-const ListedFile* MediumList::Find(const std::wstring& relativePath) const {
-    if (!whole) return nullptr;
+    if (!whole) return false;
     const uint64_t digest = NameDigest(relativePath);
     auto it = std::lower_bound(files.begin(), files.end(), digest,
-                               [](const ListedFile& f, uint64_t d) { return f.name < d; });
-    return it != files.end() && it->name == digest ? &*it : nullptr;
+                               [](const ListedLine& f, uint64_t d) { return f.name < d; });
+    return it != files.end() && it->name == digest;
+}
+
+bool MediumList::Find(const std::wstring& relativePath, ListedFile& found) const {
+    if (!whole) return false;
+    const uint64_t digest = NameDigest(relativePath);
+    auto it = std::lower_bound(files.begin(), files.end(), digest,
+                               [](const ListedLine& f, uint64_t d) { return f.name < d; });
+    if (it == files.end() || it->name != digest) return false;
+    std::string line;
+    ManifestEntry entry;
+    // The held list cannot have changed; a line that is not this path's entry is still never taken.
+    if (!ReadLineAt(file.Get(), it->offset, kMaxManifestLineBytes, line) || !ParseListLine(line, it->offset, entry) ||
+        NameDigest(entry.path) != digest)
+        return false;
+    found.size = entry.size;
+    HexToBytes(entry.sha256, found.sha256);
+    return true;
+}
+
+bool MediumList::Reopen() {
+    if (!whole || path.empty()) return false;
+    WholeFileRead failure = WholeFileRead::Failed;
+    ScopedFile again = OpenTextFile(path, failure);
+    if (!again.Valid()) return false;
+    Sha256 hash;
+    const WholeFileRead read = ReadFileLinesOf(again.Get(), kMaxManifestLineBytes, [&](const std::string& line, bool ended) {
+        hash.Add(line.data(), line.size());
+        if (ended) hash.Add("\n", 1);
+        return true;
+    });
+    uint8_t digest[32];
+    hash.Finish(digest);
+    if (read != WholeFileRead::Read || std::memcmp(digest, sha256, sizeof digest) != 0) return false;
+    file = std::move(again);
+    return true;
 }
 
 bool ParseManifest(const std::string& bytes, Manifest& manifest, size_t* badLine) {
@@ -323,27 +374,38 @@ std::vector<std::wstring> FindDamagedFiles(const std::wstring& root, MediumList&
                                            const MediumCheckProgress& progress) {
     list = MediumList{};
     const std::wstring listPath = root + kManifestName;
+    // Held from here to the end of the run, shared for reading only: both readings and every line the
+    // install reads back later are of the same bytes.
+    WholeFileRead failure = WholeFileRead::Failed;
+    ScopedFile held = OpenTextFile(listPath, failure);
+    if (!held.Valid()) {
+        if (failure == WholeFileRead::Missing) return {};  // a medium made before the list
+        list.present = true;
+        return {kManifestName};
+    }
     // The first reading only adds up the sizes and counts the entries, so that the digests of the
-    // second have their room from the start (a set that grows leaves its smaller copies behind in the
-    // heap); a path named twice is found by the second.
+    // second have their room from the start (a list that grows leaves its smaller copies behind in the
+    // heap), and hashes the list for a reopened one to be compared with.
     uint64_t total = 0;
     size_t entries = 0;
     // The same for the names of each type, which are then made with their room at once.
     std::vector<size_t> nameBytes(kTypeCount);
-    switch (ReadList(listPath, nullptr, [&](const ManifestEntry& e) {
+    Sha256 listHash;
+    switch (ReadList(held.Get(), &listHash, [&](const ManifestEntry& e, uint64_t) {
         total += e.size;
         ++entries;
         const size_t type = TypeOfPath(e.path);
         if (type < kTypeCount) nameBytes[type] += ToUtf8Bytes(e.path.substr(e.path.find_last_of(L'\\') + 1)).size() + 1;
     })) {
-    case ListReading::Missing: return {};  // a medium made before the list
+    case ListReading::Missing: return {};
     case ListReading::Unreadable:
     case ListReading::Malformed: list.present = true; return {kManifestName};
     case ListReading::Whole: list.present = true; break;
     }
-    NameDigestSet paths;
-    paths.Reserve(entries);
-    std::vector<ListedFile> files;
+    listHash.Finish(list.sha256);
+    // A path named twice shows as two equal digests side by side once the list is sorted: a set of
+    // the digests to find it while reading would be as large as the list itself.
+    std::vector<ListedLine> files;
     files.reserve(entries);
     std::vector<MediumTypeFiles> types(kTypeCount);
     for (size_t i = 0; i < kTypeCount; ++i) types[i].names.reserve(nameBytes[i]);
@@ -351,7 +413,7 @@ std::vector<std::wstring> FindDamagedFiles(const std::wstring& root, MediumList&
     uint64_t done = 0;
     std::wstring last;
     std::vector<std::wstring> damaged;
-    const ListReading second = ReadList(listPath, &paths, [&](const ManifestEntry& e) {
+    const ListReading second = ReadList(held.Get(), nullptr, [&](const ManifestEntry& e, uint64_t at) {
         last = root + e.path;
         if (progress) progress(last, done, total);
         FileHashResult r = HashFileSha256(last, e.size, [&](uint64_t read) {
@@ -359,24 +421,29 @@ std::vector<std::wstring> FindDamagedFiles(const std::wstring& root, MediumList&
         });
         if (r.outcome != FileHashResult::Outcome::Hashed || r.sha256 != e.sha256) damaged.push_back(e.path);
         done += e.size;
-        ListedFile f;
-        f.name = NameDigest(e.path);
-        f.size = e.size;
-        HexToBytes(e.sha256, f.sha256);
-        files.push_back(f);
+        files.push_back(ListedLine{NameDigest(e.path), static_cast<uint32_t>(at)});
         const size_t type = TypeOfPath(e.path);
         if (type < kTypeCount) {
             types[type].expected = true;
             AddName(types[type], e.path.substr(e.path.find_last_of(L'\\') + 1));
         }
     });
-    // A path named twice, or the list changed between the two readings.
+    // The held list cannot change between the two readings; it can stop being readable.
     if (second != ListReading::Whole) return {kManifestName};
     if (progress) progress(last, done, total);
-    std::sort(files.begin(), files.end(), [](const ListedFile& a, const ListedFile& b) { return a.name < b.name; });
+    std::sort(files.begin(), files.end(), [](const ListedLine& a, const ListedLine& b) { return a.name < b.name; });
+    if (std::adjacent_find(files.begin(), files.end(), [](const ListedLine& a, const ListedLine& b) { return a.name == b.name; }) !=
+        files.end())
+        return {kManifestName};
     list.files = std::move(files);
     list.types = std::move(types);
     list.whole = true;
+    // A medium with damage is not updated from: while the user is asked, the list is let go, so that a
+    // repaired one can be put in its place before Retry.
+    if (damaged.empty()) {
+        list.file = std::move(held);
+        list.path = listPath;
+    }
     return damaged;
 }
 
@@ -411,13 +478,17 @@ bool MediumListAllows(const std::wstring& srcDir, const std::wstring& srcName) {
 }
 
 bool MediumFileMatchesList(const std::wstring& path, uint64_t size, const std::string& sha256) {
-    const MediumList& list = State().list;
+    MediumList& list = State().list;
     if (!list.present) return true;
-    const ListedFile* f = list.Find(RelativeToSource(path));
-    if (!f || f->size != size || sha256.size() != 64) return false;
+    const std::wstring relative = RelativeToSource(path);
+    ListedFile f;
+    // A list that cannot be read back at a line it names is opened again, and used only if it is the
+    // list the check read.
+    if (!list.Find(relative, f) && !(list.Lists(relative) && list.Reopen() && list.Find(relative, f))) return false;
+    if (f.size != size || sha256.size() != 64) return false;
     uint8_t digest[32];
     HexToBytes(sha256, digest);
-    return std::memcmp(digest, f->sha256, sizeof digest) == 0;
+    return std::memcmp(digest, f.sha256, sizeof digest) == 0;
 }
 
 void MediumTypeFiles::ForEachName(const std::function<void(const std::wstring& name)>& visit) const {
@@ -436,8 +507,6 @@ const MediumTypeFiles* MediumFilesOf(const std::wstring& srcDir, const std::wstr
             return &list.types[i];
     return nullptr;
 }
-
-size_t ListedFileCount() { return State().list.files.size(); }
 
 void NoteMediumDirectoryIgnored(const std::wstring& srcDir) { State().ignoredDirs.Insert(NameDigest(srcDir)); }
 

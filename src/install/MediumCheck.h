@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/NameDigest.h"
+#include "platform/Scoped.h"
 
 // ---- The list ----
 
@@ -54,12 +55,19 @@ private:
 // the list's bytes. May throw to stop (the end of the program).
 using MediumCheckProgress = std::function<void(const std::wstring& path, uint64_t bytesDone, uint64_t bytesTotal)>;
 
-// What the check learnt of the medium's list.
+// What the list says of one file: its size and SHA-256, read from its line when the install asks.
 struct ListedFile {
-    uint64_t name = 0;  // NameDigest of the relative path
     uint64_t size = 0;
     uint8_t sha256[32] = {};
 };
+
+// Where the list names a file: the digest of its relative path and where its line starts in the list.
+#pragma pack(push, 4)
+struct ListedLine {
+    uint64_t name = 0;    // NameDigest of the relative path
+    uint32_t offset = 0;  // of its line, in bytes from the list's start
+};
+#pragma pack(pop)
 
 // The medium files of one data type (kDataTypes' order) as the check found them: the data update names
 // those it could not install, also when their directory is gone by then.
@@ -74,23 +82,34 @@ struct MediumTypeFiles {
 struct MediumList {
     bool present = false;  // the medium has a list, whether or not it could be read
     bool whole = false;    // it was read to its end and every line is an entry
-    // The size and digest of every listed file, sorted by name digest, for the install to compare the
-    // file it reads with, and to tell which files the list names: 48 bytes a file (a set of the names
-    // beside it would add up to 21 more a file for the whole run).
-    std::vector<ListedFile> files;
+    // Every listed file's digest and line, sorted by digest, to tell which files the list names: 12 bytes
+    // a file. What the install compares a file with is read from its line through the held list, not
+    // kept: kept beside the digest it was 36 bytes more a file, the run's largest part at 20,000 files.
+    std::vector<ListedLine> files;
+    // The list as the check read it, held from then to the end of the run and shared for reading only,
+    // so that no one changes it meanwhile; and its SHA-256 and path, so that a list whose handle stopped
+    // working (a disc taken out and put back) is read again only if it is the same list.
+    ScopedFile file;
+    std::wstring path;
+    uint8_t sha256[32] = {};
     // The listed files of each data type, when whole.
     std::vector<MediumTypeFiles> types;
     // True when the list names the path (relative, letter case ignored).
     bool Lists(const std::wstring& relativePath) const;
-    // The entry of the path; null when the list does not name it.
-    const ListedFile* Find(const std::wstring& relativePath) const;
+    // The entry of the path, read from its line; false when the list does not name it or the line
+    // cannot be read back as the entry of that path.
+    bool Find(const std::wstring& relativePath, ListedFile& entry) const;
+    // Opens the list again for a handle that stopped working; true when what it opened now holds the
+    // bytes the check read.
+    bool Reopen();
 };
 
 // Reads root's MEDIUM.SUM (root with trailing backslash) and checks every file it lists below root.
 // Returns, in the list's order, the relative paths of those that are missing, unreadable, of another
 // size or of another content; only MEDIUM.SUM itself when it cannot be read or is not a list; nothing
-// for a medium without one. The list is read twice, for the total the progress needs and then file by file, and
-// never held whole; what `list` keeps comes from the reading that checked the files.
+// for a medium without one. The list is read twice through one handle, for the total the progress
+// needs and then file by file, and never held whole in memory; `list` keeps that handle, and what it
+// keeps comes from the reading that checked the files.
 std::vector<std::wstring> FindDamagedFiles(const std::wstring& root, MediumList& list,
                                            const MediumCheckProgress& progress);
 
@@ -117,8 +136,6 @@ bool MediumFileMatchesList(const std::wstring& path, uint64_t size, const std::s
 // The medium files of the data type whose directory on the medium is srcDir (with its backslash) and
 // whose medium extension is mediumExt, as the check before the update saw them; null for no data type.
 const MediumTypeFiles* MediumFilesOf(const std::wstring& srcDir, const std::wstring& mediumExt);
-// How many files the run's medium list names (0 without a list).
-size_t ListedFileCount();
 // A medium directory the user chose to do without when it could not be listed: the next data type of
 // the same directory is not asked about again.
 void NoteMediumDirectoryIgnored(const std::wstring& srcDir);

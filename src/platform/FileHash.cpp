@@ -106,16 +106,29 @@ size_t LineLength(const std::string& pending, bool crMayFollow) {
 
 }  // namespace
 
+ScopedFile OpenTextFile(const std::wstring& path, WholeFileRead& failure) {
+    ScopedFile file(OpenDiskFileForReading(path, FILE_SHARE_READ, 0));
+    failure = file.Valid() ? WholeFileRead::Read : IsMissingError(GetLastError()) ? WholeFileRead::Missing : WholeFileRead::Failed;
+    return file;
+}
+
 WholeFileRead ReadFileLines(const std::wstring& path, size_t maxLineBytes,
                             const std::function<bool(const std::string& line, bool ended)>& line) {
-    ScopedFile file(OpenDiskFileForReading(path, FILE_SHARE_READ, 0));
-    if (!file.Valid())
-        return IsMissingError(GetLastError()) ? WholeFileRead::Missing : WholeFileRead::Failed;
+    WholeFileRead failure = WholeFileRead::Failed;
+    ScopedFile file = OpenTextFile(path, failure);
+    if (!file.Valid()) return failure;
+    return ReadFileLinesOf(file.Get(), maxLineBytes, line);
+}
+
+WholeFileRead ReadFileLinesOf(HANDLE file, size_t maxLineBytes,
+                              const std::function<bool(const std::string& line, bool ended)>& line) {
+    LARGE_INTEGER start{};
+    if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) return WholeFileRead::Failed;
     std::string pending;  // the start of a line that goes on in the next block
     char buffer[65536];
     for (;;) {
         DWORD got = 0;
-        if (!ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr)) return WholeFileRead::Failed;
+        if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr)) return WholeFileRead::Failed;
         if (got == 0) break;
         const char* start = buffer;
         const char* end = buffer + got;
@@ -137,4 +150,27 @@ WholeFileRead ReadFileLines(const std::wstring& path, size_t maxLineBytes,
     if (pending.size() > maxLineBytes) return WholeFileRead::TooLarge;
     if (!pending.empty()) line(pending, false);
     return WholeFileRead::Read;
+}
+
+bool ReadLineAt(HANDLE file, uint64_t offset, size_t maxLineBytes, std::string& line) {
+    // Room for the longest line, its CR and its LF: a line whose LF is not among them is longer.
+    const size_t room = maxLineBytes + 2;
+    line.resize(room);
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    if (!ReadFile(file, line.data(), static_cast<DWORD>(room), &got, &at) || got == 0) {
+        line.clear();
+        return false;
+    }
+    line.resize(got);
+    const size_t lf = line.find('\n');
+    if (lf != std::string::npos) {
+        line.resize(lf);
+    } else if (got == room) {
+        line.clear();
+        return false;
+    }
+    return LineLength(line, lf != std::string::npos) <= maxLineBytes;
 }

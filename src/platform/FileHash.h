@@ -5,7 +5,10 @@
 #include <functional>
 #include <string>
 
+#include <windows.h>
+
 #include "core/Sha256.h"
+#include "platform/Scoped.h"
 
 struct FileHashResult {
     enum class Outcome {
@@ -48,3 +51,12 @@ bool ReadFileStart(const std::wstring& path, size_t count, std::string& bytes);
 // handed on and before more than the limit and its CR are held.
 WholeFileRead ReadFileLines(const std::wstring& path, size_t maxLineBytes,
                             const std::function<bool(const std::string& line, bool ended)>& line);
+// Opens a text file for reading line by line, shared with readers only: nobody can change it while the
+// handle is held. Invalid when it cannot be opened; `failure` then says whether it is missing.
+ScopedFile OpenTextFile(const std::wstring& path, WholeFileRead& failure);
+// The same from the start of a file the caller holds open for reading.
+WholeFileRead ReadFileLinesOf(HANDLE file, size_t maxLineBytes,
+                              const std::function<bool(const std::string& line, bool ended)>& line);
+// The line that starts `offset` bytes into a file the caller holds open, as ReadFileLines gives it;
+// false when it cannot be read or is longer than maxLineBytes.
+bool ReadLineAt(HANDLE file, uint64_t offset, size_t maxLineBytes, std::string& line);

@@ -2,6 +2,7 @@
 
 #ifdef KU_STEP_TIMES
 #include <windows.h>
+#include <psapi.h>
 
 #include <cstdio>
 #include <string>
@@ -15,7 +16,15 @@ struct Sum {
     long long count = 0;
 };
 
+struct Mark {
+    const char* name = nullptr;
+    long long count = 0;
+    SIZE_T highest = 0;
+    SIZE_T last = 0;
+};
+
 constexpr int kSlots = 64;
+Mark g_marks[kSlots];
 Sum g_sums[kSlots];
 StepTime* g_current = nullptr;
 
@@ -50,6 +59,20 @@ StepTime::~StepTime() {
     g_current = outer_;
 }
 
+void MarkMemory(const char* name) {
+    PROCESS_MEMORY_COUNTERS_EX pmc{};
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&pmc), sizeof pmc)) return;
+    const SIZE_T now = pmc.PagefileUsage > pmc.PrivateUsage ? pmc.PagefileUsage : pmc.PrivateUsage;
+    for (Mark& m : g_marks) {
+        if (m.name && m.name != name) continue;
+        m.name = name;
+        ++m.count;
+        if (now > m.highest) m.highest = now;
+        m.last = now;
+        return;
+    }
+}
+
 void WriteStepTimes() {
     wchar_t dir[MAX_PATH + 1];
     const DWORD n = GetTempPathW(MAX_PATH, dir);
@@ -62,6 +85,11 @@ void WriteStepTimes() {
     std::fprintf(out, "step\tcount\ttotal_ms\tself_ms\n");
     for (const Sum& s : g_sums)
         if (s.name) std::fprintf(out, "%s\t%lld\t%.3f\t%.3f\n", s.name, s.count, s.total * ms, s.self * ms);
+    std::fprintf(out, "memory mark\tcount\thighest_kb\tlast_kb\n");
+    for (const Mark& m : g_marks)
+        if (m.name)
+            std::fprintf(out, "%s\t%lld\t%llu\t%llu\n", m.name, m.count, static_cast<unsigned long long>(m.highest / 1024),
+                         static_cast<unsigned long long>(m.last / 1024));
     std::fclose(out);
 }
 #endif

@@ -17,6 +17,7 @@
 #include "install/DiskSpace.h"
 #include "install/MediumCheck.h"
 #include "install/PathRoom.h"
+#include "platform/StepTimes.h"
 #include "platform/AttemptStep.h"
 #include "platform/CaseRules.h"
 #include "platform/DirList.h"
@@ -192,7 +193,9 @@ void ChooseDestinationWithRoom() {
             d.SkipBackup = begun.skipBackup;
         });
         bool fits = true;
+        KU_MEMORY_MARK("destination chosen");
         RunStep([&] { fits = DestinationPathsFit(); });
+        KU_MEMORY_MARK("destination paths fit");
         if (!fits) continue;
         RunStep([] { PrepareDiskSpaceTable(); });
         {
@@ -212,6 +215,7 @@ void ChooseDestinationWithRoom() {
                 places.sibling = HasNormalFile(places.appDir, L"VR_AUX.EXE");
                 AddUpdateSpace(places);
             });
+            KU_MEMORY_MARK("update space added");
             int32_t addSizes = 0;
             RunStep([&] { addSizes = ParseAddSizes(c.settings.AddSizes); });
             RunStep([&] {
@@ -287,8 +291,10 @@ std::wstring CheckMediumAndBackUp(StepPolicy policy, UpdatePlaces& places) {
         UpdateStatusBar(CopyDialogStatusPicture(), 0, true);
         UpdateStatusBar(CopyDialogStatusPicture(), SequenceProgressFraction(c.progress.BytesDone, c.progress.BytesExpected));
     });
+    KU_MEMORY_MARK("copy dialog shown");
     // The medium proves itself against its list before the installation is touched.
     Step(policy, [] { CheckMediumBeforeUpdate(); });
+    KU_MEMORY_MARK("medium checked");
     // Nothing planted where the user can write may aim the run elsewhere: the places it will change are
     // judged where they really lead before the first of them changes.
     Step(policy, [&] { CheckPlacesBeforeUpdate(places); });
@@ -302,6 +308,7 @@ std::wstring CheckMediumAndBackUp(StepPolicy policy, UpdatePlaces& places) {
             places.backup = false;
         }
     });
+    KU_MEMORY_MARK("backup made");
     return backupName;
 }
 
@@ -333,6 +340,7 @@ void AgreeToLicence(StepPolicy policy) {
     Step(policy, [&] { agreement = ShowAgreementDialog(); });
     // Declining is the user's answer, not a failure: message I says the run can be made again.
     if (agreement == AgreementAnswer::Declined) ExitUpdate(main, ExitReason::UserChoseToQuit);
+    KU_MEMORY_MARK("agreement answered");
 }
 
 // The data files type by type, each type under the error handler; a file's own failures are met

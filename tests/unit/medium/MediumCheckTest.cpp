@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/Sha256.h"
 #include "core/TextKeys.h"
 #include "Manifest.h"
 #include "MediumBuilder.h"
@@ -240,6 +241,43 @@ TEST_F(BuiltMedium, ListOfTheBuilderReadsBackAndTheWholeMediumPasses) {
     EXPECT_TRUE(list.Lists(L"DATA\\POWDERS\\N140.PR_"));
     for (const wchar_t* p : {L"data\\powders\\n140.pro", L"data\\powders", L"n140.pr_", L"MEDIUM.SUM"})
         EXPECT_FALSE(list.Lists(p));
+}
+
+// What the install compares a medium file with is read back from the list the check read, which stays
+// held: no one writes it meanwhile, and a list opened again (its handle gone with a disc taken out and
+// put back) is used only when it is the same list.
+TEST_F(BuiltMedium, TheInstallReadsEachEntryBackFromTheHeldList) {
+    MediumList list;
+    ASSERT_TRUE(FindDamagedFiles(TestRun().settings.SourceDir, list, nullptr).empty());
+    const std::string readme = ReadFileBytes(Medium(L"readme.txt"));
+    const std::string user = ReadFileBytes(Medium(L"data\\user\\\x041F\x0440\x043E\x0444\x0438\x043B\x044C.gp_"));
+    ListedFile f;
+    ASSERT_TRUE(list.Find(L"README.TXT", f));
+    EXPECT_EQ(f.size, readme.size());
+    EXPECT_EQ(Sha256Hex(f.sha256), HashBytesSha256(readme.data(), readme.size()));
+    ASSERT_TRUE(list.Find(L"data\\user\\\x041F\x0440\x043E\x0444\x0438\x043B\x044C.gp_", f));
+    EXPECT_EQ(Sha256Hex(f.sha256), HashBytesSha256(user.data(), user.size()));
+    EXPECT_FALSE(list.Find(L"readme.pro", f));
+
+    HANDLE writer = CreateFileW(Medium(L"MEDIUM.SUM").c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+    if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+
+    const std::string original = ReadFileBytes(Medium(L"MEDIUM.SUM"));
+    list.file.Close();
+    EXPECT_FALSE(list.Find(L"readme.txt", f));
+    // One digit of the first entry's digest changed: not the list the check read.
+    std::string changed = original;
+    const size_t firstEntry = changed.find('\n') + 1;
+    changed[firstEntry] = changed[firstEntry] == '0' ? '1' : '0';
+    WriteFileBytes(Medium(L"MEDIUM.SUM"), changed);
+    EXPECT_FALSE(list.Reopen());
+    EXPECT_FALSE(list.Find(L"readme.txt", f));
+    WriteFileBytes(Medium(L"MEDIUM.SUM"), original);
+    EXPECT_TRUE(list.Reopen());
+    ASSERT_TRUE(list.Find(L"readme.txt", f));
+    EXPECT_EQ(f.size, readme.size());
 }
 
 // Each fault of the medium on its own: exactly the file concerned is named.

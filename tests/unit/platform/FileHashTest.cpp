@@ -166,6 +166,51 @@ TEST(FileLines, ALineOverTheLimitStopsTheReading) {
     }
 }
 
+// Each line read back alone from where it starts is the line the reading through gave; a line over the
+// limit, and a place past the end, give none.
+TEST(FileLines, EachLineReadBackAloneFromWhereItStarts) {
+    constexpr size_t kLimit = 4096;
+    const std::string atLimit(kLimit, 'a');
+    ScratchDir dir;
+    WriteFileBytes(dir / L"lines.txt", "\xEF\xBB\xBF" "first\r\n" + atLimit + "\r\n\nthe last without its end");
+    WholeFileRead failure = WholeFileRead::Failed;
+    ScopedFile file = OpenTextFile(dir / L"lines.txt", failure);
+    ASSERT_TRUE(file.Valid());
+    EXPECT_EQ(failure, WholeFileRead::Read);
+    std::vector<std::pair<uint64_t, std::string>> lines;
+    uint64_t at = 0;
+    EXPECT_EQ(ReadFileLinesOf(file.Get(), kLimit,
+                              [&](const std::string& line, bool ended) {
+                                  lines.emplace_back(at, line);
+                                  at += line.size() + (ended ? 1 : 0);
+                                  return true;
+                              }),
+              WholeFileRead::Read);
+    ASSERT_EQ(lines.size(), 4u);
+    // Backwards, so that no line is read where the one before left the file's position.
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+        std::string again = "left over";
+        EXPECT_TRUE(ReadLineAt(file.Get(), it->first, kLimit, again)) << it->first;
+        EXPECT_EQ(again, it->second);
+    }
+    // From the start again, whatever was read last.
+    std::string firstAgain;
+    ReadFileLinesOf(file.Get(), kLimit, [&](const std::string& line, bool) {
+        firstAgain = line;
+        return false;
+    });
+    EXPECT_EQ(firstAgain, lines[0].second);
+    std::string none;
+    EXPECT_FALSE(ReadLineAt(file.Get(), at, kLimit, none));
+    EXPECT_FALSE(ReadLineAt(file.Get(), at + 100, kLimit, none));
+    EXPECT_FALSE(ReadLineAt(file.Get(), lines[1].first, kLimit - 1, none));
+    EXPECT_TRUE(ReadLineAt(file.Get(), lines[1].first + 1, kLimit, none));
+
+    ScopedFile missing = OpenTextFile(dir / L"none.txt", failure);
+    EXPECT_FALSE(missing.Valid());
+    EXPECT_EQ(failure, WholeFileRead::Missing);
+}
+
 TEST(WholeFile, AFileOverTheLimitIsTooLargeAndNotRead) {
     ScratchDir dir;
     std::string bytes = "left";
