@@ -392,9 +392,15 @@ public:
         });
         KU_MEMORY_MARK("type listed");
         NameDigestSet reached;
+        // Of the files the check found for the type: a list's names are read back only when some of them
+        // were not reached.
+        size_t heldReached = 0;
         if (held_) {
             reached.Reserve(FileList().size());
-            for (size_t i = 1; i < FileList().size(); ++i) reached.Insert(NameDigest(FileList()[i]));
+            for (size_t i = 1; i < FileList().size(); ++i) {
+                reached.Insert(NameDigest(FileList()[i]));
+                if (held_->listed && MediumListAllows(srcDir_, FileList()[i])) ++heldReached;
+            }
         }
         // Room for a copy of every listed file from the start: grown copy by copy, the set would leave
         // each of its smaller arrays behind in the heap.
@@ -418,7 +424,8 @@ public:
         lastOfDirectory_ = true;
         InstallWaiting();
         // Job: telling of the files never reached.
-        if (held_) AttemptStep([&] { NoteUnreached(*held_, reached, destDir_, filext_); });
+        if (held_ && (!held_->listed || heldReached < held_->count))
+            AttemptStep([&] { NoteUnreached(*held_, reached, destDir_, filext_); });
         destHeld_ = nullptr;
         backupHeld_ = nullptr;
         KU_MEMORY_MARK("type done");
@@ -587,7 +594,7 @@ bool getfiles(std::wstring& curDirPath, const std::wstring& MyFilter, const Medi
     list.Clear();
     // Grown name by name, the buffers would leave each of their smaller copies behind in the heap. The
     // list's UTF-8 with its line ends has at least as many bytes as the names have UTF-16 characters.
-    if (expected) list.Reserve(std::count(expected->names.begin(), expected->names.end(), '\n'), expected->names.size());
+    if (expected) list.Reserve(expected->count, expected->nameBytes);
     uint32_t error = 0;
     try {
         error = ForEachEntry(curDirPath, MyFilter, [&](const DirEntry& e) {

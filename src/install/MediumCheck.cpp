@@ -130,15 +130,28 @@ size_t TypeOfPath(const std::wstring& relativePath) {
     return kTypeCount;
 }
 
+void CountName(MediumTypeFiles& type, const std::wstring& name) {
+    ++type.count;
+    type.nameBytes += ToUtf8Bytes(name).size() + 1;
+}
+
 void AddName(MediumTypeFiles& type, const std::wstring& name) {
+    CountName(type, name);
     type.names += ToUtf8Bytes(name);
     type.names += '\n';
+}
+
+// The types, each knowing its row.
+std::vector<MediumTypeFiles> DataTypeFiles() {
+    std::vector<MediumTypeFiles> types(kTypeCount);
+    for (size_t i = 0; i < kTypeCount; ++i) types[i].row = i;
+    return types;
 }
 
 // Without a list the directories themselves tell what the medium holds: each data type's directory
 // that is there now, and its files.
 std::vector<MediumTypeFiles> ListDataDirectories(const std::wstring& root) {
-    std::vector<MediumTypeFiles> types(kTypeCount);
+    std::vector<MediumTypeFiles> types = DataTypeFiles();
     for (size_t i = 0; i < kTypeCount; ++i) {
         const std::wstring dir = root + kDataTypes[i].Subdir;
         types[i].expected = IsDirectoryPresent(dir);
@@ -388,14 +401,17 @@ std::vector<std::wstring> FindDamagedFiles(const std::wstring& root, MediumList&
     // heap), and hashes the list for a reopened one to be compared with.
     uint64_t total = 0;
     size_t entries = 0;
-    // The same for the names of each type, which are then made with their room at once.
-    std::vector<size_t> nameBytes(kTypeCount);
+    // The same for the files of each type, whose listing the update then makes with its room at once.
+    std::vector<MediumTypeFiles> types = DataTypeFiles();
     Sha256 listHash;
     switch (ReadList(held.Get(), &listHash, [&](const ManifestEntry& e, uint64_t) {
         total += e.size;
         ++entries;
         const size_t type = TypeOfPath(e.path);
-        if (type < kTypeCount) nameBytes[type] += ToUtf8Bytes(e.path.substr(e.path.find_last_of(L'\\') + 1)).size() + 1;
+        if (type < kTypeCount) {
+            types[type].expected = types[type].listed = true;
+            CountName(types[type], e.path.substr(e.path.find_last_of(L'\\') + 1));
+        }
     })) {
     case ListReading::Missing: return {};
     case ListReading::Unreadable:
@@ -407,8 +423,6 @@ std::vector<std::wstring> FindDamagedFiles(const std::wstring& root, MediumList&
     // the digests to find it while reading would be as large as the list itself.
     std::vector<ListedLine> files;
     files.reserve(entries);
-    std::vector<MediumTypeFiles> types(kTypeCount);
-    for (size_t i = 0; i < kTypeCount; ++i) types[i].names.reserve(nameBytes[i]);
 
     uint64_t done = 0;
     std::wstring last;
@@ -422,11 +436,6 @@ std::vector<std::wstring> FindDamagedFiles(const std::wstring& root, MediumList&
         if (r.outcome != FileHashResult::Outcome::Hashed || r.sha256 != e.sha256) damaged.push_back(e.path);
         done += e.size;
         files.push_back(ListedLine{NameDigest(e.path), static_cast<uint32_t>(at)});
-        const size_t type = TypeOfPath(e.path);
-        if (type < kTypeCount) {
-            types[type].expected = true;
-            AddName(types[type], e.path.substr(e.path.find_last_of(L'\\') + 1));
-        }
     });
     // The held list cannot change between the two readings; it can stop being readable.
     if (second != ListReading::Whole) return {kManifestName};
@@ -492,6 +501,19 @@ bool MediumFileMatchesList(const std::wstring& path, uint64_t size, const std::s
 }
 
 void MediumTypeFiles::ForEachName(const std::function<void(const std::wstring& name)>& visit) const {
+    if (listed) {
+        MediumList& list = State().list;
+        if (!list.whole) return;
+        const auto read = [&] {
+            return ReadList(list.file.Get(), nullptr, [&](const ManifestEntry& e, uint64_t) {
+                if (TypeOfPath(e.path) == row) visit(e.path.substr(e.path.find_last_of(L'\\') + 1));
+            });
+        };
+        // A list whose handle stopped working is read again only if it is the same; a name visited twice
+        // by the second reading is one the caller has seen.
+        if (read() != ListReading::Whole && list.Reopen()) read();
+        return;
+    }
     for (size_t start = 0; start < names.size();) {
         const size_t end = names.find('\n', start);
         visit(FromUtf8Bytes(names.substr(start, end - start), nullptr));

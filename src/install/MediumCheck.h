@@ -74,7 +74,13 @@ struct ListedLine {
 struct MediumTypeFiles {
     // The update needs the type's directory: the list names files in it, or (without a list) it was there.
     bool expected = false;
-    std::string names;  // the file names, UTF-8, each ended by a line feed: about 13 bytes a file
+    bool listed = false;    // the files are those the list names, else those the directory held
+    size_t row = 0;         // the type's row of kDataTypes
+    size_t count = 0;       // how many files
+    size_t nameBytes = 0;   // their names in UTF-8, a line feed after each
+    // Without a list: the names the directory held at the check, UTF-8, each ended by a line feed. Those
+    // of a list are read back from it when asked for (kept, they were 13 bytes a file for the run).
+    std::string names;
     // Calls visit with each name.
     void ForEachName(const std::function<void(const std::wstring& name)>& visit) const;
 };
