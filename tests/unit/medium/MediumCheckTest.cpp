@@ -456,6 +456,22 @@ TEST_F(BuiltMedium, DataDirectoryGoneDuringTheUpdateIsAskedAboutAndItsFilesListe
     }
 }
 
+// A listed file gone from its directory by its turn: the names of the type are read back from the held
+// list, and the one gone is among the files not updated; the others are installed.
+TEST_F(BuiltMedium, ListedFileGoneBeforeItsTurnIsNamedAsNotUpdated) {
+    CheckMediumBeforeUpdate();
+    ASSERT_TRUE(seam.asked.empty());
+    const std::wstring gone = Medium(L"data\\powders\\varget.pr_");
+    const std::wstring away = Medium(L"varget.away");
+    ASSERT_TRUE(MoveFileW(gone.c_str(), away.c_str()));
+    UseInstallation(dir / L"install\\");
+    const std::wstring install = dir / L"install\\data\\powders\\";
+    collect_inSrc_andCopy_toDest(Medium(L"data\\powders\\"), install, L"", L".pro", L".pr_");
+    EXPECT_EQ(TestRun().progress.NotUpdated, std::vector<std::wstring>{install + L"varget.pro"});
+    EXPECT_EQ(ReadFileBytes(install + L"n140.pro").empty(), false);
+    MoveFileW(away.c_str(), gone.c_str());
+}
+
 TEST_F(BuiltMedium, CancelEndsTheRunAsTheUsersQuitWithoutAnotherQuestion) {
     WriteFileBytes(Medium(L"MEDIUM.SUM"), "");
     seam.Answer(kAnswerCancel);
