@@ -313,25 +313,24 @@ bool ManifestReader::TakeHeader(std::string line) {
     return true;
 }
 
-bool MediumList::Lists(const std::wstring& relativePath) const {
-    if (!whole) return false;
+const ListedLine* MediumList::LineOf(const std::wstring& relativePath) const {
+    if (!whole) return nullptr;
     const uint64_t digest = NameDigest(relativePath);
     auto it = std::lower_bound(files.begin(), files.end(), digest,
                                [](const ListedLine& f, uint64_t d) { return f.name < d; });
-    return it != files.end() && it->name == digest;
+    return it != files.end() && it->name == digest ? &*it : nullptr;
 }
 
+bool MediumList::Lists(const std::wstring& relativePath) const { return LineOf(relativePath) != nullptr; }
+
 bool MediumList::Find(const std::wstring& relativePath, ListedFile& found) const {
-    if (!whole) return false;
-    const uint64_t digest = NameDigest(relativePath);
-    auto it = std::lower_bound(files.begin(), files.end(), digest,
-                               [](const ListedLine& f, uint64_t d) { return f.name < d; });
-    if (it == files.end() || it->name != digest) return false;
+    const ListedLine* at = LineOf(relativePath);
+    if (!at) return false;
     std::string line;
     ManifestEntry entry;
     // The held list cannot have changed; a line that is not this path's entry is still never taken.
-    if (!ReadLineAt(file.Get(), it->offset, kMaxManifestLineBytes, line) || !ParseListLine(line, it->offset, entry) ||
-        NameDigest(entry.path) != digest)
+    if (!ReadLineAt(file.Get(), at->offset, kMaxManifestLineBytes, line) || !ParseListLine(line, at->offset, entry) ||
+        NameDigest(entry.path) != at->name)
         return false;
     found.size = entry.size;
     HexToBytes(entry.sha256, found.sha256);
@@ -344,14 +343,10 @@ bool MediumList::Reopen() {
     ScopedFile again = OpenTextFile(path, failure);
     if (!again.Valid()) return false;
     Sha256 hash;
-    const WholeFileRead read = ReadFileLinesOf(again.Get(), kMaxManifestLineBytes, [&](const std::string& line, bool ended) {
-        hash.Add(line.data(), line.size());
-        if (ended) hash.Add("\n", 1);
-        return true;
-    });
+    if (ReadList(again.Get(), &hash, [](const ManifestEntry&, uint64_t) {}) != ListReading::Whole) return false;
     uint8_t digest[32];
     hash.Finish(digest);
-    if (read != WholeFileRead::Read || std::memcmp(digest, sha256, sizeof digest) != 0) return false;
+    if (std::memcmp(digest, sha256, sizeof digest) != 0) return false;
     file = std::move(again);
     return true;
 }
@@ -413,7 +408,8 @@ std::vector<std::wstring> FindDamagedFiles(const std::wstring& root, MediumList&
             CountName(types[type], e.path.substr(e.path.find_last_of(L'\\') + 1));
         }
     })) {
-    case ListReading::Missing: return {};
+    // Opened, the list is no longer missing: one that cannot be read through is damaged.
+    case ListReading::Missing:
     case ListReading::Unreadable:
     case ListReading::Malformed: list.present = true; return {kManifestName};
     case ListReading::Whole: list.present = true; break;

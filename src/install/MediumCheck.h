@@ -108,6 +108,10 @@ struct MediumList {
     // Opens the list again for a handle that stopped working; true when what it opened now holds the
     // bytes the check read.
     bool Reopen();
+
+private:
+    // The path's place in `files`; null when the list does not name it.
+    const ListedLine* LineOf(const std::wstring& relativePath) const;
 };
 
 // Reads root's MEDIUM.SUM (root with trailing backslash) and checks every file it lists below root.

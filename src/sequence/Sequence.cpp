@@ -17,7 +17,6 @@
 #include "install/DiskSpace.h"
 #include "install/MediumCheck.h"
 #include "install/PathRoom.h"
-#include "platform/StepTimes.h"
 #include "platform/AttemptStep.h"
 #include "platform/CaseRules.h"
 #include "platform/DirList.h"
@@ -28,6 +27,7 @@
 #include "platform/FolderLookup.h"
 #include "platform/Paths.h"
 #include "platform/Scoped.h"
+#include "platform/StepTimes.h"
 #include "shell/Shell.h"
 #include "text/Text.h"
 
